@@ -1,0 +1,28 @@
+# Thin wrapper over CMake: `make run`, `make test`, `make bench`.
+BUILD      ?= build
+BUILD_ASAN ?= build-asan
+CMAKE_GEN  := -G Ninja
+
+.PHONY: deps build run test bench clean
+
+deps:
+	scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)
+
+run: build
+	NORVIK_PORT=$${NORVIK_PORT:-sim} $(BUILD)/cli/norvik-cli dump examples/blink.hex
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure
+	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DNORVIK_SANITIZE=ON
+	cmake --build $(BUILD_ASAN)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) --output-on-failure
+
+bench: build
+	$(BUILD)/bench/norvik-bench
+
+clean:
+	rm -rf $(BUILD) $(BUILD_ASAN)

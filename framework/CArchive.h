@@ -1,0 +1,48 @@
+#pragma once
+// A text archive over a CFile, in load or store mode.
+//
+// ReadString delivers one line at a time without its terminator; LF, CR LF
+// and a lone CR each end a line. Memory stays bounded whatever the file
+// holds: a line longer than kMaxLine characters is not kept. It is delivered
+// as an empty string with IsLineTooLong() true, and the reader skips to its
+// end.
+
+#include <memory>
+#include <vector>
+
+#include "framework/CFile.h"
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1 };
+    static constexpr size_t kMaxLine = size_t(1) << 20;
+
+    CArchive(CFile* file, UINT mode);
+
+    BOOL IsLoading() const { return m_mode == load; }
+    BOOL IsStoring() const { return m_mode == store; }
+    CFile* GetFile() const { return m_file; }
+
+    // TRUE and the next line while there is one; FALSE at end of file.
+    BOOL ReadString(CString& line);
+    BOOL IsLineTooLong() const { return m_lineTooLong; }
+
+    // Writes the characters exactly, adding nothing.
+    void WriteString(LPCTSTR text);
+
+    // Writes out what is buffered (store mode).
+    void Flush();
+    void Close() { Flush(); }
+
+private:
+    bool FillBuffer();
+
+    CFile* m_file;
+    UINT m_mode;
+    std::vector<char> m_buf;
+    size_t m_pos = 0;
+    size_t m_end = 0;
+    bool m_eof = false;
+    bool m_pendingLf = false;  // a CR ended the last line; skip an LF that follows
+    bool m_lineTooLong = false;
+};

@@ -1,0 +1,53 @@
+#include "framework/Exceptions.h"
+
+#include <cerrno>
+#include <cstring>
+
+int CFileException::OsErrorToCause(int osError)
+{
+    switch (osError) {
+    case 0: return none;
+    case ENOENT: return fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return badPath;
+    case EMFILE:
+    case ENFILE: return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS: return accessDenied;
+    case EISDIR:
+    case ENODEV:
+    case ENXIO: return invalidFile;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return diskFull;
+    case EIO: return hardIO;
+    case EBUSY:
+    case ETXTBSY: return sharingViolation;
+    default: return genericException;
+    }
+}
+
+CFileException CFileException::FromErrno(int osError, const CString& fileName)
+{
+    return CFileException(OsErrorToCause(osError), osError, fileName);
+}
+
+CString CFileException::CauseText() const
+{
+    switch (m_cause) {
+    case fileNotFound: return "il file non esiste";
+    case badPath: return "il percorso non e` valido";
+    case tooManyOpenFiles: return "troppi file aperti";
+    case accessDenied: return "accesso negato, controllare i permessi del file e della directory";
+    case invalidFile:
+        return m_lOsError == EISDIR ? "e` una directory, non un file" : "non e` un file regolare";
+    case diskFull: return "spazio su disco esaurito";
+    case hardIO: return "errore di lettura o scrittura del disco";
+    case sharingViolation: return "il file e` in uso";
+    case endOfFile: return "fine del file inattesa";
+    default:
+        return m_lOsError ? CString(std::strerror(m_lOsError)) : CString("errore sconosciuto");
+    }
+}

@@ -1,0 +1,100 @@
+#include "framework/Trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Trace state is touched only from the thread that drives the port.
+class TraceSink {
+public:
+    TraceSink()
+    {
+        const char* path = std::getenv("NORVIK_TRACE");
+        if (path && *path) {
+            m_file = std::fopen(path, "a");
+            if (!m_file)
+                std::fprintf(stderr, "norvik: %s: cannot open the trace file\n", path);
+        }
+        m_pending.reserve(kFlushAt + 64);
+    }
+    ~TraceSink() { Flush(); if (m_file) std::fclose(m_file); }
+
+    bool Active() const { return m_buffer || m_file; }
+
+    void Append(const char* line, size_t n)
+    {
+        if (m_buffer) {
+            m_buffer->append(line, n);
+            return;
+        }
+        if (!m_file)
+            return;
+        m_pending.append(line, n);
+        if (m_pending.size() >= kFlushAt)
+            Flush();
+    }
+
+    void Flush()
+    {
+        if (m_file && !m_pending.empty()) {
+            std::fwrite(m_pending.data(), 1, m_pending.size(), m_file);
+            std::fflush(m_file);
+        }
+        m_pending.clear();
+    }
+
+    void SetBuffer(std::string* buffer) { Flush(); m_buffer = buffer; }
+
+private:
+    static constexpr size_t kFlushAt = 1 << 16;
+    std::FILE* m_file = nullptr;
+    std::string* m_buffer = nullptr;
+    std::string m_pending;
+};
+
+TraceSink& Sink()
+{
+    static TraceSink sink;
+    return sink;
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+} // namespace
+
+namespace fw {
+
+void TraceWrite(unsigned byte)
+{
+    TraceSink& s = Sink();
+    if (!s.Active())
+        return;
+    const char line[5] = {'W', ' ', kHex[(byte >> 4) & 0xF], kHex[byte & 0xF], '\n'};
+    s.Append(line, sizeof line);
+}
+
+void TraceRead(int bit)
+{
+    TraceSink& s = Sink();
+    if (!s.Active())
+        return;
+    const char line[4] = {'R', ' ', bit ? '1' : '0', '\n'};
+    s.Append(line, sizeof line);
+}
+
+void TraceSleep(unsigned ms)
+{
+    TraceSink& s = Sink();
+    if (!s.Active())
+        return;
+    char line[16];
+    const int n = std::snprintf(line, sizeof line, "S %u\n", ms);
+    s.Append(line, size_t(n));
+}
+
+void TraceFlush() { Sink().Flush(); }
+
+void SetTraceBuffer(std::string* buffer) { Sink().SetBuffer(buffer); }
+
+} // namespace fw

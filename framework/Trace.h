@@ -1,0 +1,23 @@
+#pragma once
+// The port trace: one line per port access and pause, in call order.
+//   W xx   byte written to the data register (two upper-case hex digits)
+//   R b    status line read (0 or 1)
+//   S n    Sleep of n ms
+// Enabled by NORVIK_TRACE=PATH (appended to), or by a test through
+// SetTraceBuffer. Lines are buffered and flushed by TraceFlush (when the
+// port lines go idle) and at exit.
+
+#include <string>
+
+namespace fw {
+
+void TraceWrite(unsigned byte);
+void TraceRead(int bit);
+void TraceSleep(unsigned ms);
+void TraceFlush();
+
+// Collects the trace in memory instead of the file (nullptr: back to the
+// file, or none). The buffer is appended to and must outlive its use.
+void SetTraceBuffer(std::string* buffer);
+
+} // namespace fw

@@ -1,0 +1,101 @@
+#include "programmer/GiveIoLoader.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "programmer/DirectIoPortDevice.h"
+#include "programmer/Port.h"
+#include "programmer/PpdevPortDevice.h"
+#include "sim/SimPortDevice.h"
+
+namespace {
+
+constexpr const char* kDefaultDevice = "/dev/parport0";
+
+// "0x378" (hex) or "888" (decimal), nothing else.
+std::optional<unsigned> ParseBase(std::string_view text)
+{
+    int radix = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        radix = 16;
+    }
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, radix);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string& cause)
+{
+    const std::string_view s = setting;
+    if (s.empty())
+        return CPpdevPortDevice::Open(kDefaultDevice, cause);
+    if (s.front() == '/')
+        return CPpdevPortDevice::Open(setting, cause);
+    if (s.starts_with("io:")) {
+        const auto base = ParseBase(s.substr(3));
+        if (!base) {
+            cause = "NORVIK_PORT=" + setting + ": bad I/O base — give 0x1 to 0xFFFE in hex or decimal, e.g. io:0x378";
+            return nullptr;
+        }
+        return CDirectIoPortDevice::Open(*base, cause);
+    }
+    if (s == "sim" || s.starts_with("sim:")) {
+        const std::string options = s.size() > 3 ? setting.substr(4) : std::string();
+        return CreateSimPortDevice(options, cause);
+    }
+    cause = "NORVIK_PORT=" + setting +
+            ": not a port — use a ppdev device path (/dev/parport0), io:BASE for direct I/O (io:0x378), "
+            "or sim[:OPTIONS] for the simulated programmer";
+    return nullptr;
+}
+
+} // namespace
+
+CGiveIoLoader::CGiveIoLoader() : m_bInstalled(FALSE), m_bReady(FALSE)
+{
+    if (const char* port = std::getenv("NORVIK_PORT"))
+        m_setting = port;
+    ToggleDriver();
+}
+
+CGiveIoLoader::~CGiveIoLoader()
+{
+    if (m_bInstalled)
+        Unload();
+}
+
+BOOL CGiveIoLoader::ToggleDriver() { return m_bInstalled ? Unload() : Load(); }
+
+BOOL CGiveIoLoader::Load()
+{
+    m_bReady = FALSE;
+    std::string cause;
+    std::unique_ptr<CPortDevice> device = OpenDevice(m_setting, cause);
+    if (!device) {
+        m_cause = cause.empty() ? "the parallel port could not be opened" : cause;
+        std::fprintf(stderr, "norvik: %s\n", m_cause.c_str());
+        return FALSE;
+    }
+    m_cause.clear();
+    m_device = std::move(device);
+    SetCurrentPortDevice(m_device.get());
+    m_bInstalled = TRUE;
+    m_bReady = CurrentPortDevice() == m_device.get() ? TRUE : FALSE;
+    return m_bReady;
+}
+
+BOOL CGiveIoLoader::Unload()
+{
+    if (CurrentPortDevice() == m_device.get())
+        SetCurrentPortDevice(nullptr);
+    m_bReady = FALSE;
+    m_device.reset();
+    m_bInstalled = FALSE;
+    return TRUE;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Gets the program access to the parallel port and gives it back.
+//
+// The port is chosen by NORVIK_PORT, read once at construction:
+//   unset or empty   /dev/parport0 through ppdev
+//   /dev/...         that ppdev device
+//   io:BASE          direct I/O at BASE (0x378 or 888), needs CAP_SYS_RAWIO
+//   sim[:OPTIONS]    the simulated programmer
+
+#include <memory>
+#include <string>
+
+#include "framework/Types.h"
+#include "programmer/PortDevice.h"
+
+class CGiveIoLoader {
+public:
+    // 1 while the process holds a port claim it must give back.
+    BOOL m_bInstalled;
+    // 1 exactly when PortWrite and PortReadBit reach the claimed device.
+    BOOL m_bReady;
+
+    // Clears both flags, then loads (ToggleDriver) and ignores the result.
+    CGiveIoLoader();
+    // Unloads if still installed.
+    ~CGiveIoLoader();
+    CGiveIoLoader(const CGiveIoLoader&) = delete;
+    CGiveIoLoader& operator=(const CGiveIoLoader&) = delete;
+
+    // Unloads when installed, loads otherwise. Returns 1 when a load left the
+    // port usable or an unload was carried out, 0 on failure. A failed load
+    // writes its cause to stderr once and keeps it for Cause().
+    BOOL ToggleDriver();
+
+    // Why the last load failed; empty after a successful one.
+    const std::string& Cause() const { return m_cause; }
+    // The device held while installed, else null.
+    CPortDevice* Device() const { return m_device.get(); }
+
+private:
+    BOOL Load();
+    BOOL Unload();
+
+    std::string m_setting; // NORVIK_PORT as read at construction
+    std::unique_ptr<CPortDevice> m_device;
+    std::string m_cause;
+};

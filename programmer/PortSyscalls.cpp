@@ -1,0 +1,53 @@
+#include "programmer/PortSyscalls.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#define NORVIK_HAVE_PORT_IO 1
+#endif
+
+namespace {
+
+int RealOpen(const char* path, int flags) { return ::open(path, flags); }
+int RealIoctl(int fd, unsigned long request, void* arg) { return ::ioctl(fd, request, arg); }
+int RealClose(int fd) { return ::close(fd); }
+
+#ifdef NORVIK_HAVE_PORT_IO
+int RealIoperm(unsigned long from, unsigned long num, int turnOn) { return ::ioperm(from, num, turnOn); }
+void RealOutb(unsigned char value, unsigned short port) { ::outb(value, port); }
+unsigned char RealInb(unsigned short port) { return ::inb(port); }
+#else
+int RealIoperm(unsigned long, unsigned long, int)
+{
+    errno = ENOSYS;
+    return -1;
+}
+// Never reached: no device is built without a successful Ioperm.
+void RealOutb(unsigned char, unsigned short) {}
+unsigned char RealInb(unsigned short) { return 0; }
+#endif
+
+// Constant-initialised: the application object loads the port during static
+// construction, possibly before this file's dynamic initialisers have run.
+constinit PortSyscalls g_calls{RealOpen, RealIoctl, RealClose, RealIoperm, RealOutb, RealInb};
+
+} // namespace
+
+PortSyscalls RealPortSyscalls()
+{
+    return {RealOpen, RealIoctl, RealClose, RealIoperm, RealOutb, RealInb};
+}
+
+const PortSyscalls& Sys() { return g_calls; }
+
+CPortSyscallsGuard::CPortSyscallsGuard(const PortSyscalls& calls) : m_previous(g_calls)
+{
+    g_calls = calls;
+}
+
+CPortSyscallsGuard::~CPortSyscallsGuard() { g_calls = m_previous; }

@@ -1,0 +1,32 @@
+#pragma once
+// The system calls the port devices make, gathered behind function pointers
+// so a test can stand in for the kernel and check the exact sequence.
+// Each returns what the real call returns and sets errno the same way.
+
+struct PortSyscalls {
+    int (*Open)(const char* path, int flags);
+    int (*Ioctl)(int fd, unsigned long request, void* arg);
+    int (*Close)(int fd);
+    int (*Ioperm)(unsigned long from, unsigned long num, int turnOn);
+    void (*Outb)(unsigned char value, unsigned short port);
+    unsigned char (*Inb)(unsigned short port);
+};
+
+// The calls in force: the real ones unless a guard has installed others.
+const PortSyscalls& Sys();
+
+// The kernel's own calls. Direct I/O (ioperm/outb/inb) exists only on x86;
+// elsewhere Ioperm fails with ENOSYS.
+PortSyscalls RealPortSyscalls();
+
+// Installs `calls` for its lifetime and restores the previous ones after.
+class CPortSyscallsGuard {
+public:
+    explicit CPortSyscallsGuard(const PortSyscalls& calls);
+    ~CPortSyscallsGuard();
+    CPortSyscallsGuard(const CPortSyscallsGuard&) = delete;
+    CPortSyscallsGuard& operator=(const CPortSyscallsGuard&) = delete;
+
+private:
+    PortSyscalls m_previous;
+};

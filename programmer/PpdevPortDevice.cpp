@@ -1,0 +1,94 @@
+#include "programmer/PpdevPortDevice.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <linux/ppdev.h> // needs <sys/ioctl.h> for _IO
+#include <sys/ioctl.h>
+
+#include "programmer/PortSyscalls.h"
+
+namespace {
+
+std::string OpenCause(const std::string& path, int err)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        return path + ": " + std::strerror(err) +
+               " — add yourself to group lp (sudo adduser $USER lp), then log in again";
+    case ENOENT:
+        return path + ": no such device — load the ppdev module (sudo modprobe ppdev) "
+                      "or set NORVIK_PORT=sim for the simulated programmer";
+    case ENXIO:
+    case ENODEV:
+        return path + ": " + std::strerror(err) +
+               " — no parallel port behind this device; check the port is enabled "
+               "or set NORVIK_PORT to another port";
+    default:
+        return path + ": " + std::strerror(err);
+    }
+}
+
+std::string ClaimCause(const std::string& path, const char* call, int err)
+{
+    switch (err) {
+    case EBUSY:
+        return path + ": the port is in use by another program — close it and try again";
+    case ENXIO:
+        // ppdev cannot register an exclusive user while another driver
+        // (usually the lp printer driver) is attached to the port.
+        return path + ": " + call + ": " + std::strerror(err) +
+               " — another driver may hold the port; unload it (sudo rmmod lp) and try again";
+    default:
+        return path + ": " + call + ": " + std::strerror(err);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<CPpdevPortDevice> CPpdevPortDevice::Open(const std::string& path, std::string& error)
+{
+    const PortSyscalls& sys = Sys();
+    const int fd = sys.Open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        error = OpenCause(path, errno);
+        return nullptr;
+    }
+    // PPEXCL must come before PPCLAIM: it only marks how the claim registers.
+    const char* call = "PPEXCL";
+    int rc = sys.Ioctl(fd, PPEXCL, nullptr);
+    if (rc == 0) {
+        call = "PPCLAIM";
+        rc = sys.Ioctl(fd, PPCLAIM, nullptr);
+    }
+    if (rc != 0) {
+        const int err = errno;
+        sys.Close(fd);
+        error = ClaimCause(path, call, err);
+        return nullptr;
+    }
+    error.clear();
+    return std::unique_ptr<CPpdevPortDevice>(new CPpdevPortDevice(fd));
+}
+
+CPpdevPortDevice::~CPpdevPortDevice()
+{
+    const PortSyscalls& sys = Sys();
+    sys.Ioctl(m_fd, PPRELEASE, nullptr);
+    sys.Close(m_fd);
+}
+
+void CPpdevPortDevice::WriteData(std::uint8_t value)
+{
+    unsigned char byte = value;
+    Sys().Ioctl(m_fd, PPWDATA, &byte);
+}
+
+std::uint8_t CPpdevPortDevice::ReadStatus()
+{
+    unsigned char status = 0;
+    Sys().Ioctl(m_fd, PPRSTATUS, &status);
+    return status;
+}

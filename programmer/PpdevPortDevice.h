@@ -1,0 +1,29 @@
+#pragma once
+// A parallel port through the kernel's ppdev driver (/dev/parportN). Needs
+// no root: membership of the device's group (lp) is enough.
+
+#include <memory>
+#include <string>
+
+#include "programmer/PortDevice.h"
+
+class CPpdevPortDevice : public CPortDevice {
+public:
+    // Opens `path` and claims the port exclusively, so no printer driver or
+    // other program can toggle the lines mid-transfer. On failure returns
+    // null and a one-line cause (what happened and what to do) in `error`.
+    static std::unique_ptr<CPpdevPortDevice> Open(const std::string& path, std::string& error);
+
+    // Releases the claim and closes the device.
+    ~CPpdevPortDevice() override;
+    CPpdevPortDevice(const CPpdevPortDevice&) = delete;
+    CPpdevPortDevice& operator=(const CPpdevPortDevice&) = delete;
+
+    void WriteData(std::uint8_t value) override;
+    std::uint8_t ReadStatus() override;
+
+private:
+    explicit CPpdevPortDevice(int fd) : m_fd(fd) {}
+
+    int m_fd;
+};

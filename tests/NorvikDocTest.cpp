@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "image/NorvikDoc.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+struct Doc : CNorvikDoc {
+    Doc() { DeleteContents(); }
+};
+
+// A record with a correct checksum, from its fields.
+std::string Record(int type, int address, const std::vector<int>& bytes)
+{
+    int sum = int(bytes.size()) + (address >> 8) + (address & 0xFF) + type;
+    std::string s = CString::Formatted(":%02X%04X%02X", int(bytes.size()), address, type).str();
+    for (int b : bytes) {
+        s += CString::Formatted("%02X", b).str();
+        sum += b;
+    }
+    return s + CString::Formatted("%02X", (256 - sum % 256) % 256).str();
+}
+
+bool SameImage(const CNorvikDoc& a, const CNorvikDoc& b)
+{
+    return std::equal(std::begin(a.m_wProgram), std::end(a.m_wProgram), std::begin(b.m_wProgram)) &&
+           std::equal(std::begin(a.m_wData), std::end(a.m_wData), std::begin(b.m_wData)) &&
+           std::equal(std::begin(a.m_wId), std::end(a.m_wId), std::begin(b.m_wId)) && a.m_wConfig == b.m_wConfig;
+}
+
+std::string Flags(const CNorvikDoc& d)
+{
+    std::string s;
+    s += d.m_bProgramLoaded ? 'P' : '-';
+    s += d.m_bDataLoaded ? 'D' : '-';
+    s += d.m_bIdLoaded ? 'I' : '-';
+    s += d.m_bConfigLoaded ? 'C' : '-';
+    return s;
+}
+
+} // namespace
+
+TEST(NorvikDoc, NewImageHoldsTheResetValues)
+{
+    Doc doc;
+    doc.m_wProgram[5] = 1;
+    doc.m_bIdLoaded = TRUE;
+    ASSERT_TRUE(doc.OnNewDocument());
+    for (WORD w : doc.m_wProgram) ASSERT_EQ(w, 0x3FFF);
+    for (WORD w : doc.m_wData) ASSERT_EQ(w, 0x00FF);
+    for (WORD w : doc.m_wId) ASSERT_EQ(w, 0x0000);
+    EXPECT_EQ(doc.m_wConfig, 0x3FF1);
+    EXPECT_EQ(Flags(doc), "----");
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(NorvikDoc, HexDigitValue)
+{
+    const std::string digits = "0123456789ABCDEFabcdef";
+    const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
+    for (size_t i = 0; i < digits.size(); ++i)
+        EXPECT_EQ(CNorvikDoc::HexDigitValue(digits[i]), values[i]) << digits[i];
+    for (char c : std::string("gG:/@ \x7f\x80"))
+        EXPECT_EQ(CNorvikDoc::HexDigitValue(c), 0) << int(c);
+}
+
+// Each line alone on a fresh image: its verdict, the flags it leaves and a
+// check of what it stored.
+TEST(NorvikDoc, LineRules)
+{
+    const struct {
+        const char* what;
+        std::string line;
+        bool accepted;
+        std::string flags;
+        std::function<bool(const CNorvikDoc&)> effect;
+    } cases[] = {
+        {"config record", ":02400E00F13F80", true, "---C", [](auto& d) { return d.m_wConfig == 0x3FF1; }},
+        {"blanks and tabs ignored", ": 02 400E 00 F13F\t80 ", true, "---C", [](auto& d) { return d.m_wConfig == 0x3FF1; }},
+        {"high codes dropped", ":02400E\x80\xff" "00F13F80", true, "---C", [](auto& d) { return d.m_wConfig == 0x3FF1; }},
+        {"lower case digits", ":02001000ab1231", true, "P---",
+         [](auto& d) { return d.m_wProgram[8] == 0x12AB; }},
+        {"program words, whole 16 bits", Record(0, 0x0000, {0x34, 0xF2, 0xFF, 0xFF}), true, "P---",
+         [](auto& d) { return d.m_wProgram[0] == 0xF234 && d.m_wProgram[1] == 0xFFFF && d.m_wProgram[2] == 0x3FFF; }},
+        {"data word keeps high byte", Record(0, 0x4202, {0x55, 0x12}), true, "-D--",
+         [](auto& d) { return d.m_wData[1] == 0x1255 && d.m_wData[0] == 0x00FF; }},
+        {"end of program memory, tail skipped", Record(0, 0x07F8, std::vector<int>(16, 0x01)), true, "P---",
+         [](auto& d) { return d.m_wProgram[0x3FC] == 0x0101 && d.m_wProgram[0x3FF] == 0x0101 && d.m_wProgram[0x3FB] == 0x3FFF; }},
+        {"ids, reserved skipped, config", Record(0, 0x4000, {1, 0, 2, 0, 3, 0, 4, 0, 9, 9, 9, 9, 9, 9, 0x77, 0x3F}), true, "--IC",
+         [](auto& d) { return d.m_wId[0] == 1 && d.m_wId[3] == 4 && d.m_wConfig == 0x3F77; }},
+        {"address in no area", Record(0, 0x3000, {1, 2}), true, "----", nullptr},
+        {"byte count 0", ":0000000000", true, "----", nullptr},
+        {"end-of-file record", ":00000001FF", true, "----", nullptr},
+        {"extended address, non-zero", Record(4, 0, {0x12, 0x34}), true, "----", nullptr},
+        {"other type, odd address and count", Record(2, 0x0001, {1, 2, 3}), true, "----", nullptr},
+        {"non-hex digit read as 0 gives the right checksum", ":02400E00F13F8G", true, "---C",
+         [](auto& d) { return d.m_wConfig == 0x3FF1; }},
+        {"non-hex digit read as 0 breaks the checksum", ":02400E00F13Fg0", false, "----", nullptr},
+        {"non-hex digit in the data", ":02400E00FX3F81", true, "---C", [](auto& d) { return d.m_wConfig == 0x3FF0; }},
+        {"empty line", "", false, "----", nullptr},
+        {"blanks only", "   \t  ", false, "----", nullptr},
+        {"too short", ":00000000", false, "----", nullptr},
+        {"no start code", ";02400E00F13F80", false, "----", nullptr},
+        {"length does not match count", ":02400E00F13F3F80", false, "----", nullptr},
+        {"bad checksum", ":02400E00F13F81", false, "----", nullptr},
+        {"odd address", Record(0, 0x0001, {1, 2}), false, "----", nullptr},
+        {"odd byte count", Record(0, 0x0000, {1, 2, 3}), false, "----", nullptr},
+    };
+    for (const auto& c : cases) {
+        Doc doc;
+        Doc fresh;
+        EXPECT_EQ(doc.ParseHexLine(c.line.c_str()), c.accepted ? TRUE : FALSE) << c.what << ": " << c.line;
+        EXPECT_EQ(Flags(doc), c.flags) << c.what;
+        if (c.effect)
+            EXPECT_TRUE(c.effect(doc)) << c.what;
+        else
+            EXPECT_TRUE(SameImage(doc, fresh)) << c.what << " changed the image";
+    }
+}
+
+TEST(NorvikDoc, SavedNewImageIsTheFixedLayout)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("new.hex").toStdString();
+    Doc doc;
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    const std::string bytes = ReadWholeFile(path);
+
+    std::string expected = ":020000040000FA\r\n";
+    for (int a = 0; a < 0x800; a += 0x10) {
+        std::vector<int> words;
+        for (int k = 0; k < 8; ++k) words.insert(words.end(), {0xFF, 0x3F});
+        expected += Record(0, a, words) + "\r\n";
+    }
+    for (int a = 0x4200; a < 0x4280; a += 0x10)
+        expected += Record(0, a, std::vector<int>{0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0}) + "\r\n";
+    expected += ":084000000000000000000000B8\r\n";
+    expected += ":02400E00F13F80\r\n";
+    expected += ":00000001FF\r\n";
+    EXPECT_EQ(bytes, expected);
+    EXPECT_NE(bytes.find(":10420000FF00FF00FF00FF00FF00FF00FF00FF00B6\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 140);
+}
+
+TEST(NorvikDoc, SaveLoadRoundTripGivesTheImageBackWithAllFlags)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("rt.hex").toStdString();
+    Doc a;
+    for (int i = 0; i < 1024; ++i) a.m_wProgram[i] = WORD(i * 37 + 0xC001);
+    for (int i = 0; i < 64; ++i) a.m_wData[i] = WORD(0x1200 + i);
+    for (int i = 0; i < 4; ++i) a.m_wId[i] = WORD(0xFFF0 + i);
+    a.m_wConfig = 0xC00B;  // bits 14-15 kept in the file
+    ASSERT_TRUE(a.OnSaveDocument(path.c_str()));
+
+    MessageBoxRecorder boxes;
+    Doc b;
+    ASSERT_TRUE(b.OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(SameImage(a, b));
+    EXPECT_EQ(Flags(b), "PDIC");
+
+    const std::string again = dir.filePath("again.hex").toStdString();
+    ASSERT_TRUE(b.OnSaveDocument(again.c_str()));
+    EXPECT_EQ(ReadWholeFile(again), ReadWholeFile(path));
+}
+
+TEST(NorvikDoc, LoadWarnsOnceWithTheCountAndKeepsTheRest)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("bad.hex").toStdString();
+    WriteWholeFile(path, ";comment\n:00000001FF\n\n" + Record(0, 0x0002, {0x11, 0x22}) + "\r\n:02400E00F13F81\n");
+    MessageBoxRecorder boxes;
+    Doc doc;
+    doc.m_wId[2] = 7;  // a previous image: nothing of it survives the open
+    doc.m_bIdLoaded = TRUE;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, CString("Incontrati 3 errori in lettura."));
+    EXPECT_EQ(boxes.boxes[0].caption, CString("Warning"));
+    EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK));
+    EXPECT_EQ(doc.m_wProgram[1], 0x2211);  // the record after the end-of-file record still applies
+    EXPECT_EQ(doc.m_wId[2], 0);
+    EXPECT_EQ(Flags(doc), "P---");
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST(NorvikDoc, EmptyFileAndOverlongLine)
+{
+    QTemporaryDir dir;
+    const std::string empty = dir.filePath("empty.hex").toStdString();
+    WriteWholeFile(empty, "");
+    MessageBoxRecorder boxes;
+    Doc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(empty.c_str()));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(Flags(doc), "----");
+
+    // A record hidden in more than 1 MiB of blanks counts as one failed line.
+    const std::string longLine = dir.filePath("long.hex").toStdString();
+    WriteWholeFile(longLine, ":02400E00F13F80" + std::string(CArchive::kMaxLine, ' ') + "\n:02400E00F23F7F\n");
+    ASSERT_TRUE(doc.OnOpenDocument(longLine.c_str()));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, CString("Incontrati 1 errori in lettura."));
+    EXPECT_EQ(doc.m_wConfig, 0x3FF2);
+}
+
+TEST(NorvikDoc, ReportDropsOnlyCauselessArchiveExceptions)
+{
+    MessageBoxRecorder boxes;
+    Doc doc;
+    CArchiveException none(CArchiveException::none);
+    CArchiveException eof(CArchiveException::endOfFile);
+    CFileException denied(CFileException::accessDenied, EACCES);
+    doc.ReportSaveLoadException("f.hex", &none, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+    EXPECT_TRUE(boxes.boxes.empty());
+    doc.ReportSaveLoadException("f.hex", &eof, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+    doc.ReportSaveLoadException("f.hex", &denied, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+    doc.ReportSaveLoadException("f.hex", nullptr, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_NE(boxes.boxes[1].text.str().find("Impossibile salvare il documento f.hex: accesso negato"), std::string::npos);
+}
