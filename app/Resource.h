@@ -23,5 +23,8 @@ enum : UINT {
 // The text of string `id`; empty when there is none.
 CString LoadResourceString(UINT id);
 
+// Shown when the parallel port cannot be used; lines joined by CR LF.
+extern const char kDriverErrorText[];
+
 // "1.3.0.0": the file and product version.
 extern const char kNorvikVersion[];

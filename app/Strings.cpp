@@ -4,6 +4,12 @@
 
 const char kNorvikVersion[] = "1.3.0.0";
 
+const char kDriverErrorText[] =
+    "Impossibile installare il driver per l'accesso diretto della porta parallela. Possibili cause: \r\n"
+    "-GIVEIO.SYS non e` nella stessa directory dell'eseguibile;\r\n"
+    "-Gia` un altro programma sta usando il driver;\r\n"
+    "-Non si hanno i sufficienti privilegi di utente per installare dinamicamente un driver.";
+
 CString LoadResourceString(UINT id)
 {
     static const std::map<UINT, const char*> table = {

@@ -1,13 +1,27 @@
 #include "cli/Cli.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/Resource.h"
+#include "framework/Clock.h"
 #include "image/ImageDump.h"
 #include "image/NorvikDoc.h"
+#include "programmer/CodeProtection.h"
+#include "programmer/GiveIoLoader.h"
+#include "programmer/SerialLink.h"
+#include "programmer/StopRequest.h"
+#include "ui/DlgIO.h"
 
 namespace {
 
@@ -69,9 +83,295 @@ int CmdConvert(const Args& args)
     return doc.OnSaveDocument(args[1].c_str()) ? kExitOk : kExitFileError;
 }
 
+// ---- Programming commands -------------------------------------------------
+
+extern "C" void OnStopSignal(int) { RequestTransferStop(); }
+
+// Port access for one command: the loader, the lines idle as at program
+// start, and Ctrl-C / SIGTERM turned into a stop at the next word boundary.
+class PortSession {
+public:
+    PortSession()
+    {
+        fw::LowerTimerSlack();
+        if (!m_loader.m_bReady) {
+            // The loader has already said why on stderr.
+            FwMessageBox(nullptr, kDriverErrorText, "Errore", MB_OK | MB_ICONERROR);
+            return;
+        }
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &m_oldInt);
+        sigaction(SIGTERM, &sa, &m_oldTerm);
+        m_handlers = true;
+        SetIdleLines();
+    }
+    ~PortSession()
+    {
+        if (m_loader.m_bReady)
+            SetIdleLines();
+        if (m_handlers) {
+            sigaction(SIGINT, &m_oldInt, nullptr);
+            sigaction(SIGTERM, &m_oldTerm, nullptr);
+        }
+    }
+    PortSession(const PortSession&) = delete;
+    PortSession& operator=(const PortSession&) = delete;
+
+    bool Ready() const { return m_loader.m_bReady; }
+
+private:
+    CGiveIoLoader m_loader;
+    struct sigaction m_oldInt {}, m_oldTerm {};
+    bool m_handlers = false;
+};
+
+// A progress bar on stderr, drawn only on a terminal.
+class ProgressBar {
+public:
+    explicit ProgressBar(int total) : m_total(total), m_show(isatty(STDERR_FILENO) && total > 0) {}
+    ~ProgressBar()
+    {
+        if (m_show && m_drawn)
+            std::fputc('\n', stderr);
+    }
+    void Step(int done)
+    {
+        const int width = 40, filled = done * width / m_total;
+        if (!m_show || filled == m_filled)
+            return;
+        m_filled = filled;
+        m_drawn = true;
+        std::fprintf(stderr, "\r[%s%s] %4d/%d", std::string(size_t(filled), '#').c_str(),
+                     std::string(size_t(width - filled), '.').c_str(), done, m_total);
+    }
+
+private:
+    int m_total;
+    bool m_show;
+    bool m_drawn = false;
+    int m_filled = -1;
+};
+
+std::optional<UINT> ParseNumber(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(text.c_str(), &end, text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? 16 : 10);
+    if (errno || *end || text[0] == '-' || text[0] == '+' || v > 0xFFFFFFFFul)
+        return std::nullopt;
+    return UINT(v);
+}
+
+// The request's blocks, ranges and skip, from the command's options.
+struct Request {
+    std::vector<std::string> files;
+    std::optional<std::string> blocks;
+    std::optional<std::string> program, data, image;
+    bool noAuto = false;
+    bool yes = false;
+};
+
+// Parses options; returns an error text, empty on success.
+std::string ParseOptions(const Args& args, Request& r, const std::vector<std::string>& allowed)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            r.files.push_back(a);
+            continue;
+        }
+        if (std::find(allowed.begin(), allowed.end(), a) == allowed.end())
+            return "unknown option '" + a + "'";
+        if (a == "--no-auto") { r.noAuto = true; continue; }
+        if (a == "--yes") { r.yes = true; continue; }
+        if (i + 1 >= args.size())
+            return a + " needs a value";
+        const std::string& v = args[++i];
+        if (a == "--blocks") r.blocks = v;
+        else if (a == "--program") r.program = v;
+        else if (a == "--data") r.data = v;
+        else if (a == "--image") r.image = v;
+    }
+    return {};
+}
+
+// Applies the options to a preset dialog; returns an error text or empty.
+std::string ApplyRequest(const Request& r, CDlgIO& dlg)
+{
+    if (r.blocks) {
+        dlg.m_bProgram = dlg.m_bData = dlg.m_bId = dlg.m_bConfig = FALSE;
+        std::string list = *r.blocks + ",";
+        for (size_t start = 0, p; (p = list.find(',', start)) != std::string::npos; start = p + 1) {
+            const std::string b = list.substr(start, p - start);
+            if (b == "program") dlg.m_bProgram = TRUE;
+            else if (b == "data") dlg.m_bData = TRUE;
+            else if (b == "id") dlg.m_bId = TRUE;
+            else if (b == "config") dlg.m_bConfig = TRUE;
+            else return "unknown block '" + b + "' in --blocks; use program,data,id,config";
+        }
+    }
+    auto range = [](const std::optional<std::string>& text, UINT max, UINT& from, UINT& to) -> std::string {
+        if (!text)
+            return {};
+        const size_t dash = text->find('-');
+        const auto a = ParseNumber(text->substr(0, dash));
+        const auto b = dash == std::string::npos ? a : ParseNumber(text->substr(dash + 1));
+        if (!a || !b)
+            return "'" + *text + "' is not a range FROM-TO of numbers (decimal or 0x-hex)";
+        if (*a > max || *b > max)
+            return CString::Formatted("Immettere un intero tra 0 e %u.", max).str();
+        from = *a;
+        to = *b;
+        return {};
+    };
+    if (auto e = range(r.program, 1023, dlg.m_nProgFrom, dlg.m_nProgTo); !e.empty())
+        return e;
+    if (auto e = range(r.data, 63, dlg.m_nDataFrom, dlg.m_nDataTo); !e.empty())
+        return e;
+    if (!dlg.RangesInOrder())
+        return kRangeErrorText;
+    if (r.noAuto)
+        dlg.m_bAuto = FALSE;
+    return {};
+}
+
+// Runs the engine as the dialog's "Go!" does, with a progress bar.
+void RunEngine(CDlgIO& dlg)
+{
+    ClearTransferStop();
+    dlg.m_nDone = dlg.m_nUnchanged = 0;
+    ProgressBar bar(dlg.ProgressTotal());
+    dlg.m_onProgress = [&bar](int done) { bar.Step(done); };
+    dlg.RunTransfer();
+}
+
+int CmdWrite(const Args& args)
+{
+    Request r;
+    if (auto e = ParseOptions(args, r, {"--blocks", "--program", "--data", "--no-auto"}); !e.empty())
+        return Usage(e.c_str());
+    if (r.files.size() != 1)
+        return Usage("write takes one file: norvik-cli write FILE.hex [options]");
+    CNorvikDoc doc;
+    if (!OpenImage(doc, r.files[0]))
+        return kExitFileError;
+
+    CDlgIO dlg;
+    dlg.m_bProgram = doc.m_bProgramLoaded;
+    dlg.m_bData = doc.m_bDataLoaded;
+    dlg.m_bId = doc.m_bIdLoaded;
+    dlg.m_bConfig = doc.m_bConfigLoaded;
+    dlg.m_bWrite = TRUE;
+    dlg.m_pDoc = &doc;
+    if (auto e = ApplyRequest(r, dlg); !e.empty())
+        return Usage(e.c_str());
+    if (!dlg.m_bProgram && !dlg.m_bData && !dlg.m_bId && !dlg.m_bConfig)
+        return Usage((r.files[0] + " supplies no block to write; choose some with --blocks").c_str());
+
+    PortSession port;
+    if (!port.Ready())
+        return kExitNoPort;
+    RunEngine(dlg);
+    std::string result = CString::Formatted(kWriteResultFormat, dlg.m_nDone - dlg.m_nUnchanged, dlg.m_nUnchanged).str();
+    result.erase(std::remove(result.begin(), result.end(), '\r'), result.end());
+    std::printf("%s\n", result.c_str());
+    if (dlg.m_bStopped) {
+        std::fprintf(stderr, "norvik-cli: interrupted; the chip is only partly written, write it again\n");
+        return kExitInterrupted;
+    }
+    return dlg.m_nDone == dlg.ProgressTotal() ? kExitOk : kExitFileError;
+}
+
+int CmdRead(const Args& args)
+{
+    Request r;
+    if (auto e = ParseOptions(args, r, {"--blocks", "--program", "--data", "--image"}); !e.empty())
+        return Usage(e.c_str());
+    if (r.files.size() != 1)
+        return Usage("read takes one output file: norvik-cli read OUT.hex [options]");
+    CNorvikDoc doc;
+    if (r.image ? !OpenImage(doc, *r.image) : !doc.OnNewDocument())
+        return kExitFileError;
+
+    CDlgIO dlg;
+    dlg.m_bProgram = TRUE;
+    dlg.m_bData = TRUE;
+    dlg.m_bWrite = FALSE;
+    dlg.m_pDoc = &doc;
+    if (auto e = ApplyRequest(r, dlg); !e.empty())
+        return Usage(e.c_str());
+    if (!dlg.m_bProgram && !dlg.m_bData && !dlg.m_bId && !dlg.m_bConfig)
+        return Usage("--blocks selects no block");
+
+    PortSession port;
+    if (!port.Ready())
+        return kExitNoPort;
+    RunEngine(dlg);
+    if (dlg.m_bStopped) {
+        std::fprintf(stderr, "norvik-cli: interrupted; the read was not finished and %s was not written\n",
+                     r.files[0].c_str());
+        return kExitInterrupted;
+    }
+    return doc.OnSaveDocument(r.files[0].c_str()) ? kExitOk : kExitFileError;
+}
+
+// Asks a Yes/No box on the terminal; anything but y/yes, or no terminal
+// answer at all, is No.
+int AskOnTerminal(const MessageBoxRequest& box)
+{
+    if ((box.type & 0x0F) != MB_YESNO)
+        return StderrMessageBox(box);
+    std::fprintf(stderr, "%s: %s [y/N] ", static_cast<LPCTSTR>(box.caption), static_cast<LPCTSTR>(box.text));
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        std::fputc('\n', stderr);
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "si" || answer == "s" ? IDYES : IDNO;
+}
+
+int CmdUnprotect(const Args& args)
+{
+    Request r;
+    if (auto e = ParseOptions(args, r, {"--yes"}); !e.empty())
+        return Usage(e.c_str());
+    if (!r.files.empty())
+        return Usage("unprotect takes no file");
+
+    PortSession port;
+    if (!port.Ready())
+        return kExitNoPort;
+    int answer = IDNO;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& box) {
+        answer = r.yes ? IDYES : AskOnTerminal(box);
+        return answer;
+    });
+    CNorvikDoc doc;
+    doc.OnNewDocument();
+    doc.OnRemoveProtection();
+    SetMessageBoxHandler(previous);
+    if (answer == IDNO) {
+        std::fprintf(stderr, "norvik-cli: not confirmed; the chip was not touched\n");
+        return kExitFileError;
+    }
+    // The sequence is short and runs to its end even after Ctrl-C.
+    std::printf("Code protection removed; the chip is erased.\n");
+    return kExitOk;
+}
+
 const Command kCommands[] = {
     {"dump", "dump FILE.hex                 print the image as a hex dump", CmdDump},
     {"convert", "convert IN.hex OUT.hex        open IN and save it in Norvik's layout", CmdConvert},
+    {"write", "write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto]\n"
+              "                                write the image into the chip, verifying every word",
+     CmdWrite},
+    {"read", "read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
+             "                                read the chip into a new image (or IN's) and save it",
+     CmdRead},
+    {"unprotect", "unprotect [--yes]             remove code protection (erases the chip)", CmdUnprotect},
 };
 
 void PrintHelp()
@@ -83,7 +383,10 @@ void PrintHelp()
     std::printf("\nOptions:\n"
                 "  --help     show this text\n"
                 "  --version  show the version\n"
-                "\nExit status: 0 success, 1 a file could not be opened or saved, 2 usage error.\n");
+                "\nLIST is a comma list of program,data,id,config; ranges are FROM-TO in decimal or 0x-hex.\n"
+                "The port is chosen by NORVIK_PORT (unset: /dev/parport0; a ppdev path; io:0x378; sim[:OPTIONS]).\n"
+                "\nExit status: 0 success; 1 a file could not be opened or saved, a verify error, or unprotect\n"
+                "not confirmed; 2 usage error; 3 no port access; 130 interrupted by Ctrl-C or SIGTERM.\n");
 }
 
 } // namespace

@@ -30,6 +30,9 @@ std::unique_ptr<CDirectIoPortDevice> CDirectIoPortDevice::Open(unsigned base, st
         if (err == EPERM)
             error = BaseText(base) + ": direct I/O needs root or CAP_SYS_RAWIO — "
                                      "use a ppdev device instead (unset NORVIK_PORT for /dev/parport0)";
+        else if (err == ENOSYS)
+            error = BaseText(base) + ": this system does not allow direct port I/O — "
+                                     "use a ppdev device instead (unset NORVIK_PORT for /dev/parport0)";
         else
             error = BaseText(base) + ": ioperm: " + std::strerror(err);
         return nullptr;

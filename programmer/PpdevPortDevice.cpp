@@ -41,6 +41,8 @@ std::string ClaimCause(const std::string& path, const char* call, int err)
         // (usually the lp printer driver) is attached to the port.
         return path + ": " + call + ": " + std::strerror(err) +
                " — another driver may hold the port; unload it (sudo rmmod lp) and try again";
+    case ENOTTY:
+        return path + ": not a parallel-port device — use a ppdev device such as /dev/parport0";
     default:
         return path + ": " + call + ": " + std::strerror(err);
     }

@@ -1,1 +1,244 @@
 #include "sim/SimPortDevice.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "framework/Clock.h"
+#include "image/NorvikDoc.h"
+
+namespace {
+
+// Data-register bits of the programmer.
+enum : std::uint8_t {
+    kRb7Data = 0x01,
+    kRb6Clock = 0x02,
+    kRb7Release = 0x04,
+    kMclrVpp = 0x08,
+    kVddMclrLow = 0x10,
+    kIdle = 0x20,
+};
+constexpr std::uint8_t kStatusRb7 = 0x40;
+
+constexpr char kValidOptions[] = "Valid options: chip=PATH, clock=virtual, nochip, protect, stuck=ADDR.";
+
+std::string OptionError(std::string_view option, const std::string& cause)
+{
+    return "sim option \"" + std::string(option) + "\": " + cause + ". " + kValidOptions;
+}
+
+// Decimal or 0x-hex, nothing else.
+bool ParseAddress(std::string_view text, int& value)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    if (text.empty() || text[0] == '+' || text[0] == '-')
+        return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Prints the fault lines, a bounded number of them.
+void Report(const CSimChip& chip)
+{
+    const int total = chip.ViolationCount() + chip.ConflictCount();
+    const auto lines = chip.Messages();
+    for (const auto& line : lines)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    if (total > int(lines.size()))
+        std::fprintf(stderr, "norvik sim: ... and %d more\n", total - int(lines.size()));
+}
+
+} // namespace
+
+CSimPortDevice::CSimPortDevice(int stuckAddress, bool noChip, std::string chipPath)
+    : m_chip(stuckAddress), m_noChip(noChip), m_chipPath(std::move(chipPath))
+{
+}
+
+CSimPortDevice::~CSimPortDevice()
+{
+    if (m_noChip)
+        return;
+    // Releasing the port takes the power away, cycle or not.
+    m_chip.Drive(CSimChip::SPins{}, fw::MonotonicNs());
+    if (!m_chipPath.empty() && m_chip.Changed())
+        SaveChipFile();
+    Report(m_chip);
+}
+
+void CSimPortDevice::WriteData(std::uint8_t value)
+{
+    if (m_noChip)
+        return;
+    const bool idle = value & kIdle;
+    CSimChip::SPins pins;
+    pins.powered = !idle && (value & (kMclrVpp | kVddMclrLow));
+    pins.vpp = !idle && (value & kMclrVpp);
+    pins.clock = value & kRb6Clock;
+    pins.hostDrives = !(value & kRb7Release);
+    pins.hostData = value & kRb7Data;
+    m_chip.Drive(pins, fw::MonotonicNs());
+
+    // The lines going idle end a session: the moment to keep the chip.
+    if (idle && !m_idle && !m_chipPath.empty() && m_chip.Changed())
+        SaveChipFile();
+    m_idle = idle;
+}
+
+std::uint8_t CSimPortDevice::ReadStatus()
+{
+    // An empty socket leaves the status input at 0.
+    return !m_noChip && m_chip.DataLevel() ? kStatusRb7 : 0;
+}
+
+const SChipMemory& CSimPortDevice::Memory() { return m_chip.Memory(fw::MonotonicNs()); }
+
+void CSimPortDevice::SetMemory(const SChipMemory& memory)
+{
+    if (!m_noChip)
+        m_chip.SetMemory(memory);
+}
+
+bool CSimPortDevice::LoadChipFile(std::string& error)
+{
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(m_chipPath, ec);
+    if (ec) {
+        error = OptionError("chip=" + m_chipPath, "cannot look up the file (" + ec.message() +
+                                                      "); check the path and its permissions");
+        return false;
+    }
+    if (!exists)
+        return true;  // a new, blank chip; the file appears at the first save
+
+    CNorvikDoc doc;
+    if (!doc.OnOpenDocument(m_chipPath.c_str())) {
+        error = OptionError("chip=" + m_chipPath,
+                            "the file could not be read as a chip image (see the message above); repair it, "
+                            "or delete it to start with a blank chip");
+        return false;
+    }
+    SChipMemory memory = SChipMemory::Blank();
+    if (doc.m_bProgramLoaded)
+        for (size_t i = 0; i < memory.program.size(); ++i)
+            memory.program[i] = doc.m_wProgram[i];
+    if (doc.m_bDataLoaded)
+        for (size_t i = 0; i < memory.data.size(); ++i)
+            memory.data[i] = BYTE(doc.m_wData[i] & 0xFF);
+    if (doc.m_bIdLoaded)
+        for (size_t i = 0; i < memory.id.size(); ++i)
+            memory.id[i] = doc.m_wId[i];
+    if (doc.m_bConfigLoaded)
+        memory.config = doc.m_wConfig;
+    m_chip.SetMemory(memory);
+    m_chip.ClearChanged();
+    return true;
+}
+
+void CSimPortDevice::SaveChipFile()
+{
+    const SChipMemory& memory = m_chip.Memory(fw::MonotonicNs());
+    CNorvikDoc doc;
+    doc.OnNewDocument();
+    for (size_t i = 0; i < memory.program.size(); ++i)
+        doc.m_wProgram[i] = memory.program[i];
+    for (size_t i = 0; i < memory.data.size(); ++i)
+        doc.m_wData[i] = memory.data[i];
+    for (size_t i = 0; i < memory.id.size(); ++i)
+        doc.m_wId[i] = memory.id[i];
+    doc.m_wConfig = memory.config;
+    doc.m_bProgramLoaded = doc.m_bDataLoaded = doc.m_bIdLoaded = doc.m_bConfigLoaded = TRUE;
+    // A failed save has been reported by the document; the chip stays
+    // marked as changed, so the next idle or the release tries again.
+    if (doc.OnSaveDocument(m_chipPath.c_str()))
+        m_chip.ClearChanged();
+}
+
+std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, std::string& error)
+{
+    error.clear();
+    std::string chipPath;
+    bool virtualClock = false, noChip = false, protect = false;
+    int stuck = -1;
+    bool seenChip = false, seenClock = false, seenStuck = false;
+
+    std::string_view rest = options;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string_view option = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        if (option.empty())
+            continue;
+
+        const size_t equals = option.find('=');
+        const std::string_view name = option.substr(0, equals);
+        const bool hasValue = equals != std::string_view::npos;
+        const std::string_view value = hasValue ? option.substr(equals + 1) : std::string_view();
+
+        bool* seen = nullptr;
+        if (name == "chip") {
+            if (value.empty()) {
+                error = OptionError(option, "needs the path of the chip file, as in chip=/tmp/chip.hex");
+                return nullptr;
+            }
+            chipPath = value;
+            seen = &seenChip;
+        } else if (name == "clock") {
+            if (value != "virtual") {
+                error = OptionError(option, "the only clock to choose is clock=virtual (real time is the default)");
+                return nullptr;
+            }
+            virtualClock = true;
+            seen = &seenClock;
+        } else if (name == "stuck") {
+            if (!ParseAddress(value, stuck) || stuck < 0 || stuck > 1023) {
+                error = OptionError(option, "needs a program address from 0 to 1023, decimal or 0x-hex, as in "
+                                            "stuck=0x3FF");
+                return nullptr;
+            }
+            seen = &seenStuck;
+        } else if (name == "nochip" || name == "protect") {
+            if (hasValue) {
+                error = OptionError(option, "takes no value; write just " + std::string(name));
+                return nullptr;
+            }
+            (name == "nochip" ? noChip : protect) = true;
+        } else {
+            error = OptionError(option, "is not an option of the simulated programmer");
+            return nullptr;
+        }
+        if (seen) {
+            if (*seen) {
+                error = OptionError(option, "is given twice; keep one");
+                return nullptr;
+            }
+            *seen = true;
+        }
+    }
+
+    if (noChip && (seenChip || protect || seenStuck)) {
+        error = OptionError("nochip", "leaves the socket empty, so chip=, protect and stuck= have no chip to act "
+                                      "on; drop one or the other");
+        return nullptr;
+    }
+
+    if (virtualClock)
+        fw::SetVirtualClock(true);
+
+    std::unique_ptr<CSimPortDevice> device(new CSimPortDevice(stuck, noChip, chipPath));
+    if (!chipPath.empty() && !device->LoadChipFile(error))
+        return nullptr;
+    if (protect) {
+        SChipMemory memory = device->Memory();
+        if (!memory.IsProtected()) {
+            memory.config &= WORD(~SChipMemory::kConfigCp);
+            device->SetMemory(memory);
+        }
+    }
+    return device;
+}

@@ -4,13 +4,53 @@
 //
 // Options (NORVIK_PORT=sim:OPT,OPT,...): chip=PATH, clock=virtual, nochip,
 // protect, stuck=ADDR.
+//
+// Wiring, data register: bit 0 drives RB7 (while bit 2 is clear), bit 1 is
+// RB6, bit 2 releases RB7, bit 3 puts the programming voltage on MCLR (chip
+// powered), bit 4 powers the chip with MCLR low, bit 5 marks idle (chip
+// unpowered). Status bit 6 reads RB7.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "programmer/PortDevice.h"
+#include "sim/SimChip.h"
 
-class CSimPortDevice;
+class CSimPortDevice : public CPortDevice {
+public:
+    // Saves the chip file if the chip changed, and reports the violations
+    // and bus conflicts on stderr.
+    ~CSimPortDevice() override;
+
+    void WriteData(std::uint8_t value) override;
+    std::uint8_t ReadStatus() override;
+
+    // The chip's memory; a programming cycle whose 10 ms have passed is
+    // completed first. An empty socket shows a blank chip.
+    const SChipMemory& Memory();
+    // Preloads the chip (words are masked to 14 bits).
+    void SetMemory(const SChipMemory& memory);
+    bool IsProtected() { return Memory().IsProtected(); }
+
+    int ViolationCount() const { return m_chip.ViolationCount(); }
+    int ConflictCount() const { return m_chip.ConflictCount(); }
+    // The first faults, as they are reported at release.
+    std::vector<std::string> Messages() const { return m_chip.Messages(); }
+
+private:
+    friend std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string&, std::string&);
+    CSimPortDevice(int stuckAddress, bool noChip, std::string chipPath);
+
+    bool LoadChipFile(std::string& error);
+    void SaveChipFile();
+
+    CSimChip m_chip;
+    bool m_noChip;
+    std::string m_chipPath;  // empty: the chip lives as long as the device
+    bool m_idle = false;
+};
 
 // Parses the options text (what follows "sim:", may be empty) and builds the
 // device. On bad options returns null and a one-line cause in `error`.

@@ -1,4 +1,8 @@
+#include <csignal>
+
 #include <gtest/gtest.h>
+
+#include <QThread>
 
 #include <QProcess>
 #include <QStringList>
@@ -111,4 +115,117 @@ TEST(Cli, ExitStatusAndErrors)
         }
     }
     EXPECT_EQ(RunCli({"--version"}).out, "norvik 1.3.0.0\n");
+}
+
+namespace {
+
+QString SimPort(const QString& chip, const QString& extra = {})
+{
+    return "NORVIK_PORT=sim:clock=virtual,chip=" + chip + (extra.isEmpty() ? "" : "," + extra);
+}
+
+} // namespace
+
+TEST(Cli, WriteThenReadGivesTheImageBackThroughTheChipFile)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex"), out = dir.filePath("out.hex");
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+
+    CliRun w = RunCli({"write", blink}, {SimPort(chip)});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_EQ(w.out, "Words scritte: 25;\nWords immutate: 1068.\n");  // a blank chip already holds 3FFF
+    EXPECT_EQ(w.err, "") << "no progress bar off a terminal, no faults";
+
+    CliRun r = RunCli({"read", out, "--blocks", "program,data,id,config"}, {SimPort(chip)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string original = RunCli({"dump", blink}).out;
+    const std::string back = RunCli({"dump", out}).out;
+    // The same words; only the loaded flags differ, as the read file holds every area.
+    EXPECT_EQ(back.substr(0, back.rfind("loaded:")), original.substr(0, original.rfind("loaded:")));
+
+    // Writing the same image again changes nothing.
+    w = RunCli({"write", blink}, {SimPort(chip)});
+    EXPECT_EQ(w.out, "Words scritte: 0;\nWords immutate: 1093.\n");
+}
+
+TEST(Cli, ProgrammingExitStatus)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex");
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    const QString configOnly = dir.filePath("config.hex");
+    WriteWholeFile(configOnly.toStdString(), ":02400E00F13F80\n");
+    const struct {
+        QStringList args;
+        QString port;
+        int exitCode;
+        std::string errHas;
+    } cases[] = {
+        {{"write", blink}, "NORVIK_PORT=junk", 3, "Errore: Impossibile installare il driver"},
+        {{"write", blink}, "NORVIK_PORT=sim:bogus", 3, "sim option \"bogus\""},
+        {{"write", blink, "--no-auto"}, SimPort(chip, "stuck=3"), 1, "Norvik: Errore in verifica (prog 0x0003)!"},
+        {{"write", blink, "--program", "5-3"}, SimPort(chip), 2, "norvik-cli: Range non corretto."},
+        {{"write", blink, "--data", "0-64"}, SimPort(chip), 2, "norvik-cli: Immettere un intero tra 0 e 63."},
+        {{"write", blink, "--blocks", "program,flash"}, SimPort(chip), 2, "unknown block 'flash'"},
+        {{"write", blink, "--program", "0x10-0x1F", "--blocks", "program"}, SimPort(chip), 0, ""},
+        {{"write", dir.filePath("none.hex")}, SimPort(chip), 1, "il file non esiste"},
+        {{"write", configOnly, "--blocks", "config"}, SimPort(chip), 0, ""},
+        {{"read", dir.filePath("no/dir/out.hex")}, SimPort(chip), 1, "Impossibile salvare il documento"},
+        {{"unprotect"}, SimPort(chip), 1, "not confirmed; the chip was not touched"},
+        {{"unprotect", "--yes"}, SimPort(chip, "protect"), 0, ""},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = RunCli(c.args, {c.port});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString() << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << c.args.join(' ').toStdString() << "\n" << r.err;
+    }
+}
+
+TEST(Cli, UnprotectErasesAProtectedChipOnlyAfterYes)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex"), out = dir.filePath("out.hex");
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    ASSERT_EQ(RunCli({"write", blink}, {SimPort(chip)}).exitCode, 0);
+    const std::string written = ReadWholeFile(chip.toStdString());
+
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("NORVIK_PORT", SimPort(chip).section('=', 1));
+    p.setProcessEnvironment(e);
+    p.start(QString::fromStdString(BinaryPath("cli/norvik-cli")), {"unprotect"});
+    p.write("y\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_NE(ReadWholeFile(chip.toStdString()), written);
+    ASSERT_EQ(RunCli({"read", out}, {SimPort(chip)}).exitCode, 0);
+    EXPECT_NE(RunCli({"dump", out}).out.find(" 0000 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF\n"), std::string::npos);
+}
+
+TEST(Cli, InterruptStopsTheWriteAndLeavesTheLinesIdle)
+{
+    QTemporaryDir dir;
+    const QString trace = dir.filePath("port.trace");
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    // Real time: a full write takes well over ten seconds of protocol pauses.
+    e.insert("NORVIK_PORT", "sim");
+    e.insert("NORVIK_TRACE", trace);
+    p.setProcessEnvironment(e);
+    p.start(QString::fromStdString(BinaryPath("cli/norvik-cli")), {"write", blink, "--no-auto"});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(500);
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130);
+    EXPECT_NE(p.readAllStandardError().toStdString().find("interrupted; the chip is only partly written"),
+              std::string::npos);
+    const std::string lines = ReadWholeFile(trace.toStdString());
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines.substr(0, 5), "W 24\n") << "idle first, as at program start";
+    EXPECT_EQ(lines.substr(lines.size() - 5), "W 24\n") << "and idle last";
 }

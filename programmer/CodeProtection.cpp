@@ -1,0 +1,31 @@
+#include "programmer/CodeProtection.h"
+
+#include "framework/Clock.h"
+#include "image/NorvikDoc.h"
+#include "programmer/SerialLink.h"
+
+const char kUnprotectQuestion[] =
+    "Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. Si desidera continuare comunque?";
+
+void RemoveCodeProtection()
+{
+    EnterProgramMode();
+    PicCommand(kLoadConfiguration, 0x3FF0);
+    for (int i = 0; i < 7; ++i)
+        PicCommand(kIncrementAddress, 0);  // 0x2000 -> 0x2007, the configuration word
+    PicCommand(kCodeProtectStep1, 0);
+    PicCommand(kCodeProtectStep7, 0);
+    PicCommand(kBeginProgramming, 0);
+    Sleep(10);
+    PicCommand(kCodeProtectStep1, 0);
+    PicCommand(kCodeProtectStep7, 0);
+    Sleep(100);
+    SetIdleLines();
+}
+
+void CNorvikDoc::OnRemoveProtection()
+{
+    if (FwMessageBox(AfxGetMainWnd(), kUnprotectQuestion, "Attenzione", MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
+        return;
+    RemoveCodeProtection();
+}

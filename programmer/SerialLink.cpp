@@ -1,0 +1,75 @@
+#include "programmer/SerialLink.h"
+
+#include "framework/Clock.h"
+#include "framework/Trace.h"
+#include "programmer/Port.h"
+
+namespace {
+
+// The data bit rises with the clock and is held through its falling edge,
+// on which the chip latches it.
+void SendBit(int bit)
+{
+    PortWrite(0x0A | bit);
+    Sleep(0);
+    PortWrite(0x08 | bit);
+    Sleep(0);
+}
+
+} // namespace
+
+void EnterProgramMode()
+{
+    PortWrite(0x10);
+    Sleep(100);
+    PortWrite(0x08);
+    Sleep(100);
+}
+
+int PicCommand(int cmd, WORD data)
+{
+    for (int i = 0; i < 6; ++i)
+        SendBit((cmd >> i) & 1);
+    PortWrite(0x0C);
+    Sleep(1);
+
+    switch (cmd & 0x3F) {
+    case kBeginProgramming:
+        Sleep(10);
+        return 1;
+    case kLoadConfiguration:
+    case kLoadData:
+    case kLoadDataForDataMemory: {
+        // Start bit, 14 data bits, stop bit.
+        const unsigned v = (data & 0x3FFFu) << 1;
+        for (int i = 0; i < 16; ++i)
+            SendBit((v >> i) & 1);
+        return 1;
+    }
+    case kReadData:
+    case kReadDataFromDataMemory: {
+        // Sixteen samples shifted in from the top: the start bit drops out,
+        // samples 1-14 land on bits 0-13, the stop bit on bit 14.
+        unsigned acc = 0;
+        for (int i = 0; i < 16; ++i) {
+            PortWrite(0x0E);
+            Sleep(0);
+            PortWrite(0x0C);
+            const int s = PortReadBit();
+            Sleep(0);
+            if (s)
+                acc |= 0x8000;
+            acc >>= 1;
+        }
+        return (cmd & 0x3F) == kReadData ? int(acc & 0x3FFF) : int(acc & 0xFF);
+    }
+    default:
+        return 1;
+    }
+}
+
+void SetIdleLines()
+{
+    PortWrite(kPortIdle);
+    fw::TraceFlush();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The chip's serial program/verify protocol over the parallel port: a clock
+// and a data line driven bit by bit from software, all timing from Sleep.
+//
+// Data-register bits: 0 data out, 1 clock, 2 data line released (the link is
+// not driving it), 3 programming voltage on MCLR (program/verify mode),
+// 4 first entry step, 5 idle.
+
+#include "framework/Types.h"
+
+// PIC16C84 program/verify command codes.
+enum PicCommandCode : int {
+    kLoadConfiguration = 0,
+    kCodeProtectStep1 = 1,
+    kLoadData = 2,
+    kLoadDataForDataMemory = 3,
+    kReadData = 4,
+    kReadDataFromDataMemory = 5,
+    kIncrementAddress = 6,
+    kCodeProtectStep7 = 7,
+    kBeginProgramming = 8,
+};
+
+enum : int {
+    kPortIdle = 0x24,
+};
+
+// Puts the chip into program/verify mode with its address at 0: 0x10 for
+// 100 ms, then 0x08 for 100 ms. May follow commands directly.
+void EnterProgramMode();
+
+// Sends one 6-bit command with its data phase. Returns the word read for
+// Read Data (14 bits) and Read Data from Data Memory (8 bits), otherwise 1.
+int PicCommand(int cmd, WORD data);
+
+// Idle state (0x24). Also flushes the port trace.
+void SetIdleLines();

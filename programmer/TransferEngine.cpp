@@ -1,0 +1,184 @@
+// The transfer engine: writes the selected blocks of the image into the chip
+// with read-back verification, or reads them into the image. Every run ends
+// with the lines idle, however it ends.
+
+#include "framework/Clock.h"
+#include "image/NorvikDoc.h"
+#include "programmer/SerialLink.h"
+#include "programmer/StopRequest.h"
+#include "ui/DlgIO.h"
+
+namespace {
+
+enum class Outcome { go_on, end_run };
+
+// A stop request ends the run at a word boundary.
+bool StopHere(CDlgIO& dlg)
+{
+    if (!TransferStopRequested())
+        return false;
+    dlg.m_bStopped = TRUE;
+    return true;
+}
+
+// Walks words 0..last of a block, handling those from `first` on. Every
+// word, handled or passed, ends with Increment Address, so after an entry
+// sequence the chip's address equals i while word i is handled.
+template <typename HandleWord>
+Outcome BlockWalk(CDlgIO& dlg, int count, UINT first, UINT last, HandleWord handle)
+{
+    for (int i = 0; i < count && UINT(i) <= last; ++i) {
+        if (StopHere(dlg))
+            return Outcome::end_run;
+        if (UINT(i) >= first && handle(i) == Outcome::end_run)
+            return Outcome::end_run;
+        PicCommand(kIncrementAddress, 0);
+    }
+    return Outcome::go_on;
+}
+
+Outcome VerifyError(CDlgIO& dlg, const CString& text)
+{
+    dlg.MessageBox(text, CString(), MB_OK);  // the lines stay active while it is shown
+    return Outcome::end_run;
+}
+
+// One word of a write: skipped when asked and it already matches, else
+// loaded, programmed and read back.
+template <typename Equal>
+Outcome WriteWord(CDlgIO& dlg, int loadCmd, int readCmd, WORD value, Equal equal, const CString& errorText)
+{
+    if (dlg.m_bAuto && equal(PicCommand(readCmd, 0))) {
+        dlg.StepProgress();
+        ++dlg.m_nUnchanged;
+        return Outcome::go_on;
+    }
+    PicCommand(loadCmd, value);
+    PicCommand(kBeginProgramming, 0);
+    if (!equal(PicCommand(readCmd, 0)))
+        return VerifyError(dlg, errorText);
+    dlg.StepProgress();
+    return Outcome::go_on;
+}
+
+void WriteBlocks(CDlgIO& dlg, CNorvikDoc& doc)
+{
+    if (dlg.m_bProgram) {
+        EnterProgramMode();
+        if (BlockWalk(dlg, 1024, dlg.m_nProgFrom, dlg.m_nProgTo, [&](int i) {
+                return WriteWord(dlg, kLoadData, kReadData, doc.m_wProgram[i],
+                                 [&](int r) { return ((doc.m_wProgram[i] ^ r) & 0x3FFF) == 0; },
+                                 CString::Formatted("Errore in verifica (prog 0x%04X)!", i));
+            }) == Outcome::end_run)
+            return;
+        Sleep(10);
+    }
+
+    if (dlg.m_bData) {
+        EnterProgramMode();
+        if (BlockWalk(dlg, 64, dlg.m_nDataFrom, dlg.m_nDataTo, [&](int i) {
+                return WriteWord(dlg, kLoadDataForDataMemory, kReadDataFromDataMemory, doc.m_wData[i],
+                                 [&](int r) { return (doc.m_wData[i] & 0xFF) == r; },
+                                 CString::Formatted("Errore in verifica (eeprom 0x%04X)!", i));
+            }) == Outcome::end_run)
+            return;
+        Sleep(10);
+    }
+
+    if (!dlg.m_bId && !dlg.m_bConfig)
+        return;
+    EnterProgramMode();
+    PicCommand(kLoadConfiguration, 0x3FF0);  // address 0x2000, the first ID word
+    for (int n = 0; n < 4; ++n) {
+        if (StopHere(dlg))
+            return;
+        // The chip keeps only the low four bits of an ID word worth comparing.
+        if (dlg.m_bId && WriteWord(dlg, kLoadData, kReadData, doc.m_wId[n],
+                                   [&](int r) { return ((doc.m_wId[n] ^ r) & 0x000F) == 0; },
+                                   CString::Formatted("Errore in verifica (id 0x%04X)!", n)) == Outcome::end_run)
+            return;
+        PicCommand(kIncrementAddress, 0);
+    }
+    if (!dlg.m_bConfig || StopHere(dlg))
+        return;
+    for (int k = 0; k < 3; ++k)
+        PicCommand(kIncrementAddress, 0);  // 0x2004 -> 0x2007
+    // All 16 bits are compared: a word with bit 14 or 15 set never matches.
+    if (dlg.m_bAuto && doc.m_wConfig == PicCommand(kReadData, 0)) {
+        dlg.StepProgress();
+        PicCommand(kIncrementAddress, 0);
+        ++dlg.m_nUnchanged;
+        return;
+    }
+    PicCommand(kLoadData, doc.m_wConfig);
+    PicCommand(kBeginProgramming, 0);
+    if (doc.m_wConfig != PicCommand(kReadData, 0)) {
+        VerifyError(dlg, "Errore in verifica (config)!");
+        return;
+    }
+    dlg.StepProgress();
+}
+
+void ReadBlocks(CDlgIO& dlg, CNorvikDoc& doc)
+{
+    EnterProgramMode();
+    doc.SetModifiedFlag(TRUE);
+    if (dlg.m_bProgram && BlockWalk(dlg, 1024, dlg.m_nProgFrom, dlg.m_nProgTo, [&](int i) {
+            doc.m_wProgram[i] = WORD(PicCommand(kReadData, 0));
+            dlg.StepProgress();
+            return Outcome::go_on;
+        }) == Outcome::end_run)
+        return;
+
+    if (dlg.m_bData) {
+        // The program walk left the address at m_nProgTo + 1, and the EEPROM
+        // is addressed by the address's low six bits: enter again so that
+        // byte i is read from address i.
+        if (dlg.m_bProgram)
+            EnterProgramMode();
+        if (BlockWalk(dlg, 64, dlg.m_nDataFrom, dlg.m_nDataTo, [&](int i) {
+                doc.m_wData[i] = WORD(PicCommand(kReadDataFromDataMemory, 0));
+                dlg.StepProgress();
+                return Outcome::go_on;
+            }) == Outcome::end_run)
+            return;
+    }
+
+    if (!dlg.m_bId && !dlg.m_bConfig)
+        return;
+    PicCommand(kLoadConfiguration, 0xFF10);
+    for (int n = 0; n < 4; ++n) {
+        if (dlg.m_bId) {
+            doc.m_wId[n] = WORD(PicCommand(kReadData, 0));
+            dlg.StepProgress();
+        }
+        PicCommand(kIncrementAddress, 0);
+    }
+    if (dlg.m_bConfig) {
+        for (int k = 0; k < 3; ++k)
+            PicCommand(kIncrementAddress, 0);
+        doc.m_wConfig = WORD(PicCommand(kReadData, 0));
+        dlg.StepProgress();
+    }
+}
+
+} // namespace
+
+void CDlgIO::StepProgress()
+{
+    ++m_nDone;
+    if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
+        bar->SendMessage(PBM_SETPOS, WPARAM(m_nDone), 0);
+    if (m_onProgress)
+        m_onProgress(m_nDone);
+}
+
+void CDlgIO::RunTransfer()
+{
+    m_bStopped = FALSE;
+    if (m_bWrite)
+        WriteBlocks(*this, *m_pDoc);
+    else
+        ReadBlocks(*this, *m_pDoc);
+    SetIdleLines();
+}

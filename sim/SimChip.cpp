@@ -1,0 +1,435 @@
+#include "sim/SimChip.h"
+
+#include <cstdio>
+
+namespace {
+
+enum : unsigned {
+    kLoadConfiguration = 0,
+    kUnprotectA = 1,  // first of the two unnamed commands of the disable sequence
+    kLoadData = 2,
+    kLoadDataMemory = 3,
+    kReadData = 4,
+    kReadDataMemory = 5,
+    kIncrementAddress = 6,
+    kUnprotectB = 7,
+    kBeginProgramming = 8,
+    kBulkEraseProgram = 9,
+    kBulkEraseData = 11,
+};
+
+constexpr WORD kConfigSpace = 0x2000;
+constexpr WORD kConfigWord = 0x2007;
+constexpr WORD kWordMask = 0x3FFF;
+
+const char* CommandName(int code)
+{
+    switch (code) {
+    case kLoadConfiguration: return "Load Configuration";
+    case kUnprotectA: return "Command 1";
+    case kLoadData: return "Load Data";
+    case kLoadDataMemory: return "Load Data for Data Memory";
+    case kReadData: return "Read Data";
+    case kReadDataMemory: return "Read Data from Data Memory";
+    case kIncrementAddress: return "Increment Address";
+    case kUnprotectB: return "Command 7";
+    case kBeginProgramming: return "Begin Programming";
+    case kBulkEraseProgram: return "Bulk Erase Program";
+    case kBulkEraseData: return "Bulk Erase Data";
+    case -1: return "An unfinished command";
+    default: return "An unknown command";
+    }
+}
+
+// "4 ms", "0.3 ms": whole milliseconds without a decimal.
+std::string Milliseconds(std::int64_t ns)
+{
+    char text[32];
+    if (ns % 1'000'000 == 0)
+        std::snprintf(text, sizeof text, "%lld ms", static_cast<long long>(ns / 1'000'000));
+    else
+        std::snprintf(text, sizeof text, "%.1f ms", double(ns) / 1e6);
+    return text;
+}
+
+} // namespace
+
+SChipMemory SChipMemory::Blank()
+{
+    SChipMemory m;
+    m.program.fill(kWordMask);
+    m.data.fill(0xFF);
+    m.id.fill(kWordMask);
+    m.config = kWordMask;
+    return m;
+}
+
+void SChipMemory::Normalize()
+{
+    for (auto& w : program)
+        w &= kWordMask;
+    for (auto& w : id)
+        w &= kWordMask;
+    config = WORD((config & ~kConfigUnimplemented & kWordMask) | kConfigUnimplemented);
+}
+
+CSimChip::CSimChip(int stuckAddress) : m_mem(SChipMemory::Blank()), m_stuck(stuckAddress) {}
+
+void CSimChip::Drive(const SPins& pins, std::int64_t nowNs)
+{
+    Settle(nowNs);
+
+    const bool wasVpp = m_pins.powered && m_pins.vpp;
+    const bool wasClock = m_pins.clock;
+    m_pins = pins;
+    const bool vpp = pins.powered && pins.vpp;
+
+    if (m_inProgramMode && !vpp) {
+        Leave(nowNs, pins.powered);
+    } else if (!m_inProgramMode && vpp && !wasVpp) {
+        // The chip samples RB6 and RB7 as MCLR rises: both low selects
+        // program/verify mode, anything else lets it run its program.
+        if (!pins.clock && !DataLevel())
+            Enter();
+        else
+            Record({EEvent::EntryWithLinesHigh, -1, -1, ECycle::WriteProgram, ENoLoad::SinceEntry, 0, 0}, false);
+    }
+    if (!m_inProgramMode)
+        return;
+
+    if (pins.clock && !wasClock)
+        OnRisingEdge();
+    else if (!pins.clock && wasClock)
+        OnFallingEdge(nowNs);
+
+    if (m_chipDrives && pins.hostDrives && !m_frameConflict) {
+        m_frameConflict = true;
+        Record({EEvent::BusConflict, std::int8_t(m_command), -1, ECycle::WriteProgram, ENoLoad::SinceEntry,
+                m_address, 0},
+               true);
+    }
+}
+
+void CSimChip::Enter()
+{
+    m_inProgramMode = true;
+    m_address = 0;
+    m_phase = EPhase::Command;
+    m_bits = 0;
+    m_shift = 0;
+    m_chipDrives = false;
+    m_loaded = ELoad::None;
+    m_noLoadReason = ENoLoad::SinceEntry;
+    m_disableStep = 0;
+    m_early = false;
+}
+
+void CSimChip::Leave(std::int64_t nowNs, bool powered)
+{
+    if (m_early) {
+        // A command began inside a cycle but never finished its six bits.
+        Record({EEvent::TooEarly, -1, std::int8_t(m_earlyCycle.command), m_earlyCycle.kind, ENoLoad::SinceEntry,
+                m_earlyCycle.address, m_earlyNs},
+               false);
+        m_early = false;
+    }
+    if (m_cycle.active) {
+        // Settle ran first, so the cycle is still inside its 10 ms: the cell
+        // loses its supply or its high voltage mid-write.
+        Record({powered ? EEvent::LeftDuringCycle : EEvent::PoweredOffDuringCycle, -1,
+                std::int8_t(m_cycle.command), m_cycle.kind, ENoLoad::SinceEntry, m_cycle.address,
+                nowNs - m_cycle.startNs},
+               false);
+        m_cycle.active = false;
+    }
+    m_inProgramMode = false;
+    m_chipDrives = false;
+}
+
+void CSimChip::OnRisingEdge()
+{
+    if (m_phase != EPhase::ReadFrame)
+        return;
+    // Clock 1 is the start bit, during which the line turns round; clocks
+    // 2-15 carry bits 0-13; at clock 16 (the stop bit) the chip lets go.
+    ++m_rises;
+    if (m_rises >= 2 && m_rises <= 15) {
+        m_chipDrives = true;
+        m_chipBit = (m_readWord >> (m_rises - 2)) & 1;
+    } else {
+        m_chipDrives = false;
+    }
+}
+
+void CSimChip::OnFallingEdge(std::int64_t nowNs)
+{
+    const bool bit = DataLevel();
+    switch (m_phase) {
+    case EPhase::Command:
+        if (m_bits == 0 && m_cycle.active) {
+            // Settle has already completed a cycle whose time was up.
+            m_early = true;
+            m_earlyCycle = m_cycle;
+            m_earlyNs = nowNs - m_cycle.startNs;
+            m_cycle.active = false;
+        }
+        m_shift |= std::uint32_t(bit) << m_bits;
+        if (++m_bits == 6) {
+            const unsigned code = m_shift & 0x3F;
+            m_bits = 0;
+            m_shift = 0;
+            Execute(code, nowNs);
+        }
+        break;
+    case EPhase::LoadFrame:
+        m_shift |= std::uint32_t(bit) << m_bits;
+        if (++m_bits == 16) {
+            m_loadedWord = WORD((m_shift >> 1) & kWordMask);  // start bit, 14 bits, stop bit
+            m_loaded = m_loadKind;
+            m_phase = EPhase::Command;
+            m_bits = 0;
+            m_shift = 0;
+        }
+        break;
+    case EPhase::ReadFrame:
+        if (++m_bits == 16) {
+            m_chipDrives = false;
+            m_phase = EPhase::Command;
+            m_bits = 0;
+        }
+        break;
+    }
+}
+
+void CSimChip::Execute(unsigned code, std::int64_t nowNs)
+{
+    m_command = std::uint8_t(code);
+    if (m_early) {
+        Record({EEvent::TooEarly, std::int8_t(code), std::int8_t(m_earlyCycle.command), m_earlyCycle.kind,
+                ENoLoad::SinceEntry, m_earlyCycle.address, m_earlyNs},
+               false);
+        m_early = false;
+        if (m_disableStep == 3)
+            m_disableStep = 0;  // the sequence's programming cycle was cut short
+    }
+
+    // The disable sequence: at 0x2007, commands 1 and 7, Begin Programming,
+    // its 10 ms, then 1 and 7 again, which erase the whole chip.
+    const int step = m_disableStep;
+    m_disableStep = 0;
+
+    switch (code) {
+    case kLoadConfiguration:
+        m_address = kConfigSpace;
+        [[fallthrough]];
+    case kLoadData:
+    case kLoadDataMemory:
+        m_loadKind = code == kLoadDataMemory ? ELoad::Data : ELoad::Program;
+        m_phase = EPhase::LoadFrame;
+        break;
+    case kReadData:
+    case kReadDataMemory:
+        m_readWord = code == kReadData ? ReadWord() : m_mem.IsProtected() ? 0 : m_mem.data[m_address & 0x3F];
+        m_phase = EPhase::ReadFrame;
+        m_rises = 0;
+        m_frameConflict = false;
+        break;
+    case kIncrementAddress:
+        Increment();
+        break;
+    case kBeginProgramming:
+        BeginProgramming(nowNs);
+        if (step == 2 && m_cycle.active)
+            m_disableStep = 3;
+        break;
+    case kBulkEraseProgram:
+        StartCycle(ECycle::EraseProgram, code, 0, nowNs);
+        break;
+    case kBulkEraseData:
+        StartCycle(ECycle::EraseData, code, 0, nowNs);
+        break;
+    case kUnprotectA:
+        if (step == 0 && m_address == kConfigWord)
+            m_disableStep = 1;
+        else if (step == 3)
+            m_disableStep = 4;
+        break;
+    case kUnprotectB:
+        if (step == 1) {
+            m_disableStep = 2;
+        } else if (step == 4) {
+            const SChipMemory blank = SChipMemory::Blank();
+            if (!(m_mem == blank)) {
+                m_mem = blank;
+                m_changed = true;
+            }
+        }
+        break;
+    default:
+        break;  // unknown commands are ignored
+    }
+}
+
+void CSimChip::BeginProgramming(std::int64_t nowNs)
+{
+    if (m_loaded == ELoad::None) {
+        Record({EEvent::NoLoad, kBeginProgramming, -1, ECycle::WriteProgram, m_noLoadReason, m_address, 0}, false);
+        return;
+    }
+    StartCycle(m_loaded == ELoad::Data ? ECycle::WriteData : ECycle::WriteProgram, kBeginProgramming,
+               m_loadedWord, nowNs);
+    m_loaded = ELoad::None;
+    m_noLoadReason = ENoLoad::SinceProgramming;
+}
+
+void CSimChip::StartCycle(ECycle kind, unsigned command, WORD value, std::int64_t nowNs)
+{
+    // The cell changes only once the cycle has run its course (Settle);
+    // a command begun sooner, or leaving program mode, drops it.
+    m_cycle = {true, kind, std::uint8_t(command), m_address, value, nowNs};
+}
+
+void CSimChip::Settle(std::int64_t nowNs)
+{
+    if (m_cycle.active && nowNs - m_cycle.startNs >= kCycleNs) {
+        m_cycle.active = false;
+        Commit(m_cycle);
+    }
+}
+
+void CSimChip::Commit(const SCycle& cycle)
+{
+    const bool protectedChip = m_mem.IsProtected();
+    auto store = [this](auto& cell, auto value) {
+        if (cell != value) {
+            cell = value;
+            m_changed = true;
+        }
+    };
+
+    switch (cycle.kind) {
+    case ECycle::WriteProgram:
+        if (cycle.address < kConfigSpace) {
+            const unsigned cell = cycle.address & 0x3FF;
+            if (!protectedChip && int(cell) != m_stuck)
+                store(m_mem.program[cell], cycle.value);
+        } else if (cycle.address < kConfigSpace + 4) {
+            store(m_mem.id[cycle.address - kConfigSpace], cycle.value);
+        } else if (cycle.address == kConfigWord) {
+            WORD config = WORD(cycle.value | SChipMemory::kConfigUnimplemented);
+            if (protectedChip)
+                config &= WORD(~SChipMemory::kConfigCp);  // only the disable sequence lifts protection
+            store(m_mem.config, config);
+        }
+        // 0x2004-0x2006 and 0x2008-0x3FFF are reserved: writes are ignored.
+        break;
+    case ECycle::WriteData:
+        if (!protectedChip)
+            store(m_mem.data[cycle.address & 0x3F], BYTE(cycle.value & 0xFF));
+        break;
+    case ECycle::EraseProgram:
+        if (!protectedChip)
+            for (auto& w : m_mem.program)
+                store(w, kWordMask);
+        break;
+    case ECycle::EraseData:
+        if (!protectedChip)
+            for (auto& b : m_mem.data)
+                store(b, BYTE(0xFF));
+        break;
+    }
+}
+
+WORD CSimChip::ReadWord() const
+{
+    if (m_address < kConfigSpace)
+        return m_mem.IsProtected() ? 0 : m_mem.program[m_address & 0x3FF];
+    if (m_address < kConfigSpace + 4)
+        return m_mem.id[m_address - kConfigSpace];
+    if (m_address == kConfigWord)
+        return m_mem.config;
+    return kWordMask;  // reserved locations read as erased
+}
+
+void CSimChip::Increment()
+{
+    // User space wraps within itself; configuration space cannot be left
+    // except by leaving program mode.
+    if (m_address < kConfigSpace)
+        m_address = WORD((m_address + 1) & (kConfigSpace - 1));
+    else
+        m_address = m_address == kWordMask ? kConfigSpace : WORD(m_address + 1);
+}
+
+const SChipMemory& CSimChip::Memory(std::int64_t nowNs)
+{
+    Settle(nowNs);
+    return m_mem;
+}
+
+void CSimChip::SetMemory(const SChipMemory& memory)
+{
+    m_mem = memory;
+    m_mem.Normalize();
+    m_cycle.active = false;
+    m_changed = true;
+}
+
+void CSimChip::Record(const SEvent& event, bool conflict)
+{
+    ++(conflict ? m_conflicts : m_violations);
+    if (m_kept < kKeptEvents)
+        m_events[m_kept++] = event;
+}
+
+std::vector<std::string> CSimChip::Messages() const
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < m_kept; ++i)
+        lines.push_back("norvik sim: " + Describe(m_events[i]));
+    return lines;
+}
+
+std::string CSimChip::Describe(const SEvent& e)
+{
+    const char* lost = "the word was not written";
+    switch (e.cycle) {
+    case ECycle::WriteProgram: break;
+    case ECycle::WriteData: lost = "the byte was not written"; break;
+    case ECycle::EraseProgram: lost = "program memory was not erased"; break;
+    case ECycle::EraseData: lost = "data memory was not erased"; break;
+    }
+
+    char text[256];
+    switch (e.what) {
+    case EEvent::TooEarly:
+        std::snprintf(text, sizeof text, "%s at 0x%04X: begun %s after %s, which needs %s; %s",
+                      CommandName(e.command), e.address, Milliseconds(e.elapsedNs).c_str(),
+                      CommandName(e.cycleCommand), Milliseconds(kCycleNs).c_str(), lost);
+        break;
+    case EEvent::NoLoad:
+        std::snprintf(text, sizeof text, "Begin Programming at 0x%04X: no load command since %s; nothing was written",
+                      e.address,
+                      e.noLoad == ENoLoad::SinceEntry ? "entering program/verify mode"
+                                                      : "the previous Begin Programming");
+        break;
+    case EEvent::LeftDuringCycle:
+    case EEvent::PoweredOffDuringCycle:
+        std::snprintf(text, sizeof text, "%s at 0x%04X: %s %s into its %s cycle; %s", CommandName(e.cycleCommand),
+                      e.address,
+                      e.what == EEvent::LeftDuringCycle ? "program/verify mode was left" : "the chip was powered off",
+                      Milliseconds(e.elapsedNs).c_str(), Milliseconds(kCycleNs).c_str(), lost);
+        break;
+    case EEvent::EntryWithLinesHigh:
+        std::snprintf(text, sizeof text,
+                      "programming voltage applied with RB6 or RB7 high; the chip did not enter program/verify mode");
+        break;
+    case EEvent::BusConflict:
+        std::snprintf(text, sizeof text,
+                      "%s at 0x%04X: the programmer drove RB7 while the chip was sending data; the value read is "
+                      "unreliable",
+                      CommandName(e.command), e.address);
+        break;
+    }
+    return text;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// A software PIC16C84 seen from its programming pins: VDD, MCLR at the
+// programming voltage, RB6 (clock) and RB7 (data). It runs the chip's
+// program/verify mode: 6-bit commands and 16-clock data frames latched on
+// the falling clock edge, the 10 ms programming cycle, code protection and
+// its disable sequence. Faults of the driving side (timing violations, bus
+// conflicts) are counted, and the first few are kept for the report.
+//
+// Drive() is called for every write to the port, tens of thousands of times
+// per transfer: it allocates nothing and does no I/O.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/Types.h"
+
+// The chip's memory. Program, ID and configuration words hold 14 bits; the
+// configuration word's unimplemented bits 13:5 are kept at 1, as they read.
+struct SChipMemory {
+    std::array<WORD, 1024> program;
+    std::array<BYTE, 64> data;
+    std::array<WORD, 4> id;
+    WORD config;
+
+    static constexpr WORD kConfigCp = 0x0010;        // 0 = code-protected
+    static constexpr WORD kConfigUnimplemented = 0x3FE0;
+
+    // The erased chip: 0x3FFF words, 0xFF bytes.
+    static SChipMemory Blank();
+    // Masks every cell to what the chip can hold.
+    void Normalize();
+    bool IsProtected() const { return (config & kConfigCp) == 0; }
+
+    bool operator==(const SChipMemory&) const = default;
+};
+
+class CSimChip {
+public:
+    static constexpr std::int64_t kCycleNs = 10'000'000;  // programming and erase cycles
+    static constexpr int kKeptEvents = 20;               // faults kept for the report
+
+    // The pins as the programmer drives them.
+    struct SPins {
+        bool powered = false;     // VDD applied
+        bool vpp = false;         // MCLR at the programming voltage
+        bool clock = false;       // RB6
+        bool hostDrives = false;  // the programmer drives RB7 ...
+        bool hostData = false;    // ... to this level
+    };
+
+    // stuckAddress: a program word (0-1023) that ignores programming, or -1.
+    explicit CSimChip(int stuckAddress = -1);
+
+    // New pin levels at time nowNs (monotonic).
+    void Drive(const SPins& pins, std::int64_t nowNs);
+
+    // The level of RB7: a released line reads 0; when both sides drive it,
+    // the low one wins.
+    bool DataLevel() const
+    {
+        if (m_pins.hostDrives && m_chipDrives)
+            return m_pins.hostData && m_chipBit;
+        return m_pins.hostDrives ? m_pins.hostData : (m_chipDrives && m_chipBit);
+    }
+
+    // The memory, after completing a cycle whose 10 ms have passed by nowNs.
+    const SChipMemory& Memory(std::int64_t nowNs);
+    // Replaces the memory (a preloaded chip); a running cycle is dropped.
+    void SetMemory(const SChipMemory& memory);
+
+    // TRUE once the memory changed since the last ClearChanged.
+    bool Changed() const { return m_changed; }
+    void ClearChanged() { m_changed = false; }
+
+    int ViolationCount() const { return m_violations; }
+    int ConflictCount() const { return m_conflicts; }
+    // The kept faults, one line each, in the order they happened.
+    std::vector<std::string> Messages() const;
+
+private:
+    enum class EPhase : std::uint8_t { Command, LoadFrame, ReadFrame };
+    enum class ELoad : std::uint8_t { None, Program, Data };
+    enum class ENoLoad : std::uint8_t { SinceEntry, SinceProgramming };
+    enum class ECycle : std::uint8_t { WriteProgram, WriteData, EraseProgram, EraseData };
+
+    struct SCycle {
+        bool active = false;
+        ECycle kind = ECycle::WriteProgram;
+        std::uint8_t command = 0;  // the command that started it
+        WORD address = 0;
+        WORD value = 0;
+        std::int64_t startNs = 0;
+    };
+
+    enum class EEvent : std::uint8_t {
+        TooEarly,
+        NoLoad,
+        LeftDuringCycle,
+        PoweredOffDuringCycle,
+        EntryWithLinesHigh,
+        BusConflict,
+    };
+    struct SEvent {
+        EEvent what;
+        std::int8_t command;       // the command concerned, -1 when not yet known
+        std::int8_t cycleCommand;  // the command whose cycle was cut
+        ECycle cycle;
+        ENoLoad noLoad;
+        WORD address;
+        std::int64_t elapsedNs;
+    };
+
+    void Enter();
+    void Leave(std::int64_t nowNs, bool powered);
+    void OnRisingEdge();
+    void OnFallingEdge(std::int64_t nowNs);
+    void Execute(unsigned code, std::int64_t nowNs);
+    void BeginProgramming(std::int64_t nowNs);
+    void StartCycle(ECycle kind, unsigned command, WORD value, std::int64_t nowNs);
+    void Settle(std::int64_t nowNs);
+    void Commit(const SCycle& cycle);
+    WORD ReadWord() const;
+    void Increment();
+    void Record(const SEvent& event, bool conflict);
+    static std::string Describe(const SEvent& event);
+
+    SChipMemory m_mem;
+    int m_stuck;
+    bool m_changed = false;
+
+    SPins m_pins;
+    bool m_inProgramMode = false;
+    WORD m_address = 0;  // 14 bits; 0x2000 and up is configuration space
+
+    EPhase m_phase = EPhase::Command;
+    unsigned m_bits = 0;      // falling edges so far in the command or frame
+    unsigned m_rises = 0;     // rising edges so far in a read frame
+    std::uint32_t m_shift = 0;
+    std::uint8_t m_command = 0;  // the command of the current frame
+    WORD m_readWord = 0;
+    bool m_chipDrives = false;
+    bool m_chipBit = false;
+    bool m_frameConflict = false;  // one conflict counted per read frame
+
+    ELoad m_loadKind = ELoad::None;  // the kind of the frame being received
+    ELoad m_loaded = ELoad::None;    // the last loaded word's kind
+    ENoLoad m_noLoadReason = ENoLoad::SinceEntry;
+    WORD m_loadedWord = 0;
+
+    SCycle m_cycle;
+    bool m_early = false;         // the current command began inside a cycle ...
+    SCycle m_earlyCycle;          // ... and cut this one
+    std::int64_t m_earlyNs = 0;   // this long after its start
+
+    int m_disableStep = 0;  // progress through the code-protection disable sequence
+
+    int m_violations = 0;
+    int m_conflicts = 0;
+    std::array<SEvent, kKeptEvents> m_events{};
+    int m_kept = 0;
+};

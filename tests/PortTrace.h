@@ -1,0 +1,82 @@
+#pragma once
+// Captures the port trace of a test in memory, on the virtual clock, and
+// builds expected traces from the link's byte patterns.
+
+#include <string>
+#include <vector>
+
+#include "framework/Clock.h"
+#include "framework/Trace.h"
+
+class CapturedTrace {
+public:
+    CapturedTrace()
+    {
+        m_wasVirtual = fw::IsVirtualClock();
+        fw::SetVirtualClock(true);
+        fw::SetTraceBuffer(&text);
+    }
+    ~CapturedTrace()
+    {
+        fw::SetTraceBuffer(nullptr);
+        fw::SetVirtualClock(m_wasVirtual);
+    }
+    CapturedTrace(const CapturedTrace&) = delete;
+    CapturedTrace& operator=(const CapturedTrace&) = delete;
+
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t p; (p = text.find('\n', start)) != std::string::npos; start = p + 1)
+            lines.push_back(text.substr(start, p - start));
+        return lines;
+    }
+    void Clear() { text.clear(); }
+
+    std::string text;
+
+private:
+    bool m_wasVirtual;
+};
+
+// Expected trace lines, spelled as the link's byte tables give them.
+struct Expect {
+    std::vector<std::string> lines;
+
+    Expect& W(unsigned byte)
+    {
+        static const char hex[] = "0123456789ABCDEF";
+        lines.push_back(std::string("W ") + hex[(byte >> 4) & 0xF] + hex[byte & 0xF]);
+        return *this;
+    }
+    Expect& S(unsigned ms) { lines.push_back("S " + std::to_string(ms)); return *this; }
+    Expect& R(int bit) { lines.push_back(std::string("R ") + (bit ? "1" : "0")); return *this; }
+    // A bit step: clock high with the data bit, then clock low holding it.
+    Expect& Bit(int b) { return W(0x0A | b).S(0).W(0x08 | b).S(0); }
+    Expect& Command(int code)
+    {
+        for (int i = 0; i < 6; ++i)
+            Bit((code >> i) & 1);
+        return W(0x0C).S(1);
+    }
+    Expect& Data(unsigned value)
+    {
+        const unsigned v = (value & 0x3FFF) << 1;
+        for (int i = 0; i < 16; ++i)
+            Bit((v >> i) & 1);
+        return *this;
+    }
+    Expect& Read(unsigned samples)  // bit k of samples: status at clock k
+    {
+        for (int k = 0; k < 16; ++k)
+            W(0x0E).S(0).W(0x0C).R((samples >> k) & 1).S(0);
+        return *this;
+    }
+    Expect& Enter() { return W(0x10).S(100).W(0x08).S(100); }
+    Expect& Append(const Expect& other)
+    {
+        lines.insert(lines.end(), other.lines.begin(), other.lines.end());
+        return *this;
+    }
+};

@@ -1,0 +1,109 @@
+#include <deque>
+
+#include <gtest/gtest.h>
+
+#include "programmer/Port.h"
+#include "programmer/SerialLink.h"
+#include "tests/PortTrace.h"
+
+namespace {
+
+// A port whose status line follows a script, one sample per read.
+class ScriptedPort : public CPortDevice {
+public:
+    std::vector<std::uint8_t> written;
+    std::deque<std::uint8_t> status;
+    void WriteData(std::uint8_t v) override { written.push_back(v); }
+    std::uint8_t ReadStatus() override
+    {
+        if (status.empty())
+            return 0;
+        const std::uint8_t s = status.front();
+        status.pop_front();
+        return s;
+    }
+};
+
+class SerialLink : public testing::Test {
+protected:
+    void SetUp() override { SetCurrentPortDevice(&port); }
+    void TearDown() override { SetCurrentPortDevice(nullptr); }
+
+    // Status bytes for 16 samples: bit k of `samples` high gives `high`.
+    void Script(unsigned samples, std::uint8_t high = 0x40)
+    {
+        for (int k = 0; k < 16; ++k)
+            port.status.push_back((samples >> k) & 1 ? high : 0x00);
+    }
+
+    ScriptedPort port;
+    CapturedTrace trace;
+};
+
+} // namespace
+
+TEST_F(SerialLink, IncrementAddressIsTheBareCommand)
+{
+    EXPECT_EQ(PicCommand(kIncrementAddress, 0xFFFF), 1);
+    EXPECT_EQ(port.written, (std::vector<std::uint8_t>{0x0A, 0x08, 0x0B, 0x09, 0x0B, 0x09, 0x0A, 0x08, 0x0A, 0x08, 0x0A,
+                                                        0x08, 0x0C}));
+    EXPECT_EQ(trace.Lines(), Expect().Command(6).lines);
+    EXPECT_EQ(trace.Lines().back(), "S 1");
+}
+
+TEST_F(SerialLink, CommandsByteAndPauseExact)
+{
+    const struct {
+        const char* what;
+        int cmd;
+        WORD data;
+        unsigned samples;  // status line per read clock
+        int result;
+        Expect expect;
+    } cases[] = {
+        {"load 0xFFFF sends 0x3FFF", kLoadData, 0xFFFF, 0, 1, Expect().Command(2).Bit(0).Append([] {
+             Expect e;
+             for (int i = 0; i < 14; ++i) e.Bit(1);
+             return e;
+         }()).Bit(0)},
+        {"load 0 sends sixteen 0 bits", kLoadData, 0, 0, 1, Expect().Command(2).Data(0)},
+        {"load configuration", kLoadConfiguration, 0x3FF0, 0, 1, Expect().Command(0).Data(0x3FF0)},
+        {"load data memory, high byte kept", kLoadDataForDataMemory, 0x12AB, 0, 1, Expect().Command(3).Data(0x12AB)},
+        {"read, line high throughout", kReadData, 0, 0xFFFF, 0x3FFF, Expect().Command(4).Read(0xFFFF)},
+        {"read data memory, line high", kReadDataFromDataMemory, 0, 0xFFFF, 0xFF, Expect().Command(5).Read(0xFFFF)},
+        {"read, line low", kReadData, 0, 0, 0, Expect().Command(4).Read(0)},
+        {"read, only the start bit high", kReadData, 0, 0x0001, 0, Expect().Command(4).Read(0x0001)},
+        {"read, only the stop bit high", kReadData, 0, 0x8000, 0, Expect().Command(4).Read(0x8000)},
+        {"read, samples 1-14 are bits 0-13", kReadData, 0, 0x2AAA << 1, 0x2AAA, Expect().Command(4).Read(0x2AAA << 1)},
+        {"read data memory keeps samples 1-8", kReadDataFromDataMemory, 0, 0x7F5A << 1, 0x5A,
+         Expect().Command(5).Read(0x7F5A << 1)},
+        {"begin programming waits 1 + 10 ms", kBeginProgramming, 0x1234, 0, 1, Expect().Command(8).S(10)},
+        {"code-protection steps are bare", kCodeProtectStep7, 0x1234, 0, 1, Expect().Command(7)},
+        {"unknown code is bare", 0x2A, 0x1234, 0, 1, Expect().Command(0x2A)},
+    };
+    for (const auto& c : cases) {
+        port.written.clear();
+        trace.Clear();
+        Script(c.samples);
+        EXPECT_EQ(PicCommand(c.cmd, c.data), c.result) << c.what;
+        EXPECT_EQ(trace.Lines(), c.expect.lines) << c.what;
+        port.status.clear();
+    }
+}
+
+TEST_F(SerialLink, StatusBitSixAloneDecides)
+{
+    Script(0xFFFF, 0xBF);  // every bit but bit 6
+    EXPECT_EQ(PicCommand(kReadData, 0), 0);
+    Script(0xFFFF, 0x40);
+    EXPECT_EQ(PicCommand(kReadData, 0), 0x3FFF);
+}
+
+TEST_F(SerialLink, EntryAndIdle)
+{
+    PicCommand(kIncrementAddress, 0);
+    trace.Clear();
+    EnterProgramMode();  // straight after a command, with no idle in between
+    SetIdleLines();
+    EXPECT_EQ(trace.Lines(), Expect().Enter().W(0x24).lines);
+}

@@ -1,0 +1,472 @@
+// The simulated programmer, driven byte by byte as the serial link drives
+// the parallel port, on the virtual clock.
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/Clock.h"
+#include "sim/SimPortDevice.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+enum : unsigned {
+    kLoadConfiguration = 0,
+    kLoadData = 2,
+    kLoadDataMemory = 3,
+    kReadData = 4,
+    kReadDataMemory = 5,
+    kIncrement = 6,
+    kBeginProgramming = 8,
+    kBulkEraseProgram = 9,
+};
+
+// The host's byte patterns.
+struct Host {
+    CSimPortDevice& dev;
+
+    void W(std::uint8_t b) { dev.WriteData(b); }
+    // From any state; from program mode it is a leave and a re-entry.
+    void Enter()
+    {
+        W(0x10);
+        Sleep(100);
+        W(0x08);
+        Sleep(100);
+    }
+    void Idle() { W(0x24); }
+    // Clock high with the data bit, then low holding it: the chip latches.
+    void Bit(unsigned b)
+    {
+        W(std::uint8_t(0x0A | b));
+        W(std::uint8_t(0x08 | b));
+    }
+    void Command(unsigned code)
+    {
+        for (int i = 0; i < 6; ++i)
+            Bit((code >> i) & 1);
+        W(0x0C);
+        Sleep(1);
+    }
+    void Load(unsigned code, unsigned value)
+    {
+        Command(code);
+        const unsigned frame = (value & 0x3FFF) << 1;
+        for (int i = 0; i < 16; ++i)
+            Bit((frame >> i) & 1);
+    }
+    // The 16 status samples of a read, bit k = the sample after clock k+1.
+    unsigned ReadFrame(unsigned code, int drivenClock = 0)
+    {
+        Command(code);
+        unsigned raw = 0;
+        for (int k = 1; k <= 16; ++k) {
+            const bool drive = drivenClock == k || drivenClock == -1;
+            W(drive ? 0x0A : 0x0E);
+            W(drive ? 0x08 : 0x0C);
+            if (dev.ReadStatus() & 0x40)
+                raw |= 1u << (k - 1);
+        }
+        return raw;
+    }
+    unsigned Read(unsigned code) { return (ReadFrame(code) >> 1) & 0x3FFF; }
+    void Program()
+    {
+        Command(kBeginProgramming);
+        Sleep(10);
+    }
+    void Write(unsigned loadCommand, unsigned value)
+    {
+        Load(loadCommand, value);
+        Program();
+    }
+    void Increment(unsigned n)
+    {
+        while (n--)
+            Command(kIncrement);
+    }
+    void DisableProtection()
+    {
+        Load(kLoadConfiguration, 0x3FFF);
+        Increment(7);
+        Command(1);
+        Command(7);
+        Program();
+        Command(1);
+        Command(7);
+    }
+};
+
+std::unique_ptr<CSimPortDevice> MakeDevice(const std::string& options = "")
+{
+    std::string error;
+    auto device = CreateSimPortDevice(options.empty() ? "clock=virtual" : "clock=virtual," + options, error);
+    EXPECT_TRUE(device) << error;
+    return device;
+}
+
+SChipMemory Filled(WORD word, BYTE byte)
+{
+    SChipMemory m = SChipMemory::Blank();
+    m.program.fill(word);
+    m.data.fill(byte);
+    return m;
+}
+
+TEST(SimPortDevice, WritesAndReadsBackEachKindOfLocation)
+{
+    struct Case {
+        const char* what;
+        unsigned load;     // the load command carrying the value
+        bool configSpace;  // Load Configuration first (implied when load is 0)
+        unsigned steps;    // Increment Address before the load
+        unsigned read;
+        unsigned value;
+        unsigned readBack;
+        std::function<void(SChipMemory&)> expect;  // the change to a blank chip
+    };
+    const Case cases[] = {
+        {"program word", kLoadData, false, 5, kReadData, 0x1234, 0x1234, [](auto& m) { m.program[5] = 0x1234; }},
+        {"program word through its mirror at 1029", kLoadData, false, 1029, kReadData, 0x2345, 0x2345,
+         [](auto& m) { m.program[5] = 0x2345; }},
+        {"EEPROM byte 36 at address 100", kLoadDataMemory, false, 100, kReadDataMemory, 0x3FA5, 0x00A5,
+         [](auto& m) { m.data[36] = 0xA5; }},
+        {"ID word 0 by Load Configuration's own word", kLoadConfiguration, true, 0, kReadData, 0x0123, 0x0123,
+         [](auto& m) { m.id[0] = 0x0123; }},
+        {"ID word 3", kLoadData, true, 3, kReadData, 0x2ABC, 0x2ABC, [](auto& m) { m.id[3] = 0x2ABC; }},
+        {"config word, bits 13:5 read as 1", kLoadData, true, 7, kReadData, 0x0015, 0x3FF5,
+         [](auto& m) { m.config = 0x3FF5; }},
+        {"reserved 0x2005 ignores writes", kLoadData, true, 5, kReadData, 0x1111, 0x3FFF, [](auto&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dev = MakeDevice();
+        Host host{*dev};
+        host.Enter();
+        if (c.configSpace && c.load != kLoadConfiguration)
+            host.Load(kLoadConfiguration, 0x3FFF);
+        host.Increment(c.steps);
+        host.Load(c.load, c.value);
+        host.Program();
+        const unsigned raw = host.ReadFrame(c.read);
+        EXPECT_EQ((raw >> 1) & 0x3FFF, c.readBack);
+        EXPECT_EQ(raw & 0x8001, 0u) << "start and stop clocks find the line released";
+
+        SChipMemory expected = SChipMemory::Blank();
+        c.expect(expected);
+        EXPECT_TRUE(dev->Memory() == expected);
+        EXPECT_EQ(dev->ViolationCount() + dev->ConflictCount(), 0);
+    }
+}
+
+TEST(SimPortDevice, AddressWrapsWithinItsSpaceAndRestartsAtEntry)
+{
+    auto dev = MakeDevice();
+    SChipMemory m = SChipMemory::Blank();
+    m.program[0] = 0x0111;
+    m.program[0x3FF] = 0x0222;
+    m.id[0] = 0x0333;
+    dev->SetMemory(m);
+    Host host{*dev};
+
+    host.Enter();
+    host.Increment(0x1FFF);
+    EXPECT_EQ(host.Read(kReadData), 0x0222u);  // 0x1FFF reaches word 0x3FF
+    host.Increment(1);
+    EXPECT_EQ(host.Read(kReadData), 0x0111u);  // 0x1FFF + 1 is 0, not configuration space
+
+    host.Load(kLoadConfiguration, 0x3FFF);
+    host.Increment(0x1FFF);
+    EXPECT_EQ(host.Read(kReadData), 0x3FFFu);  // 0x3FFF, reserved
+    host.Increment(1);
+    EXPECT_EQ(host.Read(kReadData), 0x0333u);  // back to 0x2000
+
+    host.W(0x0C);
+    host.Enter();  // 0x10 then 0x08: out of program mode and in again
+    EXPECT_EQ(host.Read(kReadData), 0x0111u);
+    EXPECT_EQ(dev->ViolationCount(), 0);
+}
+
+TEST(SimPortDevice, TimingViolationsKeepTheOldValue)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Host&)> run;
+        WORD word0;             // program word 0 afterwards; it held 0x0AAA
+        const char* message;    // empty: no violation expected
+    };
+    const Case cases[] = {
+        {"command 4 ms into the cycle",
+         [](Host& h) { h.Load(kLoadData, 0x1555), h.Command(kBeginProgramming), Sleep(3), h.Command(kIncrement); },
+         0x0AAA,
+         "norvik sim: Increment Address at 0x0000: begun 4 ms after Begin Programming, which needs 10 ms; "
+         "the word was not written"},
+        {"command 9 ms into the cycle",
+         [](Host& h) { h.Load(kLoadData, 0x1555), h.Command(kBeginProgramming), Sleep(8), h.Command(kIncrement); },
+         0x0AAA, "begun 9 ms after"},
+        {"command 10 ms into the cycle",
+         [](Host& h) { h.Load(kLoadData, 0x1555), h.Command(kBeginProgramming), Sleep(9), h.Command(kIncrement); },
+         0x1555, ""},
+        {"no load since entry", [](Host& h) { h.Program(); }, 0x0AAA,
+         "Begin Programming at 0x0000: no load command since entering program/verify mode"},
+        {"no load since the previous Begin Programming",
+         [](Host& h) { h.Load(kLoadData, 0x1555), h.Program(), h.Enter(), h.Program(); }, 0x1555,
+         "no load command since entering"},
+        {"second Begin Programming after one load", [](Host& h) { h.Load(kLoadData, 0x1555), h.Program(), h.Program(); },
+         0x1555, "no load command since the previous Begin Programming"},
+        {"leaving program mode inside the cycle",
+         [](Host& h) { h.Load(kLoadData, 0x1555), h.Command(kBeginProgramming), h.W(0x10); }, 0x0AAA,
+         "Begin Programming at 0x0000: program/verify mode was left 1 ms into its 10 ms cycle"},
+        {"power off inside the cycle",
+         [](Host& h) { h.Load(kLoadData, 0x1555), h.Command(kBeginProgramming), h.Idle(); }, 0x0AAA,
+         "the chip was powered off 1 ms into its 10 ms cycle"},
+        {"bulk erase cut short",
+         [](Host& h) { h.Load(kLoadData, 0x3FFF), h.Command(kBulkEraseProgram), Sleep(1), h.Command(kIncrement); },
+         0x0AAA, "after Bulk Erase Program, which needs 10 ms; program memory was not erased"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dev = MakeDevice();
+        dev->SetMemory(Filled(0x0AAA, 0x55));
+        Host host{*dev};
+        host.Enter();
+        c.run(host);
+        Sleep(20);
+        EXPECT_EQ(dev->Memory().program[0], c.word0);
+        const bool violation = *c.message != '\0';
+        EXPECT_EQ(dev->ViolationCount(), violation ? 1 : 0);
+        if (violation) {
+            ASSERT_EQ(dev->Messages().size(), 1u);
+            EXPECT_NE(dev->Messages()[0].find(c.message), std::string::npos) << dev->Messages()[0];
+        }
+    }
+}
+
+TEST(SimPortDevice, ReportAtReleaseIsBounded)
+{
+    auto dev = MakeDevice();
+    Host host{*dev};
+    host.Enter();
+    for (int i = 0; i < 25; ++i)
+        host.Program();
+    testing::internal::CaptureStderr();
+    dev.reset();
+    const std::string report = testing::internal::GetCapturedStderr();
+    size_t lines = 0;
+    for (char c : report)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 21u) << report;
+    EXPECT_NE(report.find("norvik sim: ... and 5 more\n"), std::string::npos) << report;
+}
+
+TEST(SimPortDevice, HostDrivingRb7DuringTheChipsBitsIsAConflict)
+{
+    struct Case {
+        int drivenClock;  // the read clock during which the host drives RB7; -1: all of them
+        int conflicts;
+    };
+    const Case cases[] = {{1, 0}, {2, 1}, {15, 1}, {16, 0}, {-1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drivenClock);
+        auto dev = MakeDevice();
+        Host host{*dev};
+        host.Enter();
+        host.ReadFrame(kReadData, c.drivenClock);
+        EXPECT_EQ(dev->ConflictCount(), c.conflicts);
+        EXPECT_EQ(dev->ViolationCount(), 0);
+        if (c.conflicts)
+            EXPECT_NE(dev->Messages()[0].find("Read Data at 0x0000: the programmer drove RB7"), std::string::npos);
+    }
+}
+
+TEST(SimPortDevice, CodeProtectionHidesAndGuardsUntilTheDisableSequence)
+{
+    {
+        auto dev = MakeDevice("protect");
+        EXPECT_TRUE(dev->IsProtected());
+        EXPECT_EQ(dev->Memory().config, 0x3FEF);
+    }
+
+    auto dev = MakeDevice();
+    SChipMemory m = Filled(0x0123, 0x45);
+    m.config = 0x3FEF;
+    dev->SetMemory(m);
+    Host host{*dev};
+    host.Enter();
+    EXPECT_EQ(host.Read(kReadData), 0u);
+    EXPECT_EQ(host.Read(kReadDataMemory), 0u);
+    host.Load(kLoadData, 0x1234), host.Program();
+    host.Load(kLoadDataMemory, 0x67), host.Program();
+    host.Load(kLoadData, 0x3FFF), host.Command(kBulkEraseProgram), Sleep(10);
+
+    host.Load(kLoadConfiguration, 0x0ABC), host.Program();  // ID words stay writable
+    EXPECT_EQ(host.Read(kReadData), 0x0ABCu);
+    host.Increment(7);
+    host.Load(kLoadData, 0x3FFF), host.Program();  // cannot set CP back to 1
+    EXPECT_EQ(host.Read(kReadData), 0x3FEFu);
+
+    m.id[0] = 0x0ABC;
+    EXPECT_TRUE(dev->Memory() == m);
+
+    // The same sequence one location short of 0x2007 does nothing.
+    host.Enter();
+    host.Load(kLoadConfiguration, 0x3FFF);
+    host.Increment(6);
+    host.Command(1), host.Command(7), host.Program(), host.Command(1), host.Command(7);
+    EXPECT_TRUE(dev->IsProtected());
+
+    host.Enter();
+    host.DisableProtection();
+    EXPECT_TRUE(dev->Memory() == SChipMemory::Blank());
+    host.Enter();
+    EXPECT_EQ(host.Read(kReadData), 0x3FFFu);
+    EXPECT_EQ(dev->ViolationCount(), 0);
+}
+
+TEST(SimPortDevice, StuckWordKeepsItsOldValue)
+{
+    auto dev = MakeDevice("stuck=0x5");
+    Host host{*dev};
+    host.Enter();
+    host.Increment(4);
+    for (int i = 0; i < 3; ++i)
+        host.Load(kLoadData, 0x1111), host.Program(), host.Increment(1);
+    host.Increment(1021);  // around to word 5
+    EXPECT_EQ(host.Read(kReadData), 0x3FFFu);
+
+    SChipMemory expected = SChipMemory::Blank();
+    expected.program[4] = expected.program[6] = 0x1111;
+    EXPECT_TRUE(dev->Memory() == expected);
+    EXPECT_EQ(dev->ViolationCount(), 0);
+}
+
+TEST(SimPortDevice, EmptySocketReadsZeroAndStoresNothing)
+{
+    auto dev = MakeDevice("nochip");
+    Host host{*dev};
+    host.Enter();
+    host.Load(kLoadData, 0x1234), host.Program();
+    EXPECT_EQ(host.ReadFrame(kReadData), 0u);
+    host.W(0x09);  // the host driving RB7 high
+    EXPECT_EQ(dev->ReadStatus(), 0);
+    EXPECT_TRUE(dev->Memory() == SChipMemory::Blank());
+}
+
+TEST(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
+{
+    const struct {
+        const char* options;
+        const char* named;  // what the message must quote
+    } bad[] = {
+        {"fast", "\"fast\""},
+        {"clock=virtual,bogus=1", "\"bogus=1\""},
+        {"clock=real", "\"clock=real\""},
+        {"clock", "\"clock\""},
+        {"nochip=yes", "\"nochip=yes\""},
+        {"protect=1", "\"protect=1\""},
+        {"chip=", "\"chip=\""},
+        {"stuck=", "\"stuck=\""},
+        {"stuck=1024", "\"stuck=1024\""},
+        {"stuck=0x400", "\"stuck=0x400\""},
+        {"stuck=-1", "\"stuck=-1\""},
+        {"stuck=+5", "\"stuck=+5\""},
+        {"stuck=0x", "\"stuck=0x\""},
+        {"stuck=12a", "\"stuck=12a\""},
+        {"stuck=1,stuck=2", "\"stuck=2\""},
+        {"nochip,protect", "\"nochip\""},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.options);
+        std::string error;
+        EXPECT_FALSE(CreateSimPortDevice(c.options, error));
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        EXPECT_NE(error.find("Valid options: chip=PATH, clock=virtual, nochip, protect, stuck=ADDR"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+
+    for (const char* good : {"", "clock=virtual", ",clock=virtual,", "protect,stuck=1023", "stuck=0x3FF", "nochip"}) {
+        SCOPED_TRACE(good);
+        std::string error = "stale";
+        EXPECT_TRUE(CreateSimPortDevice(good, error));
+        EXPECT_EQ(error, "");
+    }
+}
+
+class SimChipFile : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    std::string Options() const { return "chip=" + path; }
+
+    QTemporaryDir dir;
+    std::string path = dir.filePath("chip.hex").toStdString();
+};
+
+TEST_F(SimChipFile, KeepsTheChipAcrossSessions)
+{
+    SChipMemory expected = SChipMemory::Blank();
+    {
+        auto dev = MakeDevice(Options());
+        EXPECT_TRUE(dev->Memory() == expected);
+        Host host{*dev};
+        host.Enter();
+        host.Increment(3);
+        host.Load(kLoadData, 0x1234), host.Program();
+        host.Idle();
+        EXPECT_TRUE(std::filesystem::exists(path)) << "saved when the lines go idle";
+
+        std::filesystem::remove(path);
+        host.Enter(), host.Read(kReadData), host.Idle();
+        EXPECT_FALSE(std::filesystem::exists(path)) << "nothing changed, nothing saved";
+
+        host.Enter();
+        host.Load(kLoadDataMemory, 0x5A), host.Program();
+        host.Load(kLoadConfiguration, 0x0042), host.Program();
+        host.Increment(7);
+        host.Load(kLoadData, 0x3FF1), host.Program();
+        expected = dev->Memory();
+    }  // released without going idle
+    EXPECT_EQ(expected.program[3], 0x1234);
+    EXPECT_EQ(expected.data[0], 0x5A);
+    EXPECT_EQ(expected.id[0], 0x0042);
+    EXPECT_EQ(expected.config, 0x3FF1);
+
+    auto dev = MakeDevice(Options());
+    EXPECT_TRUE(dev->Memory() == expected);
+}
+
+TEST_F(SimChipFile, AreasTheFileLacksStayBlankAndAnUnchangedChipIsNotRewritten)
+{
+    const std::string oneWord = ":020000003412B8\r\n:00000001FF\r\n";
+    WriteWholeFile(path, oneWord);
+    {
+        auto dev = MakeDevice(Options());
+        SChipMemory expected = SChipMemory::Blank();
+        expected.program[0] = 0x1234;
+        EXPECT_TRUE(dev->Memory() == expected);
+        Host host{*dev};
+        host.Enter();
+        EXPECT_EQ(host.Read(kReadData), 0x1234u);
+        host.Idle();
+    }
+    EXPECT_EQ(ReadWholeFile(path), oneWord);
+}
+
+TEST_F(SimChipFile, UnreadableFileIsRefused)
+{
+    MessageBoxRecorder boxes;
+    std::filesystem::create_directory(path);
+    std::string error;
+    EXPECT_FALSE(CreateSimPortDevice(Options(), error));
+    EXPECT_NE(error.find("\"chip=" + path + "\""), std::string::npos) << error;
+    EXPECT_NE(error.find("could not be read"), std::string::npos) << error;
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include "image/NorvikDoc.h"
+#include "programmer/CodeProtection.h"
+#include "programmer/Port.h"
+#include "programmer/SerialLink.h"
+#include "programmer/StopRequest.h"
+#include "sim/SimPortDevice.h"
+#include "tests/PortTrace.h"
+#include "tests/TestSupport.h"
+#include "ui/DlgIO.h"
+
+namespace {
+
+struct Doc : CNorvikDoc {
+    Doc() { OnNewDocument(); }
+};
+
+// The engine against a simulated chip on the virtual clock, with the port
+// trace captured.
+class Engine : public testing::Test {
+protected:
+    void UseChip(const std::string& options)
+    {
+        SetCurrentPortDevice(nullptr);
+        std::string error;
+        sim = CreateSimPortDevice("clock=virtual" + (options.empty() ? "" : "," + options), error);
+        ASSERT_TRUE(sim) << error;
+        SetCurrentPortDevice(sim.get());
+    }
+    void SetUp() override
+    {
+        UseChip("");
+        ClearTransferStop();
+    }
+    void TearDown() override
+    {
+        SetCurrentPortDevice(nullptr);
+        if (sim)
+            EXPECT_EQ(sim->ViolationCount() + sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
+    }
+
+    CDlgIO Request(bool write, const char* blocks)
+    {
+        CDlgIO dlg;
+        dlg.m_bWrite = write;
+        dlg.m_pDoc = &doc;
+        const std::string b = blocks;
+        dlg.m_bProgram = b.find('P') != std::string::npos;
+        dlg.m_bData = b.find('D') != std::string::npos;
+        dlg.m_bId = b.find('I') != std::string::npos;
+        dlg.m_bConfig = b.find('C') != std::string::npos;
+        return dlg;
+    }
+
+    // What a read of `value` looks like on the status line.
+    static unsigned Samples(unsigned value) { return (value & 0x3FFF) << 1; }
+
+    CapturedTrace trace;  // first: the virtual clock must be on before the chip runs
+    std::unique_ptr<CSimPortDevice> sim;
+    Doc doc;
+    MessageBoxRecorder boxes;
+};
+
+int CountLines(const std::vector<std::string>& lines, const std::string& line)
+{
+    return int(std::count(lines.begin(), lines.end(), line));
+}
+
+} // namespace
+
+TEST_F(Engine, WriteProgramRangeIsExactOnTheWire)
+{
+    doc.m_wProgram[5] = 0x0005;
+    doc.m_wProgram[6] = 0x3006;
+    doc.m_wProgram[7] = 0xC007;  // bits 14-15 never reach the chip
+    CDlgIO dlg = Request(true, "P");
+    dlg.m_nProgFrom = 5;
+    dlg.m_nProgTo = 7;
+    dlg.m_bAuto = FALSE;
+    dlg.RunTransfer();
+
+    Expect e;
+    e.Enter();
+    for (int i = 0; i < 5; ++i)
+        e.Command(kIncrementAddress);
+    for (int i = 5; i <= 7; ++i)
+        e.Command(kLoadData).Data(doc.m_wProgram[i]).Command(kBeginProgramming).S(10).Command(kReadData)
+            .Read(Samples(doc.m_wProgram[i])).Command(kIncrementAddress);
+    e.S(10).W(0x24);
+    EXPECT_EQ(trace.Lines(), e.lines);
+    EXPECT_EQ(dlg.m_nDone, 3);
+    EXPECT_EQ(dlg.m_nUnchanged, 0);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(sim->Memory().program[7], 0x0007);
+    EXPECT_EQ(sim->Memory().program[8], 0x3FFF);
+}
+
+TEST_F(Engine, AutoSkipsWordsThatMatchOnTheComparedBits)
+{
+    SChipMemory chip = SChipMemory::Blank();
+    chip.program[0] = 0x1234;
+    chip.id[1] = 0x0005;
+    chip.config = 0x3FF1;
+    chip.data[2] = 0xAB;
+    sim->SetMemory(chip);
+
+    doc.m_wProgram[0] = 0xD234;  // differs only in bits 14 and 15
+    doc.m_wId[1] = 0x3FF5;       // differs only above bit 3
+    doc.m_wData[2] = 0x12AB;     // the high byte is not the chip's
+    for (int i : {0, 2, 3})
+        doc.m_wId[i] = 0x3FFF;
+    CDlgIO dlg = Request(true, "PDIC");
+    dlg.m_nProgTo = 0;
+    dlg.m_nDataFrom = dlg.m_nDataTo = 2;
+    dlg.RunTransfer();
+
+    EXPECT_EQ(dlg.m_nDone, 1 + 1 + 4 + 1);
+    EXPECT_EQ(dlg.m_nUnchanged, dlg.m_nDone) << "nothing needed programming";
+    EXPECT_EQ(CountLines(trace.Lines(), "S 10"), 2) << "no programming cycle, only the pauses after two blocks";
+    EXPECT_TRUE(boxes.boxes.empty());
+    // A skipped configuration word ends the run with one more Increment Address.
+    Expect tail;
+    tail.Command(kReadData).Read(Samples(0x3FF1)).Command(kIncrementAddress).W(0x24);
+    const auto lines = trace.Lines();
+    EXPECT_EQ(std::vector<std::string>(lines.end() - long(tail.lines.size()), lines.end()), tail.lines);
+}
+
+TEST_F(Engine, DataWordWithHighByteVerifiesOnItsLowByte)
+{
+    doc.m_wData[0] = 0x12AB;
+    CDlgIO dlg = Request(true, "D");
+    dlg.m_nDataTo = 0;
+    dlg.m_bAuto = FALSE;
+    dlg.RunTransfer();
+    Expect e;
+    e.Enter().Command(kLoadDataForDataMemory).Data(0x12AB);  // the low 14 bits of the whole word
+    const auto lines = trace.Lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(e.lines.size())), e.lines);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(dlg.m_nDone, 1);
+    EXPECT_EQ(sim->Memory().data[0], 0xAB);
+}
+
+TEST_F(Engine, ConfigOnlyWrite)
+{
+    doc.m_wConfig = 0x3FF1;
+    CDlgIO dlg = Request(true, "C");
+    dlg.RunTransfer();
+    Expect e;
+    e.Enter().Command(kLoadConfiguration).Data(0x3FF0);
+    for (int i = 0; i < 7; ++i)
+        e.Command(kIncrementAddress);
+    e.Command(kReadData).Read(Samples(0x3FFF));  // blank: no match, so programmed
+    e.Command(kLoadData).Data(0x3FF1).Command(kBeginProgramming).S(10).Command(kReadData).Read(Samples(0x3FF1));
+    e.W(0x24);
+    EXPECT_EQ(trace.Lines(), e.lines);
+    EXPECT_EQ(dlg.m_nDone, 1);
+    EXPECT_EQ(sim->Memory().config, 0x3FF1);
+}
+
+TEST_F(Engine, VerifyErrors)
+{
+    const struct {
+        const char* what;
+        const char* options;
+        const char* blocks;
+        std::function<void(CNorvikDoc&)> image;
+        const char* message;
+        int done;
+    } cases[] = {
+        {"config with bit 14 set", "", "C", [](CNorvikDoc& d) { d.m_wConfig = 0x7FF1; }, "Errore in verifica (config)!", 0},
+        {"worn program cell", "stuck=16", "PDIC", [](CNorvikDoc& d) { d.m_wProgram[16] = 0x0000; },
+         "Errore in verifica (prog 0x0010)!", 16},
+        {"empty socket", "nochip", "D", [](CNorvikDoc& d) { d.m_wData[0] = 0x55; }, "Errore in verifica (eeprom 0x0000)!", 0},
+        {"protected chip reads program memory as 0", "protect", "P", [](CNorvikDoc&) {},
+         "Errore in verifica (prog 0x0000)!", 0},
+    };
+    for (const auto& c : cases) {
+        UseChip(c.options);
+        Doc image;
+        c.image(image);
+        CDlgIO dlg = Request(true, c.blocks);
+        dlg.m_pDoc = &image;
+        boxes.boxes.clear();
+        trace.Clear();
+        dlg.RunTransfer();
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes.boxes[0].text, CString(c.message)) << c.what;
+        EXPECT_EQ(boxes.boxes[0].caption, CString()) << c.what;
+        EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK)) << c.what;
+        EXPECT_EQ(dlg.m_nDone, c.done) << c.what;
+        EXPECT_EQ(trace.Lines().back(), "W 24") << c.what;
+        EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 1) << c.what << ": no later block is started";
+    }
+}
+
+TEST_F(Engine, FullWriteThenReadGivesTheImageBack)
+{
+    for (int i = 0; i < 1024; ++i)
+        doc.m_wProgram[i] = WORD(i * 7 + 1);
+    for (int i = 0; i < 64; ++i)
+        doc.m_wData[i] = WORD(0x40 + i);
+    for (int i = 0; i < 4; ++i)
+        doc.m_wId[i] = WORD(0x3FF0 + i);
+    doc.m_wConfig = 0x3FF5;
+    CDlgIO write = Request(true, "PDIC");
+    write.m_bAuto = FALSE;
+    ASSERT_EQ(write.ProgressTotal(), 1093);
+    write.RunTransfer();
+    EXPECT_EQ(write.m_nDone, 1093);
+    EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 3) << "one entry per block group";
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // The same image again with skipping on: every word is unchanged.
+    CDlgIO rewrite = Request(true, "PDIC");
+    rewrite.RunTransfer();
+    EXPECT_EQ(rewrite.m_nUnchanged, 1093);
+
+    Doc back;
+    CDlgIO read = Request(false, "PDIC");
+    read.m_pDoc = &back;
+    read.RunTransfer();
+    EXPECT_EQ(read.m_nDone, 1093);
+    EXPECT_TRUE(std::equal(std::begin(doc.m_wProgram), std::end(doc.m_wProgram), std::begin(back.m_wProgram)));
+    EXPECT_TRUE(std::equal(std::begin(doc.m_wData), std::end(doc.m_wData), std::begin(back.m_wData)));
+    EXPECT_TRUE(std::equal(std::begin(doc.m_wId), std::end(doc.m_wId), std::begin(back.m_wId)));
+    EXPECT_EQ(back.m_wConfig, 0x3FF5);
+    EXPECT_TRUE(back.IsModified());
+    EXPECT_FALSE(back.m_bProgramLoaded || back.m_bDataLoaded || back.m_bIdLoaded || back.m_bConfigLoaded);
+}
+
+TEST_F(Engine, ReadRangesReadEachByteFromItsOwnAddress)
+{
+    SChipMemory chip = SChipMemory::Blank();
+    for (int i = 0; i < 64; ++i)
+        chip.data[i] = BYTE(i);
+    for (int i = 0; i < 1024; ++i)
+        chip.program[i] = WORD(0x2000 + i);
+    sim->SetMemory(chip);
+
+    CDlgIO dlg = Request(false, "PD");
+    dlg.m_nProgTo = 99;
+    dlg.m_nDataFrom = 10;
+    dlg.m_nDataTo = 12;
+    dlg.RunTransfer();
+    EXPECT_EQ(dlg.m_nDone, 100 + 3);
+    EXPECT_EQ(doc.m_wProgram[99], 0x2000 + 99);
+    EXPECT_EQ(doc.m_wProgram[100], 0x3FFF);
+    EXPECT_EQ(doc.m_wData[9], 0x00FF);
+    for (int i = 10; i <= 12; ++i)
+        EXPECT_EQ(doc.m_wData[i], i) << "byte " << i;
+    EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 2) << "a new entry before the data loop";
+    EXPECT_EQ(CountLines(trace.Lines(), "S 10"), 0) << "a read makes no programming pause";
+}
+
+TEST_F(Engine, ReadConfigurationSpaceSendsTheLoadWithItsLow14Bits)
+{
+    SChipMemory chip = SChipMemory::Blank();
+    chip.id[0] = 0x0123;
+    chip.config = 0x3FF9;
+    sim->SetMemory(chip);
+    CDlgIO dlg = Request(false, "IC");
+    dlg.RunTransfer();
+    Expect e;
+    e.Enter().Command(kLoadConfiguration).Data(0x3F10).Command(kReadData).Read(Samples(0x0123));
+    const auto lines = trace.Lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(e.lines.size())), e.lines);
+    EXPECT_EQ(doc.m_wId[0], 0x0123);
+    EXPECT_EQ(doc.m_wConfig, 0x3FF9);
+    EXPECT_EQ(dlg.m_nDone, 5);
+}
+
+TEST_F(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
+{
+    CDlgIO dlg = Request(true, "PD");
+    dlg.m_bAuto = FALSE;
+    for (WORD& w : doc.m_wProgram)
+        w = 0;
+    dlg.m_onProgress = [](int done) {
+        if (done == 10)
+            RequestTransferStop();
+    };
+    dlg.RunTransfer();
+    ClearTransferStop();
+    EXPECT_TRUE(dlg.m_bStopped);
+    EXPECT_EQ(dlg.m_nDone, 10);
+    EXPECT_EQ(sim->Memory().program[9], 0);
+    EXPECT_EQ(sim->Memory().program[10], 0x3FFF);
+    EXPECT_EQ(trace.Lines().back(), "W 24");
+    EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 1) << "the data block is not started";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(Engine, RemoveProtectionAsksThenErasesAProtectedChip)
+{
+    UseChip("protect");
+    SChipMemory chip = sim->Memory();
+    ASSERT_TRUE(chip.IsProtected());
+
+    {
+        MessageBoxRecorder no(IDNO);
+        doc.OnRemoveProtection();
+        ASSERT_EQ(no.boxes.size(), 1u);
+        EXPECT_EQ(no.boxes[0].caption, CString("Attenzione"));
+        EXPECT_EQ(no.boxes[0].type, UINT(MB_YESNO | MB_ICONEXCLAMATION));
+        EXPECT_EQ(no.boxes[0].text, CString("Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. "
+                                            "Si desidera continuare comunque?"));
+    }
+    EXPECT_TRUE(trace.Lines().empty()) << "No writes nothing to the port";
+
+    MessageBoxRecorder yes(IDYES);
+    doc.OnRemoveProtection();
+    Expect e;
+    e.Enter().Command(kLoadConfiguration).Data(0x3FF0);
+    for (int i = 0; i < 7; ++i)
+        e.Command(kIncrementAddress);
+    e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).Command(kBeginProgramming).S(10).S(10);
+    e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).S(100).W(0x24);
+    EXPECT_EQ(trace.Lines(), e.lines);
+    EXPECT_FALSE(sim->IsProtected());
+    EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The transfer dialog "PIC I/O": the request (blocks, ranges, skip of
+// matching words) and the run's counters. The engine that carries the
+// request out, RunTransfer and StepProgress, lives in programmer/.
+
+#include <functional>
+
+#include "framework/CWnd.h"
+
+class CNorvikDoc;
+
+enum : int {
+    IDD_DLGIO = 130,
+    IDC_PROGRESS = 1004,
+};
+
+class CDlgIO : public CDialog {
+public:
+    explicit CDlgIO(CWnd* parent = nullptr);
+
+    BOOL m_bProgram = FALSE;
+    BOOL m_bData = FALSE;
+    BOOL m_bId = FALSE;
+    BOOL m_bConfig = FALSE;
+    UINT m_nProgFrom = 0;
+    UINT m_nProgTo = 1023;
+    UINT m_nDataFrom = 0;
+    UINT m_nDataTo = 63;
+    BOOL m_bAuto = TRUE;
+    CNorvikDoc* m_pDoc = nullptr;
+    BOOL m_bWrite = FALSE;
+    int m_nDone = 0;
+    int m_nUnchanged = 0;
+
+    // TRUE when the last run ended early on a stop request (Ctrl-C in the
+    // command-line tool); the chip is then only partly written.
+    BOOL m_bStopped = FALSE;
+    // Called after every word with the new m_nDone, window or not.
+    std::function<void(int done)> m_onProgress;
+
+    // Both ranges first <= last, checked whether or not the block is selected.
+    BOOL RangesInOrder() const { return m_nProgFrom <= m_nProgTo && m_nDataFrom <= m_nDataTo; }
+    // Words the run handles when it completes: the progress range.
+    int ProgressTotal() const;
+
+    void RunTransfer();
+    void StepProgress();
+};
+
+// The texts the dialog and its commands show.
+extern const char kRangeErrorText[];     // "Range non corretto."
+extern const char kWriteResultFormat[];  // "Words scritte: %d;\r\nWords immutate: %d."
