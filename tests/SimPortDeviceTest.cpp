@@ -202,31 +202,77 @@ TEST(SimPortDevice, TimingViolationsKeepTheOldValue)
     };
     const Case cases[] = {
         {"command 4 ms into the cycle",
-         [](Host& h) { h.Load(kLoadData, 0x1555), h.Command(kBeginProgramming), Sleep(3), h.Command(kIncrement); },
+         [](Host& h) {
+             h.Load(kLoadData, 0x1555);
+             h.Command(kBeginProgramming);  // and 1 ms
+             Sleep(3);
+             h.Command(kIncrement);
+         },
          0x0AAA,
          "norvik sim: Increment Address at 0x0000: begun 4 ms after Begin Programming, which needs 10 ms; "
          "the word was not written"},
         {"command 9 ms into the cycle",
-         [](Host& h) { h.Load(kLoadData, 0x1555), h.Command(kBeginProgramming), Sleep(8), h.Command(kIncrement); },
+         [](Host& h) {
+             h.Load(kLoadData, 0x1555);
+             h.Command(kBeginProgramming);
+             Sleep(8);
+             h.Command(kIncrement);
+         },
          0x0AAA, "begun 9 ms after"},
         {"command 10 ms into the cycle",
-         [](Host& h) { h.Load(kLoadData, 0x1555), h.Command(kBeginProgramming), Sleep(9), h.Command(kIncrement); },
+         [](Host& h) {
+             h.Load(kLoadData, 0x1555);
+             h.Command(kBeginProgramming);
+             Sleep(9);
+             h.Command(kIncrement);
+         },
          0x1555, ""},
         {"no load since entry", [](Host& h) { h.Program(); }, 0x0AAA,
          "Begin Programming at 0x0000: no load command since entering program/verify mode"},
-        {"no load since the previous Begin Programming",
-         [](Host& h) { h.Load(kLoadData, 0x1555), h.Program(), h.Enter(), h.Program(); }, 0x1555,
-         "no load command since entering"},
-        {"second Begin Programming after one load", [](Host& h) { h.Load(kLoadData, 0x1555), h.Program(), h.Program(); },
+        {"re-entry forgets the load",
+         [](Host& h) {
+             h.Load(kLoadData, 0x1555);
+             h.Enter();
+             h.Program();
+         },
+         0x0AAA, "no load command since entering"},
+        {"second Begin Programming after one load",
+         [](Host& h) {
+             h.Write(kLoadData, 0x1555);
+             h.Program();
+         },
          0x1555, "no load command since the previous Begin Programming"},
         {"leaving program mode inside the cycle",
-         [](Host& h) { h.Load(kLoadData, 0x1555), h.Command(kBeginProgramming), h.W(0x10); }, 0x0AAA,
+         [](Host& h) {
+             h.Load(kLoadData, 0x1555);
+             h.Command(kBeginProgramming);
+             h.W(0x10);
+         },
+         0x0AAA,
          "Begin Programming at 0x0000: program/verify mode was left 1 ms into its 10 ms cycle"},
         {"power off inside the cycle",
-         [](Host& h) { h.Load(kLoadData, 0x1555), h.Command(kBeginProgramming), h.Idle(); }, 0x0AAA,
+         [](Host& h) {
+             h.Load(kLoadData, 0x1555);
+             h.Command(kBeginProgramming);
+             h.Idle();
+         },
+         0x0AAA,
          "the chip was powered off 1 ms into its 10 ms cycle"},
+        {"programming voltage raised with RB6 and RB7 high",
+         [](Host& h) {
+             h.W(0x10);
+             h.W(0x0B);
+             h.W(0x08);
+             h.Write(kLoadData, 0x1555);
+         },
+         0x0AAA, "with RB6 or RB7 high; the chip did not enter program/verify mode"},
         {"bulk erase cut short",
-         [](Host& h) { h.Load(kLoadData, 0x3FFF), h.Command(kBulkEraseProgram), Sleep(1), h.Command(kIncrement); },
+         [](Host& h) {
+             h.Load(kLoadData, 0x3FFF);
+             h.Command(kBulkEraseProgram);
+             Sleep(1);
+             h.Command(kIncrement);
+         },
          0x0AAA, "after Bulk Erase Program, which needs 10 ms; program memory was not erased"},
     };
     for (const Case& c : cases) {
@@ -245,6 +291,29 @@ TEST(SimPortDevice, TimingViolationsKeepTheOldValue)
             EXPECT_NE(dev->Messages()[0].find(c.message), std::string::npos) << dev->Messages()[0];
         }
     }
+}
+
+TEST(SimPortDevice, BulkErasesBlankOnlyTheirOwnMemory)
+{
+    auto dev = MakeDevice();
+    SChipMemory m = Filled(0x0123, 0x45);
+    m.id[1] = 0x0042;
+    m.config = 0x3FF5;
+    dev->SetMemory(m);
+    Host host{*dev};
+    host.Enter();
+    host.Load(kLoadData, 0x3FFF);
+    host.Command(kBulkEraseProgram);
+    Sleep(10);
+    m.program.fill(0x3FFF);
+    EXPECT_TRUE(dev->Memory() == m);
+
+    host.Load(kLoadData, 0x3FFF);
+    host.Command(11);  // Bulk Erase Data
+    Sleep(10);
+    m.data.fill(0xFF);
+    EXPECT_TRUE(dev->Memory() == m);
+    EXPECT_EQ(dev->ViolationCount(), 0);
 }
 
 TEST(SimPortDevice, ReportAtReleaseIsBounded)
@@ -279,8 +348,9 @@ TEST(SimPortDevice, HostDrivingRb7DuringTheChipsBitsIsAConflict)
         host.ReadFrame(kReadData, c.drivenClock);
         EXPECT_EQ(dev->ConflictCount(), c.conflicts);
         EXPECT_EQ(dev->ViolationCount(), 0);
-        if (c.conflicts)
+        if (c.conflicts) {
             EXPECT_NE(dev->Messages()[0].find("Read Data at 0x0000: the programmer drove RB7"), std::string::npos);
+        }
     }
 }
 
@@ -300,14 +370,16 @@ TEST(SimPortDevice, CodeProtectionHidesAndGuardsUntilTheDisableSequence)
     host.Enter();
     EXPECT_EQ(host.Read(kReadData), 0u);
     EXPECT_EQ(host.Read(kReadDataMemory), 0u);
-    host.Load(kLoadData, 0x1234), host.Program();
-    host.Load(kLoadDataMemory, 0x67), host.Program();
-    host.Load(kLoadData, 0x3FFF), host.Command(kBulkEraseProgram), Sleep(10);
+    host.Write(kLoadData, 0x1234);
+    host.Write(kLoadDataMemory, 0x67);
+    host.Load(kLoadData, 0x3FFF);
+    host.Command(kBulkEraseProgram);
+    Sleep(10);
 
-    host.Load(kLoadConfiguration, 0x0ABC), host.Program();  // ID words stay writable
+    host.Write(kLoadConfiguration, 0x0ABC);  // ID words stay writable
     EXPECT_EQ(host.Read(kReadData), 0x0ABCu);
     host.Increment(7);
-    host.Load(kLoadData, 0x3FFF), host.Program();  // cannot set CP back to 1
+    host.Write(kLoadData, 0x3FFF);  // cannot set CP back to 1
     EXPECT_EQ(host.Read(kReadData), 0x3FEFu);
 
     m.id[0] = 0x0ABC;
@@ -317,7 +389,11 @@ TEST(SimPortDevice, CodeProtectionHidesAndGuardsUntilTheDisableSequence)
     host.Enter();
     host.Load(kLoadConfiguration, 0x3FFF);
     host.Increment(6);
-    host.Command(1), host.Command(7), host.Program(), host.Command(1), host.Command(7);
+    for (unsigned code : {1, 7, 8})
+        host.Command(code);
+    Sleep(10);
+    host.Command(1);
+    host.Command(7);
     EXPECT_TRUE(dev->IsProtected());
 
     host.Enter();
@@ -335,8 +411,11 @@ TEST(SimPortDevice, StuckWordKeepsItsOldValue)
     host.Enter();
     host.Increment(4);
     for (int i = 0; i < 3; ++i)
-        host.Load(kLoadData, 0x1111), host.Program(), host.Increment(1);
-    host.Increment(1021);  // around to word 5
+    {
+        host.Write(kLoadData, 0x1111);
+        host.Increment(1);
+    }
+    host.Increment(1022);  // 7 + 1022 = 1029, which reaches word 5
     EXPECT_EQ(host.Read(kReadData), 0x3FFFu);
 
     SChipMemory expected = SChipMemory::Blank();
@@ -350,7 +429,7 @@ TEST(SimPortDevice, EmptySocketReadsZeroAndStoresNothing)
     auto dev = MakeDevice("nochip");
     Host host{*dev};
     host.Enter();
-    host.Load(kLoadData, 0x1234), host.Program();
+    host.Write(kLoadData, 0x1234);
     EXPECT_EQ(host.ReadFrame(kReadData), 0u);
     host.W(0x09);  // the host driving RB7 high
     EXPECT_EQ(dev->ReadStatus(), 0);
@@ -417,19 +496,21 @@ TEST_F(SimChipFile, KeepsTheChipAcrossSessions)
         Host host{*dev};
         host.Enter();
         host.Increment(3);
-        host.Load(kLoadData, 0x1234), host.Program();
+        host.Write(kLoadData, 0x1234);
         host.Idle();
         EXPECT_TRUE(std::filesystem::exists(path)) << "saved when the lines go idle";
 
         std::filesystem::remove(path);
-        host.Enter(), host.Read(kReadData), host.Idle();
+        host.Enter();
+        host.Read(kReadData);
+        host.Idle();
         EXPECT_FALSE(std::filesystem::exists(path)) << "nothing changed, nothing saved";
 
         host.Enter();
-        host.Load(kLoadDataMemory, 0x5A), host.Program();
-        host.Load(kLoadConfiguration, 0x0042), host.Program();
+        host.Write(kLoadDataMemory, 0x5A);
+        host.Write(kLoadConfiguration, 0x0042);
         host.Increment(7);
-        host.Load(kLoadData, 0x3FF1), host.Program();
+        host.Write(kLoadData, 0x3FF1);
         expected = dev->Memory();
     }  // released without going idle
     EXPECT_EQ(expected.program[3], 0x1234);
