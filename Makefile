@@ -13,7 +13,7 @@ build: deps
 	cmake --build $(BUILD)
 
 run: build
-	NORVIK_PORT=$${NORVIK_PORT:-sim} $(BUILD)/cli/norvik-cli dump examples/blink.hex
+	$(BUILD)/cli/norvik-cli dump examples/blink.hex
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
