@@ -1,7 +1,6 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 
 #include "app/Resource.h"
 #include "framework/Clock.h"
+#include "framework/ParseNumber.h"
 #include "image/ImageDump.h"
 #include "image/NorvikDoc.h"
 #include "programmer/CodeProtection.h"
@@ -154,18 +154,6 @@ private:
     int m_filled = -1;
 };
 
-std::optional<UINT> ParseNumber(const std::string& text)
-{
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long v = std::strtoul(text.c_str(), &end, text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0 ? 16 : 10);
-    if (errno || *end || text[0] == '-' || text[0] == '+' || v > 0xFFFFFFFFul)
-        return std::nullopt;
-    return UINT(v);
-}
-
 // The request's blocks, ranges and skip, from the command's options.
 struct Request {
     std::vector<std::string> files;
@@ -218,8 +206,8 @@ std::string ApplyRequest(const Request& r, CDlgIO& dlg)
         if (!text)
             return {};
         const size_t dash = text->find('-');
-        const auto a = ParseNumber(text->substr(0, dash));
-        const auto b = dash == std::string::npos ? a : ParseNumber(text->substr(dash + 1));
+        const auto a = fw::ParseDecimalOrHex(text->substr(0, dash));
+        const auto b = dash == std::string::npos ? a : fw::ParseDecimalOrHex(text->substr(dash + 1));
         if (!a || !b)
             return "'" + *text + "' is not a range FROM-TO of numbers (decimal or 0x-hex)";
         if (*a > max || *b > max)

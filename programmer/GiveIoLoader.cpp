@@ -1,11 +1,10 @@
 #include "programmer/GiveIoLoader.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string_view>
 
+#include "framework/ParseNumber.h"
 #include "programmer/DirectIoPortDevice.h"
 #include "programmer/Port.h"
 #include "programmer/PpdevPortDevice.h"
@@ -15,21 +14,6 @@ namespace {
 
 constexpr const char* kDefaultDevice = "/dev/parport0";
 
-// "0x378" (hex) or "888" (decimal), nothing else.
-std::optional<unsigned> ParseBase(std::string_view text)
-{
-    int radix = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        radix = 16;
-    }
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, radix);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string& cause)
 {
     const std::string_view s = setting;
@@ -38,7 +22,7 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string&
     if (s.front() == '/')
         return CPpdevPortDevice::Open(setting, cause);
     if (s.starts_with("io:")) {
-        const auto base = ParseBase(s.substr(3));
+        const auto base = fw::ParseDecimalOrHex(s.substr(3));
         if (!base) {
             cause = "NORVIK_PORT=" + setting + ": bad I/O base — give 0x1 to 0xFFFE in hex or decimal, e.g. io:0x378";
             return nullptr;

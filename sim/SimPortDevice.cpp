@@ -1,11 +1,11 @@
 #include "sim/SimPortDevice.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 
 #include "framework/Clock.h"
+#include "framework/ParseNumber.h"
 #include "image/NorvikDoc.h"
 
 namespace {
@@ -26,20 +26,6 @@ constexpr char kValidOptions[] = "Valid options: chip=PATH, clock=virtual, nochi
 std::string OptionError(std::string_view option, const std::string& cause)
 {
     return "sim option \"" + std::string(option) + "\": " + cause + ". " + kValidOptions;
-}
-
-// Decimal or 0x-hex, nothing else.
-bool ParseAddress(std::string_view text, int& value)
-{
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    if (text.empty() || text[0] == '+' || text[0] == '-')
-        return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return ec == std::errc() && end == text.data() + text.size();
 }
 
 // Prints the fault lines, a bounded number of them.
@@ -196,11 +182,13 @@ std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, 
             virtualClock = true;
             seen = &seenClock;
         } else if (name == "stuck") {
-            if (!ParseAddress(value, stuck) || stuck < 0 || stuck > 1023) {
+            const auto address = fw::ParseDecimalOrHex(value);
+            if (!address || *address > 1023) {
                 error = OptionError(option, "needs a program address from 0 to 1023, decimal or 0x-hex, as in "
                                             "stuck=0x3FF");
                 return nullptr;
             }
+            stuck = int(*address);
             seen = &seenStuck;
         } else if (name == "nochip" || name == "protect") {
             if (hasValue) {
