@@ -35,7 +35,7 @@ struct Command {
 
 int Usage(const char* message)
 {
-    std::fprintf(stderr, "norvik-cli: %s\nTry 'norvik-cli --help'.\n", message);
+    std::fprintf(stderr, "norvik-cli: %s (see norvik-cli --help)\n", message);
     return kExitUsage;
 }
 

@@ -22,6 +22,30 @@ std::int64_t RealMonotonicNs()
     return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// The kernel wakes a sleeper some tens of microseconds after its deadline,
+// which over thousands of 1 ms pauses adds up to several percent. So sleep
+// until a little before the deadline, by the wake-up latency seen so far,
+// and yield the processor for the rest. The estimate follows the observed
+// latency and keeps a small reserve, so that most wake-ups come early.
+std::int64_t g_wakeLatencyNs = 50'000;
+constexpr std::int64_t kLatencyReserveNs = 10'000;
+constexpr std::int64_t kLatencyMaxNs = 300'000;
+
+void SleepUntil(std::int64_t deadlineNs)
+{
+    const std::int64_t early = deadlineNs - g_wakeLatencyNs - kLatencyReserveNs;
+    if (early > RealMonotonicNs()) {
+        const timespec wake{time_t(early / 1'000'000'000), long(early % 1'000'000'000)};
+        // An absolute deadline survives signals (EINTR) without drifting.
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+        }
+        const std::int64_t latency = std::min(RealMonotonicNs() - early, kLatencyMaxNs);
+        g_wakeLatencyNs += (latency - g_wakeLatencyNs) / 8;
+    }
+    while (RealMonotonicNs() < deadlineNs)
+        sched_yield();
+}
+
 } // namespace
 
 namespace fw {
@@ -49,34 +73,6 @@ void LowerTimerSlack()
 }
 
 } // namespace fw
-
-namespace {
-
-// The kernel wakes a sleeper some tens of microseconds after its deadline,
-// which over thousands of 1 ms pauses adds up to several percent. So sleep
-// until a little before the deadline, by the wake-up latency seen so far,
-// and yield the processor for the rest. The estimate follows the observed
-// latency and keeps a small reserve, so that most wake-ups come early.
-std::int64_t g_wakeLatencyNs = 50'000;
-constexpr std::int64_t kLatencyReserveNs = 10'000;
-constexpr std::int64_t kLatencyMaxNs = 300'000;
-
-void SleepUntil(std::int64_t deadlineNs)
-{
-    const std::int64_t early = deadlineNs - g_wakeLatencyNs - kLatencyReserveNs;
-    if (early > RealMonotonicNs()) {
-        const timespec wake{time_t(early / 1'000'000'000), long(early % 1'000'000'000)};
-        // An absolute deadline survives signals (EINTR) without drifting.
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-        }
-        const std::int64_t latency = std::min(RealMonotonicNs() - early, kLatencyMaxNs);
-        g_wakeLatencyNs += (latency - g_wakeLatencyNs) / 8;
-    }
-    while (RealMonotonicNs() < deadlineNs)
-        sched_yield();
-}
-
-} // namespace
 
 void Sleep(unsigned ms)
 {

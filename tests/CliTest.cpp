@@ -110,7 +110,7 @@ TEST(Cli, ExitStatusAndErrors)
         const CliRun r = RunCli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString() << "\n" << r.err;
         EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.args.join(' ').toStdString();
-        if (c.exitCode == 1) {
+        if (c.exitCode != 0) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
         }
     }
@@ -217,7 +217,10 @@ TEST(Cli, InterruptStopsTheWriteAndLeavesTheLinesIdle)
     p.setProcessEnvironment(e);
     p.start(QString::fromStdString(BinaryPath("cli/norvik-cli")), {"write", blink, "--no-auto"});
     ASSERT_TRUE(p.waitForStarted());
-    QThread::msleep(500);
+    // The first idle byte reaches the trace once the port is claimed and
+    // Ctrl-C is taken over: from then on the write is under way.
+    for (int i = 0; i < 6000 && ReadWholeFile(trace.toStdString()).empty(); ++i)
+        QThread::msleep(10);
     ::kill(pid_t(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
