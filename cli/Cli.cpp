@@ -127,15 +127,24 @@ private:
     bool m_handlers = false;
 };
 
-// A progress bar on stderr, drawn only on a terminal.
+// A progress bar on stderr, drawn only on a terminal. A message shown
+// meanwhile (a verify error) starts on a line of its own.
 class ProgressBar {
 public:
-    explicit ProgressBar(int total) : m_total(total), m_show(isatty(STDERR_FILENO) && total > 0) {}
+    explicit ProgressBar(int total) : m_total(total), m_show(isatty(STDERR_FILENO) && total > 0)
+    {
+        m_previous = SetMessageBoxHandler([this](const MessageBoxRequest& box) {
+            EndLine();
+            return m_previous(box);
+        });
+    }
     ~ProgressBar()
     {
-        if (m_show && m_drawn)
-            std::fputc('\n', stderr);
+        EndLine();
+        SetMessageBoxHandler(m_previous);
     }
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
     void Step(int done)
     {
         const int width = 40, filled = done * width / m_total;
@@ -148,10 +157,19 @@ public:
     }
 
 private:
+    void EndLine()
+    {
+        if (m_drawn)
+            std::fputc('\n', stderr);
+        m_drawn = false;
+        m_filled = -1;
+    }
+
     int m_total;
     bool m_show;
     bool m_drawn = false;
     int m_filled = -1;
+    MessageBoxHandler m_previous;
 };
 
 // The request's blocks, ranges and skip, from the command's options.
