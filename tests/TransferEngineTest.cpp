@@ -36,8 +36,9 @@ protected:
     void TearDown() override
     {
         SetCurrentPortDevice(nullptr);
-        if (sim)
+        if (sim) {
             EXPECT_EQ(sim->ViolationCount() + sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
+        }
     }
 
     CDlgIO Request(bool write, const char* blocks)
