@@ -275,7 +275,7 @@ int CmdWrite(const Args& args)
     dlg.m_pDoc = &doc;
     if (auto e = ApplyRequest(r, dlg); !e.empty())
         return Usage(e.c_str());
-    if (!dlg.m_bProgram && !dlg.m_bData && !dlg.m_bId && !dlg.m_bConfig)
+    if (!dlg.AnyBlockSelected())
         return Usage((r.files[0] + " supplies no block to write; choose some with --blocks").c_str());
 
     PortSession port;
@@ -310,7 +310,7 @@ int CmdRead(const Args& args)
     dlg.m_pDoc = &doc;
     if (auto e = ApplyRequest(r, dlg); !e.empty())
         return Usage(e.c_str());
-    if (!dlg.m_bProgram && !dlg.m_bData && !dlg.m_bId && !dlg.m_bConfig)
+    if (!dlg.AnyBlockSelected())
         return Usage("--blocks selects no block");
 
     PortSession port;

@@ -19,8 +19,6 @@ public:
 
     virtual CWnd* GetDlgItem(int /*id*/) const { return nullptr; }
     virtual LRESULT SendMessage(UINT /*message*/, WPARAM /*wParam*/ = 0, LPARAM /*lParam*/ = 0) { return 0; }
-    virtual void EnableWindow(BOOL /*enable*/ = TRUE) {}
-    virtual void UpdateWindow() {}
 };
 
 // Progress-bar messages.

@@ -22,7 +22,7 @@ class Engine : public testing::Test {
 protected:
     void UseChip(const std::string& options)
     {
-        SetCurrentPortDevice(nullptr);
+        ReleaseChip();
         std::string error;
         sim = CreateSimPortDevice("clock=virtual" + (options.empty() ? "" : "," + options), error);
         ASSERT_TRUE(sim) << error;
@@ -33,12 +33,16 @@ protected:
         UseChip("");
         ClearTransferStop();
     }
-    void TearDown() override
+    void TearDown() override { ReleaseChip(); }
+
+    // Every run must have kept the chip's timing and never fought it for RB7.
+    void ReleaseChip()
     {
         SetCurrentPortDevice(nullptr);
         if (sim) {
             EXPECT_EQ(sim->ViolationCount() + sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
         }
+        sim.reset();
     }
 
     CDlgIO Request(bool write, const char* blocks)

@@ -40,6 +40,8 @@ public:
 
     // Both ranges first <= last, checked whether or not the block is selected.
     BOOL RangesInOrder() const { return m_nProgFrom <= m_nProgTo && m_nDataFrom <= m_nDataTo; }
+    // At least one block selected: what "Go!" needs.
+    BOOL AnyBlockSelected() const { return m_bProgram || m_bData || m_bId || m_bConfig; }
     // Words the run handles when it completes: the progress range.
     int ProgressTotal() const;
 
