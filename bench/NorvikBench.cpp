@@ -10,7 +10,7 @@
 #include "framework/Clock.h"
 #include "framework/Trace.h"
 #include "image/NorvikDoc.h"
-#include "programmer/Port.h"
+#include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "sim/SimPortDevice.h"
 #include "ui/DlgIO.h"

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "framework/Clock.h"
 #include "framework/ParseNumber.h"
-#include "programmer/DirectIoPortDevice.h"
-#include "programmer/Port.h"
-#include "programmer/PpdevPortDevice.h"
+#include "port/DirectIoPortDevice.h"
+#include "port/Port.h"
+#include "port/PpdevPortDevice.h"
 #include "sim/SimPortDevice.h"
 
 namespace {
@@ -30,8 +31,16 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string&
         return CDirectIoPortDevice::Open(*base, cause);
     }
     if (s == "sim" || s.starts_with("sim:")) {
-        const std::string options = s.size() > 3 ? setting.substr(4) : std::string();
-        return CreateSimPortDevice(options, cause);
+        const std::optional<SSimOptions> options =
+            ParseSimOptions(s.size() > 3 ? setting.substr(4) : std::string(), cause);
+        if (!options)
+            return nullptr;
+        std::unique_ptr<CPortDevice> device = CreateSimPortDevice(*options, cause);
+        // Simulated time is a choice of the whole program, made here where
+        // the program is assembled, not a side effect of building the chip.
+        if (device && options->virtualClock)
+            fw::SetVirtualClock(true);
+        return device;
     }
     cause = "NORVIK_PORT=" + setting +
             ": not a port — use a ppdev device path (/dev/parport0), io:BASE for direct I/O (io:0x378), "

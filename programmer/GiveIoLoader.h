@@ -11,7 +11,7 @@
 #include <string>
 
 #include "framework/Types.h"
-#include "programmer/PortDevice.h"
+#include "port/PortDevice.h"
 
 class CGiveIoLoader {
 public:

@@ -2,7 +2,7 @@
 
 #include "framework/Clock.h"
 #include "framework/Trace.h"
-#include "programmer/Port.h"
+#include "port/Port.h"
 
 namespace {
 

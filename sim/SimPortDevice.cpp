@@ -145,12 +145,14 @@ void CSimPortDevice::SaveChipFile()
         m_chip.ClearChanged();
 }
 
-std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, std::string& error)
+std::optional<SSimOptions> ParseSimOptions(const std::string& options, std::string& error)
 {
     error.clear();
-    std::string chipPath;
-    bool virtualClock = false, noChip = false, protect = false;
-    int stuck = -1;
+    SSimOptions parsed;
+    std::string& chipPath = parsed.chipPath;
+    bool& noChip = parsed.noChip;
+    bool& protect = parsed.protect;
+    int& stuck = parsed.stuckAddress;
     bool seenChip = false, seenClock = false, seenStuck = false;
 
     std::string_view rest = options;
@@ -170,40 +172,40 @@ std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, 
         if (name == "chip") {
             if (value.empty()) {
                 error = OptionError(option, "needs the path of the chip file, as in chip=/tmp/chip.hex");
-                return nullptr;
+                return std::nullopt;
             }
             chipPath = value;
             seen = &seenChip;
         } else if (name == "clock") {
             if (value != "virtual") {
                 error = OptionError(option, "the only clock to choose is clock=virtual (real time is the default)");
-                return nullptr;
+                return std::nullopt;
             }
-            virtualClock = true;
+            parsed.virtualClock = true;
             seen = &seenClock;
         } else if (name == "stuck") {
             const auto address = fw::ParseDecimalOrHex(value);
             if (!address || *address > 1023) {
                 error = OptionError(option, "needs a program address from 0 to 1023, decimal or 0x-hex, as in "
                                             "stuck=0x3FF");
-                return nullptr;
+                return std::nullopt;
             }
             stuck = int(*address);
             seen = &seenStuck;
         } else if (name == "nochip" || name == "protect") {
             if (hasValue) {
                 error = OptionError(option, "takes no value; write just " + std::string(name));
-                return nullptr;
+                return std::nullopt;
             }
             (name == "nochip" ? noChip : protect) = true;
         } else {
             error = OptionError(option, "is not an option of the simulated programmer");
-            return nullptr;
+            return std::nullopt;
         }
         if (seen) {
             if (*seen) {
                 error = OptionError(option, "is given twice; keep one");
-                return nullptr;
+                return std::nullopt;
             }
             *seen = true;
         }
@@ -212,16 +214,20 @@ std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, 
     if (noChip && (seenChip || protect || seenStuck)) {
         error = OptionError("nochip", "leaves the socket empty, so chip=, protect and stuck= have no chip to act "
                                       "on; drop one or the other");
-        return nullptr;
+        return std::nullopt;
     }
 
-    if (virtualClock)
-        fw::SetVirtualClock(true);
+    return parsed;
+}
 
-    std::unique_ptr<CSimPortDevice> device(new CSimPortDevice(stuck, noChip, chipPath));
-    if (!chipPath.empty() && !device->LoadChipFile(error))
+std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error)
+{
+    error.clear();
+    std::unique_ptr<CSimPortDevice> device(
+        new CSimPortDevice(options.stuckAddress, options.noChip, options.chipPath));
+    if (!options.chipPath.empty() && !device->LoadChipFile(error))
         return nullptr;
-    if (protect) {
+    if (options.protect) {
         SChipMemory memory = device->Memory();
         if (!memory.IsProtected()) {
             memory.config &= WORD(~SChipMemory::kConfigCp);
@@ -229,4 +235,10 @@ std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, 
         }
     }
     return device;
+}
+
+std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, std::string& error)
+{
+    const std::optional<SSimOptions> parsed = ParseSimOptions(options, error);
+    return parsed ? CreateSimPortDevice(*parsed, error) : nullptr;
 }

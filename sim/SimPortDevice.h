@@ -12,11 +12,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "programmer/PortDevice.h"
+#include "port/PortDevice.h"
 #include "sim/SimChip.h"
+
+struct SSimOptions;
 
 class CSimPortDevice : public CPortDevice {
 public:
@@ -40,7 +43,7 @@ public:
     std::vector<std::string> Messages() const { return m_chip.Messages(); }
 
 private:
-    friend std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string&, std::string&);
+    friend std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions&, std::string&);
     CSimPortDevice(int stuckAddress, bool noChip, std::string chipPath);
 
     bool LoadChipFile(std::string& error);
@@ -52,6 +55,21 @@ private:
     bool m_idle = false;
 };
 
-// Parses the options text (what follows "sim:", may be empty) and builds the
-// device. On bad options returns null and a one-line cause in `error`.
+struct SSimOptions {
+    std::string chipPath;      // empty: the chip lives as long as the device
+    bool virtualClock = false; // a request to the caller: the device itself never switches the clock
+    bool noChip = false;
+    bool protect = false;
+    int stuckAddress = -1;     // -1: every word programs
+};
+
+// Parses the options text (what follows "sim:", may be empty). On bad options
+// returns nothing and a one-line cause in `error`.
+std::optional<SSimOptions> ParseSimOptions(const std::string& options, std::string& error);
+
+// Builds the device; null with a cause when the chip file cannot be read.
+// The process clock is left alone: whoever assembles the program decides
+// whether clock=virtual switches it.
+std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error);
+// ParseSimOptions then CreateSimPortDevice.
 std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, std::string& error);

@@ -16,8 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "programmer/GiveIoLoader.h"
-#include "programmer/Port.h"
-#include "programmer/PortSyscalls.h"
+#include "framework/Clock.h"
+#include "port/Port.h"
+#include "port/PortSyscalls.h"
 #include "sim/SimPortDevice.h"
 
 namespace {
@@ -283,39 +284,47 @@ TEST_F(PortLoaderTest, NorvikPortChoosesTheDevice)
 {
     std::string simBogusCause;
     EXPECT_EQ(CreateSimPortDevice("bogus", simBogusCause), nullptr);
+    fw::SetVirtualClock(false);
+    EXPECT_TRUE(CreateSimPortDevice("clock=virtual", simBogusCause));
+    EXPECT_FALSE(fw::IsVirtualClock()) << "building a simulated chip must not switch the process clock";
+    EXPECT_EQ(CreateSimPortDevice("bogus", simBogusCause), nullptr);
 
     struct Case {
         std::optional<std::string> setting;
         bool ready;
         bool sim;
-        Log load; // calls made while loading
+        bool virtualClock; // the loader, not the device, switches the clock
+        Log load;          // calls made while loading
         std::string cause;
     };
     const std::string kNotAPort = ": not a port — use a ppdev device path (/dev/parport0), io:BASE for direct "
                                   "I/O (io:0x378), or sim[:OPTIONS] for the simulated programmer";
     const Case cases[] = {
-        {std::nullopt, true, false, {kOpen, kExcl, kClaim}, ""},
-        {"", true, false, {kOpen, kExcl, kClaim}, ""},
-        {"/dev/parport1", true, false, {"open /dev/parport1 rw,cloexec", kExcl, kClaim}, ""},
-        {"io:0x378", true, false, {"ioperm 0x378 2 1"}, ""},
-        {"io:888", true, false, {"ioperm 0x378 2 1"}, ""},
-        {"io:0xFFFE", true, false, {"ioperm 0xFFFE 2 1"}, ""},
-        {"io:0xFFFF", false, false, {}, "io:0xFFFF: base out of range — use 0x1 to 0xFFFE, e.g. io:0x378"},
-        {"io:bogus", false, false, {},
+        {std::nullopt, true, false, false, {kOpen, kExcl, kClaim}, ""},
+        {"", true, false, false, {kOpen, kExcl, kClaim}, ""},
+        {"/dev/parport1", true, false, false, {"open /dev/parport1 rw,cloexec", kExcl, kClaim}, ""},
+        {"io:0x378", true, false, false, {"ioperm 0x378 2 1"}, ""},
+        {"io:888", true, false, false, {"ioperm 0x378 2 1"}, ""},
+        {"io:0xFFFE", true, false, false, {"ioperm 0xFFFE 2 1"}, ""},
+        {"io:0xFFFF", false, false, false, {}, "io:0xFFFF: base out of range — use 0x1 to 0xFFFE, e.g. io:0x378"},
+        {"io:bogus", false, false, false, {},
          "NORVIK_PORT=io:bogus: bad I/O base — give 0x1 to 0xFFFE in hex or decimal, e.g. io:0x378"},
-        {"sim", true, true, {}, ""},
-        {"sim:clock=virtual", true, true, {}, ""},
-        {"sim:bogus", false, false, {}, simBogusCause},
-        {"junk", false, false, {}, "NORVIK_PORT=junk" + kNotAPort},
-        {"simulator", false, false, {}, "NORVIK_PORT=simulator" + kNotAPort},
+        {"sim", true, true, false, {}, ""},
+        {"sim:clock=virtual", true, true, true, {}, ""},
+        {"sim:bogus", false, false, false, {}, simBogusCause},
+        {"junk", false, false, false, {}, "NORVIK_PORT=junk" + kNotAPort},
+        {"simulator", false, false, false, {}, "NORVIK_PORT=simulator" + kNotAPort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? "NORVIK_PORT=" + *c.setting : "NORVIK_PORT unset");
         g_kernel = FakeKernel{};
         ScopedPortSetting port(c.setting);
+        fw::SetVirtualClock(false);
         testing::internal::CaptureStderr();
         CGiveIoLoader loader;
         const std::string stderrText = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fw::IsVirtualClock(), c.virtualClock);
+        fw::SetVirtualClock(false);
         EXPECT_EQ(loader.m_bReady, c.ready ? TRUE : FALSE);
         EXPECT_EQ(loader.Cause(), c.cause);
         EXPECT_EQ(dynamic_cast<CSimPortDevice*>(loader.Device()) != nullptr, c.sim);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "programmer/Port.h"
+#include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "tests/PortTrace.h"
 

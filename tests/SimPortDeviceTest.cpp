@@ -105,6 +105,7 @@ struct Host {
 std::unique_ptr<CSimPortDevice> MakeDevice(const std::string& options = "")
 {
     std::string error;
+    fw::SetVirtualClock(true);
     auto device = CreateSimPortDevice(options.empty() ? "clock=virtual" : "clock=virtual," + options, error);
     EXPECT_TRUE(device) << error;
     return device;

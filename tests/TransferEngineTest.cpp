@@ -2,7 +2,7 @@
 
 #include "image/NorvikDoc.h"
 #include "programmer/CodeProtection.h"
-#include "programmer/Port.h"
+#include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
 #include "sim/SimPortDevice.h"
@@ -24,6 +24,7 @@ protected:
     {
         ReleaseChip();
         std::string error;
+        fw::SetVirtualClock(true);
         sim = CreateSimPortDevice("clock=virtual" + (options.empty() ? "" : "," + options), error);
         ASSERT_TRUE(sim) << error;
         SetCurrentPortDevice(sim.get());

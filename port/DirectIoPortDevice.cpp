@@ -1,10 +1,10 @@
-#include "programmer/DirectIoPortDevice.h"
+#include "port/DirectIoPortDevice.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "programmer/PortSyscalls.h"
+#include "port/PortSyscalls.h"
 
 namespace {
 

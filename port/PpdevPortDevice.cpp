@@ -1,4 +1,4 @@
-#include "programmer/PpdevPortDevice.h"
+#include "port/PpdevPortDevice.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <linux/ppdev.h> // needs <sys/ioctl.h> for _IO
 #include <sys/ioctl.h>
 
-#include "programmer/PortSyscalls.h"
+#include "port/PortSyscalls.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "programmer/PortDevice.h"
+#include "port/PortDevice.h"
 
 class CDirectIoPortDevice : public CPortDevice {
 public:

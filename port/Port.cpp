@@ -1,4 +1,4 @@
-#include "programmer/Port.h"
+#include "port/Port.h"
 
 #include "framework/Trace.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "programmer/PortDevice.h"
+#include "port/PortDevice.h"
 
 class CPpdevPortDevice : public CPortDevice {
 public:

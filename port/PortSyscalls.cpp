@@ -1,4 +1,4 @@
-#include "programmer/PortSyscalls.h"
+#include "port/PortSyscalls.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's only road to the programmer hardware.
 
-#include "programmer/PortDevice.h"
+#include "port/PortDevice.h"
 
 // Writes the low 8 bits of value to the data register.
 void PortWrite(int value);
