@@ -1,6 +1,7 @@
 #include "port/Port.h"
 
 #include "framework/Trace.h"
+#include "port/Wiring.h"
 
 namespace {
 CPortDevice* g_device = nullptr;
@@ -19,7 +20,7 @@ void PortWrite(int value)
 
 int PortReadBit()
 {
-    const int bit = g_device && (g_device->ReadStatus() & 0x40) ? 1 : 0;
+    const int bit = g_device && (g_device->ReadStatus() & wiring::kStatusRb7) ? 1 : 0;
     fw::TraceRead(bit);
     return bit;
 }

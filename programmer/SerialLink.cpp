@@ -3,6 +3,9 @@
 #include "framework/Clock.h"
 #include "framework/Trace.h"
 #include "port/Port.h"
+#include "port/Wiring.h"
+
+using namespace wiring;
 
 namespace {
 
@@ -10,9 +13,9 @@ namespace {
 // on which the chip latches it.
 void SendBit(int bit)
 {
-    PortWrite(0x0A | bit);
+    PortWrite(kVppOnMclr | kClockRb6 | bit);
     Sleep(0);
-    PortWrite(0x08 | bit);
+    PortWrite(kVppOnMclr | bit);
     Sleep(0);
 }
 
@@ -20,9 +23,9 @@ void SendBit(int bit)
 
 void EnterProgramMode()
 {
-    PortWrite(0x10);
+    PortWrite(kPortEntryPower);
     Sleep(100);
-    PortWrite(0x08);
+    PortWrite(kPortEntryVpp);
     Sleep(100);
 }
 
@@ -30,7 +33,7 @@ int PicCommand(int cmd, WORD data)
 {
     for (int i = 0; i < 6; ++i)
         SendBit((cmd >> i) & 1);
-    PortWrite(0x0C);
+    PortWrite(kPortReleased);
     Sleep(1);
 
     switch (cmd & 0x3F) {
@@ -52,9 +55,9 @@ int PicCommand(int cmd, WORD data)
         // samples 1-14 land on bits 0-13, the stop bit on bit 14.
         unsigned acc = 0;
         for (int i = 0; i < 16; ++i) {
-            PortWrite(0x0E);
+            PortWrite(kPortReleased | kClockRb6);
             Sleep(0);
-            PortWrite(0x0C);
+            PortWrite(kPortReleased);
             const int s = PortReadBit();
             Sleep(0);
             if (s)

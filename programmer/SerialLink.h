@@ -1,12 +1,10 @@
 #pragma once
 // The chip's serial program/verify protocol over the parallel port: a clock
 // and a data line driven bit by bit from software, all timing from Sleep.
-//
-// Data-register bits: 0 data out, 1 clock, 2 data line released (the link is
-// not driving it), 3 programming voltage on MCLR (program/verify mode),
-// 4 first entry step, 5 idle.
+// The meaning of each port bit is in port/Wiring.h.
 
 #include "framework/Types.h"
+#include "port/Wiring.h"
 
 // PIC16C84 program/verify command codes.
 enum PicCommandCode : int {
@@ -21,8 +19,12 @@ enum PicCommandCode : int {
     kBeginProgramming = 8,
 };
 
+// The whole bytes the link writes besides the bit steps.
 enum : int {
-    kPortIdle = 0x24,
+    kPortEntryPower = wiring::kPowerMclrLow,                 // 0x10: first entry step
+    kPortEntryVpp = wiring::kVppOnMclr,                      // 0x08: second entry step, RB6/RB7 low
+    kPortReleased = wiring::kVppOnMclr | wiring::kReleaseRb7, // 0x0C: RB7 left to the chip
+    kPortIdle = wiring::kIdle | wiring::kReleaseRb7,          // 0x24
 };
 
 // Puts the chip into program/verify mode with its address at 0: 0x10 for

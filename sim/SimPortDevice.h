@@ -5,8 +5,11 @@
 // Options (NORVIK_PORT=sim:OPT,OPT,...): chip=PATH, clock=virtual, nochip,
 // protect, stuck=ADDR.
 //
-// Wiring, data register: bit 0 drives RB7 (while bit 2 is clear), bit 1 is
-// RB6, bit 2 releases RB7, bit 3 puts the programming voltage on MCLR (chip
+// The device decodes the programmer's wiring (port/Wiring.h) with its own
+// constants, written from the board rather than from the link's names, so
+// that a wrong name on the link's side shows up as a failing transfer.
+// Data register: bit 0 drives RB7 (while bit 2 is clear), bit 1 is RB6,
+// bit 2 releases RB7, bit 3 puts the programming voltage on MCLR (chip
 // powered), bit 4 powers the chip with MCLR low, bit 5 marks idle (chip
 // unpowered). Status bit 6 reads RB7.
 

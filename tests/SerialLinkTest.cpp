@@ -107,3 +107,26 @@ TEST_F(SerialLink, EntryAndIdle)
     SetIdleLines();
     EXPECT_EQ(trace.Lines(), Expect().Enter().W(0x24).lines);
 }
+
+TEST(Wiring, NamedFormsAreTheLinksBytes)
+{
+    using namespace wiring;
+    // Every byte the link writes, spelled from the wiring and as the link's
+    // byte table gives it.
+    const struct {
+        int named;
+        int byte;
+    } bytes[] = {
+        {kPortEntryPower, 0x10},
+        {kPortEntryVpp, 0x08},
+        {kVppOnMclr | kDataRb7, 0x09},
+        {kVppOnMclr | kClockRb6, 0x0A},
+        {kVppOnMclr | kClockRb6 | kDataRb7, 0x0B},
+        {kPortReleased, 0x0C},
+        {kPortReleased | kClockRb6, 0x0E},
+        {kPortIdle, 0x24},
+        {kStatusRb7, 0x40},
+    };
+    for (const auto& b : bytes)
+        EXPECT_EQ(b.named, b.byte) << std::hex << b.byte;
+}
