@@ -19,7 +19,9 @@ bool CArchive::FillBuffer()
     return m_end > 0;
 }
 
-BOOL CArchive::ReadString(CString& line)
+BOOL CArchive::ReadString(CString& line) { return ReadString(line, nullptr, kMaxLine); }
+
+BOOL CArchive::ReadString(CString& line, bool (*keep)(char), size_t maxKept)
 {
     std::string text;
     bool any = false;  // anything of a line seen, terminator included
@@ -42,12 +44,23 @@ BOOL CArchive::ReadString(CString& line)
             ++n;
         any = true;
         if (!m_lineTooLong) {
-            if (text.size() + n > kMaxLine) {
+            if (keep) {
+                for (size_t k = 0; k < n && !m_lineTooLong; ++k) {
+                    if (!keep(start[k]))
+                        continue;
+                    if (text.size() == maxKept)
+                        m_lineTooLong = true;
+                    else
+                        text.push_back(start[k]);
+                }
+            } else if (text.size() + n > maxKept) {
                 m_lineTooLong = true;
-                text.clear();
-                text.shrink_to_fit();
             } else {
                 text.append(start, n);
+            }
+            if (m_lineTooLong) {
+                text.clear();
+                text.shrink_to_fit();
             }
         }
         m_pos += n;

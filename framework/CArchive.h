@@ -3,9 +3,11 @@
 //
 // ReadString delivers one line at a time without its terminator; LF, CR LF
 // and a lone CR each end a line. Memory stays bounded whatever the file
-// holds: a line longer than kMaxLine characters is not kept. It is delivered
-// as an empty string with IsLineTooLong() true, and the reader skips to its
-// end.
+// holds: a line longer than its limit (kMaxLine characters, or the limit
+// given) is not kept. It is delivered as an empty string with
+// IsLineTooLong() true, and the reader skips to its end. A reader that
+// drops characters anyway (blanks, say) can have them dropped while the
+// line is read, so that only the characters it keeps count to the limit.
 
 #include <memory>
 #include <vector>
@@ -25,6 +27,9 @@ public:
 
     // TRUE and the next line while there is one; FALSE at end of file.
     BOOL ReadString(CString& line);
+    // The same, keeping only the characters for which keep() is true, at
+    // most maxKept of them.
+    BOOL ReadString(CString& line, bool (*keep)(char), size_t maxKept);
     BOOL IsLineTooLong() const { return m_lineTooLong; }
 
     // Writes the characters exactly, adding nothing.

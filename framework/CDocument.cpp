@@ -1,11 +1,12 @@
 #include "framework/CDocument.h"
 
-#include <QFileInfo>
-
 void CDocument::SetPathName(const CString& path)
 {
+    // The title keeps the name's own bytes, like the path.
     m_strPathName = path;
-    m_strTitle = CString(QFileInfo(path.toQString()).fileName());
+    const std::string& bytes = path.str();
+    const size_t slash = bytes.rfind('/');
+    m_strTitle = CString(slash == std::string::npos ? bytes : bytes.substr(slash + 1));
 }
 
 BOOL CDocument::OnNewDocument()

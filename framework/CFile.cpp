@@ -1,13 +1,62 @@
 #include "framework/CFile.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFileInfo>
-#include <QSaveFile>
+namespace {
+
+// As the kernel's own limit on symlinks followed in one lookup.
+constexpr int kMaxSymlinkHops = 40;
+
+std::string DirectoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symlinks on the last component of `path`, as open() would. On
+// success `target` is the file a save must replace (it may not exist yet).
+int ResolveTarget(const std::string& path, std::string& target, struct stat& st, bool& exists)
+{
+    target = path;
+    for (int hops = 0;; ++hops) {
+        if (::lstat(target.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            exists = false;  // a new file, or a dangling link's destination
+            return 0;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            exists = true;
+            return 0;
+        }
+        if (hops == kMaxSymlinkHops)
+            return ELOOP;
+        std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0)
+            return errno;
+        if (size_t(n) >= link.size())
+            return ENAMETOOLONG;  // the link changed under us; give up rather than guess
+        const std::string to(link.data(), size_t(n));
+        target = !to.empty() && to.front() == '/' ? to : DirectoryOf(target) + "/" + to;
+    }
+}
+
+} // namespace
 
 CFile::CFile() = default;
 
@@ -25,28 +74,12 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* error)
 
     if (path.IsEmpty())
         return fail(CFileException(CFileException::badPath, ENOENT, path));
+    if (flags & modeWrite)
+        return OpenForWrite(path, error);
 
-    if (flags & modeWrite) {
-        const QString qpath = path.toQString();
-        if (QFileInfo(qpath).isDir())
-            return fail(CFileException(CFileException::invalidFile, EISDIR, path));
-        m_save = std::make_unique<QSaveFile>(qpath);
-        if (!m_save->open(QIODevice::WriteOnly)) {
-            // QSaveFile does not keep errno; ask the system why the
-            // directory will not take a new file.
-            const QString dir = QFileInfo(qpath).absolutePath();
-            int osError = EACCES;
-            if (!QFileInfo(dir).exists())
-                osError = ENOENT;
-            else if (!QFileInfo(dir).isDir())
-                osError = ENOTDIR;
-            m_save.reset();
-            return fail(CFileException::FromErrno(osError, path));
-        }
-        return TRUE;
-    }
-
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    // O_NONBLOCK: opening a FIFO must not wait for a writer, and a special
+    // file that passes for a regular one (/proc/kmsg) must not block a read.
+    // Ordinary regular files ignore the flag.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return fail(CFileException::FromErrno(errno, path));
@@ -56,18 +89,66 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* error)
         ::close(fd);
         return fail(CFileException(CFileException::invalidFile, osError, path));
     }
-    // A regular file never blocks; reads may as well be ordinary.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
+    return TRUE;
+}
+
+BOOL CFile::OpenForWrite(const CString& path, CFileException* error)
+{
+    auto fail = [&](int cause, int osError) {
+        if (error)
+            *error = CFileException(cause, osError, path);
+        return FALSE;
+    };
+
+    struct stat st {};
+    bool exists = false;
+    if (const int err = ResolveTarget(path.str(), m_target, st, exists))
+        return fail(CFileException::OsErrorToCause(err), err);
+    if (exists) {
+        // Replacing a FIFO or a device node with a regular file would break
+        // whatever it stands for; a directory cannot be replaced at all.
+        if (!S_ISREG(st.st_mode))
+            return fail(CFileException::invalidFile, S_ISDIR(st.st_mode) ? EISDIR : ENODEV);
+        // A file the user may not write stays as it is, even in a directory
+        // that would let us replace it.
+        if (::access(m_target.c_str(), W_OK) != 0)
+            return fail(CFileException::OsErrorToCause(errno), errno);
+        m_targetMode = unsigned(st.st_mode & 07777);
+        m_targetUid = unsigned(st.st_uid);
+        m_targetGid = unsigned(st.st_gid);
+    } else {
+        // A new file gets what open() would give it.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        m_targetMode = unsigned(0666 & ~mask);
+    }
+    m_targetExists = exists;
+
+    // Beside the target, so the final rename stays within one file system.
+    std::string name = DirectoryOf(m_target) + "/." + BaseNameOf(m_target).substr(0, 200) + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600 until Close
+    if (fd < 0) {
+        const int err = errno;
+        // The file itself was fine; a missing directory is a bad path.
+        return fail(err == ENOENT ? CFileException::badPath : CFileException::OsErrorToCause(err), err);
+    }
+    m_fd = fd;
+    m_temporary = std::move(name);
+    m_writing = true;
     return TRUE;
 }
 
 UINT CFile::Read(void* buffer, UINT count)
 {
+    if (m_writing)
+        throw CFileException(CFileException::accessDenied, EBADF, m_path);
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer, count);
         if (n >= 0)
             return UINT(n);
+        if (errno == EAGAIN)
+            throw CFileException(CFileException::invalidFile, EAGAIN, m_path);
         if (errno != EINTR)
             throw CFileException::FromErrno(errno, m_path);
     }
@@ -75,40 +156,85 @@ UINT CFile::Read(void* buffer, UINT count)
 
 void CFile::Write(const void* buffer, UINT count)
 {
-    if (!m_save)
+    if (!m_writing)
         throw CFileException(CFileException::accessDenied, EBADF, m_path);
-    if (m_save->write(static_cast<const char*>(buffer), count) != qint64(count)) {
-        // A failed write leaves the target alone; Abort drops the temporary.
-        const int osError = errno ? errno : EIO;
-        m_save->cancelWriting();
-        throw CFileException::FromErrno(osError, m_path);
+    const char* p = static_cast<const char*>(buffer);
+    size_t left = count;
+    while (left > 0) {
+        // A short write (disk full, file-size limit) is followed by another
+        // that reports the cause.
+        const ssize_t n = ::write(m_fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw CFileException::FromErrno(n < 0 ? errno : EIO, m_path);
+        p += n;
+        left -= size_t(n);
     }
 }
 
 void CFile::Close()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
+    if (!m_writing) {
+        if (m_fd >= 0)
+            ::close(m_fd);
         m_fd = -1;
+        return;
     }
-    if (m_save) {
-        errno = 0;
-        const bool ok = m_save->commit();
-        const int osError = errno ? errno : EIO;
-        m_save.reset();
-        if (!ok)
-            throw CFileException::FromErrno(osError, m_path);
+
+    auto fail = [&](int osError) {
+        DiscardTemporary();
+        throw CFileException::FromErrno(osError, m_path);
+    };
+    if (m_targetExists) {
+        // Keep the owner where the process may (root may; a user may keep a
+        // group they belong to), then the mode: chown clears set-id bits.
+        struct stat st {};
+        if (fstat(m_fd, &st) == 0 && (st.st_uid != m_targetUid || st.st_gid != m_targetGid) &&
+            fchown(m_fd, m_targetUid, m_targetGid) != 0)
+            (void)!fchown(m_fd, uid_t(-1), m_targetGid);
+    }
+    if (fchmod(m_fd, mode_t(m_targetMode)) != 0)
+        fail(errno);
+    // Data a file system could not place (delayed allocation, a network
+    // file system) is reported here or at close, never after the rename.
+    if (fsync(m_fd) != 0 && errno != EINVAL)
+        fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        fail(errno);
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        fail(errno);
+    m_temporary.clear();
+    m_writing = false;
+
+    // Make the rename itself durable; the new file is in place either way.
+    const int dir = ::open(DirectoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)fsync(dir);
+        ::close(dir);
     }
 }
 
 void CFile::Abort()
 {
-    if (m_fd >= 0) {
+    if (m_writing) {
+        DiscardTemporary();
+        return;
+    }
+    if (m_fd >= 0)
         ::close(m_fd);
-        m_fd = -1;
-    }
-    if (m_save) {
-        m_save->cancelWriting();
-        m_save.reset();  // the destructor removes the temporary file
-    }
+    m_fd = -1;
+}
+
+void CFile::DiscardTemporary()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+    m_writing = false;
 }

@@ -1,14 +1,22 @@
 #pragma once
-// A document file. Reading opens regular files only (a directory, FIFO or
-// device is refused rather than blocked on). Writing never touches the
-// existing file until Close: the data goes to a temporary file beside it,
-// which replaces the target only once everything is written and flushed.
+// A document file, named by the exact bytes the user gave (no text
+// conversion: a name that is not valid UTF-8 still names its own file).
+//
+// Reading opens regular files only: a directory, FIFO or device is refused
+// rather than blocked on, and a special file whose read would wait (such as
+// /proc/kmsg) fails instead of hanging.
+//
+// Writing never touches the existing file until Close: the data goes to a
+// temporary file beside the target (after following symlinks), every write
+// and the final sync and close are checked, and only then does the
+// temporary file replace the target, with the target's mode and, where the
+// process may, its owner. Any failure removes the temporary file and leaves
+// the target as it was. A target that exists and is not a regular file
+// (FIFO, device, directory, symlink loop) is refused.
 
-#include <memory>
+#include <string>
 
 #include "framework/Exceptions.h"
-
-class QSaveFile;
 
 class CFile {
 public:
@@ -38,7 +46,16 @@ public:
     const CString& GetFilePath() const { return m_path; }
 
 private:
+    BOOL OpenForWrite(const CString& path, CFileException* error);
+    void DiscardTemporary();
+
     int m_fd = -1;
-    std::unique_ptr<QSaveFile> m_save;
+    bool m_writing = false;
     CString m_path;
+    std::string m_target;     // the file a write replaces, symlinks followed
+    std::string m_temporary;  // the file a write goes to until Close
+    bool m_targetExists = false;
+    unsigned m_targetMode = 0;
+    unsigned m_targetUid = 0;
+    unsigned m_targetGid = 0;
 };

@@ -38,11 +38,16 @@ CString CFileException::CauseText() const
 {
     switch (m_cause) {
     case fileNotFound: return "il file non esiste";
-    case badPath: return "il percorso non e` valido";
+    case badPath:
+        return m_lOsError == ELOOP ? "il percorso contiene un ciclo di collegamenti simbolici" : "il percorso non e` valido";
     case tooManyOpenFiles: return "troppi file aperti";
     case accessDenied: return "accesso negato, controllare i permessi del file e della directory";
     case invalidFile:
-        return m_lOsError == EISDIR ? "e` una directory, non un file" : "non e` un file regolare";
+        if (m_lOsError == EISDIR)
+            return "e` una directory, non un file";
+        if (m_lOsError == EAGAIN)
+            return "non e` un file regolare: la lettura attende dati che non arrivano";
+        return "non e` un file regolare";
     case diskFull: return "spazio su disco esaurito";
     case hardIO: return "errore di lettura o scrittura del disco";
     case sharingViolation: return "il file e` in uso";

@@ -18,6 +18,8 @@ void CNorvikDoc::DeleteContents()
     CDocument::DeleteContents();
 }
 
+bool CNorvikDoc::IsRecordChar(char c) { return static_cast<signed char>(c) > 0x20; }
+
 int CNorvikDoc::HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -37,7 +39,7 @@ BOOL CNorvikDoc::ParseHexLine(const CString& line)
     s.Reserve(size_t(line.GetLength()));
     for (int i = 0; i < line.GetLength(); ++i) {
         const char c = line[i];
-        if (static_cast<signed char>(c) > 0x20)
+        if (IsRecordChar(c))
             s += c;
     }
 
@@ -103,15 +105,17 @@ void CNorvikDoc::WriteHexRecords(CArchive& ar, const WORD* words, UINT first, UI
 void CNorvikDoc::Serialize(CArchive& ar)
 {
     if (ar.IsLoading()) {
-        int errors = 0;
+        std::uint64_t errors = 0;
         CString line;
-        while (ar.ReadString(line)) {
-            // A line too long to keep could never be a record worth having.
+        // The filter runs as the line is read, so blanks however many cost
+        // no memory; more kept characters than a record can have make the
+        // line an error without keeping it.
+        while (ar.ReadString(line, IsRecordChar, kMaxRecordChars)) {
             if (ar.IsLineTooLong() || !ParseHexLine(line))
                 ++errors;
         }
         if (errors > 0)
-            FwMessageBox(AfxGetMainWnd(), CString::Formatted("Incontrati %d errori in lettura.", errors), "Warning", MB_OK);
+            FwMessageBox(AfxGetMainWnd(), LoadWarningText(errors), "Warning", MB_OK);
         return;
     }
 
@@ -121,6 +125,11 @@ void CNorvikDoc::Serialize(CArchive& ar)
     WriteHexRecords(ar, m_wId, 0x2000, 4);
     WriteHexRecords(ar, &m_wConfig, 0x2007, 1);
     ar.WriteString(":00000001FF\r\n");
+}
+
+CString CNorvikDoc::LoadWarningText(std::uint64_t errors)
+{
+    return CString::Formatted("Incontrati %llu errori in lettura.", static_cast<unsigned long long>(errors));
 }
 
 void CNorvikDoc::ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving, UINT prompt)

@@ -4,6 +4,8 @@
 // opened supplied it. Words are kept whole and unmasked; masking happens only
 // where words meet the chip.
 
+#include <cstdint>
+
 #include "framework/CDocument.h"
 
 class CNorvikDoc : public CDocument {
@@ -29,6 +31,12 @@ public:
     // breaks a rule, in which case nothing was changed.
     BOOL ParseHexLine(const CString& line);
     static int HexDigitValue(char c);
+    // The characters the line filter keeps: codes 0x21-0x7F.
+    static bool IsRecordChar(char c);
+    // A record holds at most 255 data bytes: 11 + 2 * 255 kept characters.
+    static constexpr size_t kMaxRecordChars = 521;
+    // The warning after a load that rejected `errors` lines.
+    static CString LoadWarningText(std::uint64_t errors);
     static void WriteHexRecords(CArchive& ar, const WORD* words, UINT first, UINT count);
 
     // Commands of the "Interfaccia" menu, defined beside what they drive:

@@ -1,9 +1,12 @@
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -207,6 +210,52 @@ TEST(CDocument, SaveWritesExactlyAndReplacesAtomically)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
 }
 
+namespace {
+
+// Every entry of a directory, hidden ones and names that are not UTF-8 included.
+int CountEntries(const QTemporaryDir& dir)
+{
+    const std::filesystem::path path(dir.path().toStdString());
+    return int(std::distance(std::filesystem::directory_iterator(path), std::filesystem::directory_iterator()));
+}
+
+// Saves `doc` to `path` in a child process under a file-size limit of
+// `limit` bytes with SIGXFSZ ignored, so that the kernel cuts the write
+// short and then fails it with EFBIG, as a full disk does. The limit never
+// reaches the test process. Returns the child's report: "failed: TEXT" with
+// the box shown, or "saved".
+std::string SaveUnderFileSizeLimit(CDocument& doc, const std::string& path, rlim_t limit)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &small);
+        MessageBoxRecorder boxes;
+        const bool saved = doc.OnSaveDocument(path.c_str());
+        std::string report = saved ? "saved" : "failed:";
+        for (const auto& box : boxes.boxes)
+            report += " " + box.text.str();
+        (void)!::write(pipeFds[1], report.data(), report.size());
+        _exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return report;
+}
+
+} // namespace
+
 TEST(CDocument, FailedSaveLeavesTheOldFileIntact)
 {
     QTemporaryDir dir;
@@ -214,36 +263,142 @@ TEST(CDocument, FailedSaveLeavesTheOldFileIntact)
     const std::string old = "the old contents\n";
     WriteWholeFile(path, old);
 
-    TextDoc doc;
-    doc.text = std::string(200000, 'n');
-    doc.SetModifiedFlag();
-    MessageBoxRecorder boxes;
-
-    {
-        // A file-size limit makes the write fail part way, as a full disk does.
-        struct sigaction ignore {}, previous {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &previous);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &small);
-        EXPECT_FALSE(doc.OnSaveDocument(path.c_str()));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        sigaction(SIGXFSZ, &previous, nullptr);
+    // 6000 bytes sit in the archive's buffer until the save ends; 200000
+    // fail while they are written.
+    for (const size_t size : {size_t(6000), size_t(200000)}) {
+        SCOPED_TRACE(size);
+        TextDoc doc;
+        doc.text = std::string(size, 'n');
+        const std::string report = SaveUnderFileSizeLimit(doc, path, 4096);
+        EXPECT_EQ(report.substr(0, 7), "failed:") << report;
+        EXPECT_NE(report.find("Impossibile salvare il documento " + path + ": spazio su disco esaurito."),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(ReadWholeFile(path), old);
+        EXPECT_EQ(CountEntries(dir), 1) << "no temporary file left";
     }
-    EXPECT_EQ(ReadWholeFile(path), old);
-    EXPECT_TRUE(doc.IsModified());
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_NE(boxes.boxes[0].text.str().find("spazio su disco esaurito"), std::string::npos) << boxes.boxes[0].text.str();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
+
+    // Under a limit it does not reach, the same save goes through.
+    TextDoc fits;
+    fits.text = std::string(6000, 'y');
+    EXPECT_EQ(SaveUnderFileSizeLimit(fits, path, 8192), "saved");
+    EXPECT_EQ(ReadWholeFile(path), fits.text);
 
     // A target that is a directory, and a directory that does not exist.
+    MessageBoxRecorder boxes;
+    TextDoc doc;
+    doc.SetModifiedFlag();
     EXPECT_FALSE(doc.OnSaveDocument(dir.path().toStdString().c_str()));
     EXPECT_FALSE(doc.OnSaveDocument(dir.filePath("no/such/dir.txt").toStdString().c_str()));
-    EXPECT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes.size(), 2u);
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST(CDocument, SaveRefusesToReplaceWhatIsNotARegularFile)
+{
+    QTemporaryDir dir;
+    auto at = [&](const char* name) { return dir.filePath(name).toStdString(); };
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("fifo", at("to-fifo").c_str()), 0);
+    ASSERT_EQ(symlink("loop-b", at("loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", at("loop-b").c_str()), 0);
+    // A device node of our own, where the process may make one (root).
+    const bool haveDevice = mknod(at("null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+
+    const struct {
+        const char* name;
+        const char* cause;
+    } cases[] = {
+        {"fifo", "non e` un file regolare"},
+        {"to-fifo", "non e` un file regolare"},
+        {"loop-a", "il percorso contiene un ciclo di collegamenti simbolici"},
+        {"null", "non e` un file regolare"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.name) == "null" && !haveDevice)
+            continue;
+        SCOPED_TRACE(c.name);
+        struct stat before {};
+        lstat(at(c.name).c_str(), &before);
+        MessageBoxRecorder boxes;
+        TextDoc doc;
+        doc.text = "data";
+        EXPECT_FALSE(doc.OnSaveDocument(at(c.name).c_str()));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, CString("Impossibile salvare il documento " + at(c.name) + ": " + c.cause +
+                                               ". Il file esistente non e` stato modificato."));
+        struct stat after {};
+        ASSERT_EQ(lstat(at(c.name).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    EXPECT_EQ(CountEntries(dir), haveDevice ? 5 : 4) << "no temporary file left";
+}
+
+TEST(CDocument, SaveThroughASymlinkWritesItsTargetAndKeepsTheMode)
+{
+    QTemporaryDir dir;
+    auto at = [&](const char* name) { return dir.filePath(name).toStdString(); };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    WriteWholeFile(at("real/image.hex"), "old");
+    ASSERT_EQ(chmod(at("real/image.hex").c_str(), 0444), 0);
+    ASSERT_EQ(symlink("real/image.hex", at("link.hex").c_str()), 0);
+    ASSERT_EQ(symlink("real/new.hex", at("dangling.hex").c_str()), 0);
+
+    TextDoc doc;
+    doc.text = "new";
+    if (::access(at("real/image.hex").c_str(), W_OK) == 0) {
+        // Root may replace a read-only file: it stays read-only, and keeps its owner.
+        ASSERT_EQ(chown(at("real/image.hex").c_str(), 1234, 5678), 0);
+        ASSERT_TRUE(doc.OnSaveDocument(at("link.hex").c_str()));
+        EXPECT_EQ(ReadWholeFile(at("real/image.hex")), "new");
+        struct stat st {};
+        ASSERT_EQ(stat(at("real/image.hex").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+    } else {
+        // Anyone else is refused, and the file is left alone.
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(doc.OnSaveDocument(at("link.hex").c_str()));
+        EXPECT_EQ(ReadWholeFile(at("real/image.hex")), "old");
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+    }
+
+    ASSERT_EQ(chmod(at("real/image.hex").c_str(), 02750), 0);
+    doc.text = "newer";
+    ASSERT_TRUE(doc.OnSaveDocument(at("link.hex").c_str()));
+    EXPECT_EQ(ReadWholeFile(at("real/image.hex")), "newer");
+    struct stat st {};
+    ASSERT_EQ(stat(at("real/image.hex").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02750u);
+    ASSERT_EQ(lstat(at("link.hex").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself stays a link";
+
+    // A dangling link creates the file it points to, with the usual mode.
+    ASSERT_TRUE(doc.OnSaveDocument(at("dangling.hex").c_str()));
+    EXPECT_EQ(ReadWholeFile(at("real/new.hex")), "newer");
+    const mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_EQ(stat(at("real/new.hex").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+TEST(CDocument, FileNamesAreTheBytesGiven)
+{
+    QTemporaryDir dir;
+    const std::string name = dir.path().toStdString() + "/\xff\xfe-image.hex";  // not UTF-8
+    WriteWholeFile(name, "first\n");
+    TextDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(name.c_str()));
+    EXPECT_EQ(doc.text, "first");
+    EXPECT_EQ(doc.GetTitle(), CString("\xff\xfe-image.hex"));
+    doc.text = "second";
+    ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
+    EXPECT_EQ(ReadWholeFile(name), "second");
+    EXPECT_EQ(CountEntries(dir), 1) << "saved in place, not beside";
+    ::unlink(name.c_str());  // QTemporaryDir cannot name it
 }
 
 TEST(MessageBox, DefaultAnswersNoToYesNoAndOkOtherwise)

@@ -1,3 +1,8 @@
+#include <cstdint>
+#include <cstdio>
+
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "image/NorvikDoc.h"
@@ -185,7 +190,7 @@ TEST(NorvikDoc, LoadWarnsOnceWithTheCountAndKeepsTheRest)
     EXPECT_FALSE(doc.IsModified());
 }
 
-TEST(NorvikDoc, EmptyFileAndOverlongLine)
+TEST(NorvikDoc, EmptyFileAndLongLines)
 {
     QTemporaryDir dir;
     const std::string empty = dir.filePath("empty.hex").toStdString();
@@ -196,13 +201,47 @@ TEST(NorvikDoc, EmptyFileAndOverlongLine)
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(Flags(doc), "----");
 
-    // A record hidden in more than 1 MiB of blanks counts as one failed line.
-    const std::string longLine = dir.filePath("long.hex").toStdString();
-    WriteWholeFile(longLine, ":02400E00F13F80" + std::string(CArchive::kMaxLine, ' ') + "\n:02400E00F23F7F\n");
-    ASSERT_TRUE(doc.OnOpenDocument(longLine.c_str()));
+    // A record padded with 64 MiB of NULs (a hole in a sparse file) reads as
+    // if the padding were not there, without keeping the padding. The
+    // longest record there can be (255 bytes, 521 characters) is accepted;
+    // one character more is a failed line.
+    const std::string longest = Record(0x10, 0, std::vector<int>(255, 0));
+    ASSERT_EQ(longest.size(), CNorvikDoc::kMaxRecordChars);
+    const std::string path = dir.filePath("long.hex").toStdString();
+    WriteWholeFile(path, ":02400E00");
+    {
+        FILE* f = std::fopen(path.c_str(), "r+b");
+        ASSERT_TRUE(f);
+        std::fseek(f, 64L << 20, SEEK_SET);
+        const std::string rest = "F13F80\n" + longest + "\n" + longest.substr(0, 9) + "0" + longest.substr(9) + "\n";
+        std::fwrite(rest.data(), 1, rest.size(), f);
+        std::fclose(f);
+    }
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(doc.m_wConfig, 0x3FF1);
+    EXPECT_EQ(Flags(doc), "---C");
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, CString("Incontrati 1 errori in lettura."));
-    EXPECT_EQ(doc.m_wConfig, 0x3FF2);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "max RSS grew by (KiB)";
+}
+
+TEST(NorvikDoc, LoadWarningNeverShowsANegativeCount)
+{
+    const struct {
+        std::uint64_t errors;
+        const char* text;
+    } cases[] = {
+        {1, "Incontrati 1 errori in lettura."},
+        {(std::uint64_t(1) << 31) + 3, "Incontrati 2147483651 errori in lettura."},
+        {(std::uint64_t(1) << 32) + 1, "Incontrati 4294967297 errori in lettura."},
+        {UINT64_MAX, "Incontrati 18446744073709551615 errori in lettura."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CNorvikDoc::LoadWarningText(c.errors), CString(c.text));
 }
 
 TEST(NorvikDoc, ReportDropsOnlyCauselessArchiveExceptions)
