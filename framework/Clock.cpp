@@ -65,6 +65,12 @@ void SetVirtualClock(bool on)
 
 bool IsVirtualClock() { return g_virtual.load(); }
 
+void AdvanceVirtualClock(std::int64_t ns)
+{
+    if (g_virtual.load(std::memory_order_relaxed))
+        g_virtualNs.fetch_add(ns, std::memory_order_relaxed);
+}
+
 void LowerTimerSlack()
 {
     // The default 50 us slack is harmless for 1 ms waits, but the 1 ns slack
@@ -86,4 +92,18 @@ void Sleep(unsigned ms)
         return;
     }
     SleepUntil(RealMonotonicNs() + std::int64_t(ms) * 1'000'000);
+}
+
+void ShortPause(std::int64_t ns)
+{
+    if (ns <= 0)
+        return;
+    fw::TraceShortPause(ns);
+    if (g_virtual.load(std::memory_order_relaxed)) {
+        g_virtualNs.fetch_add(ns, std::memory_order_relaxed);
+        return;
+    }
+    const std::int64_t deadline = RealMonotonicNs() + ns;
+    while (RealMonotonicNs() < deadline) {
+    }
 }

@@ -14,6 +14,9 @@ std::int64_t MonotonicNs();
 // real clock's current reading and then moves only through Sleep.
 void SetVirtualClock(bool on);
 bool IsVirtualClock();
+// Moves the virtual clock on by ns (nothing on the real clock): the time a
+// simulated device's port access takes.
+void AdvanceVirtualClock(std::int64_t ns);
 
 // Lowers the process's timer slack so that short sleeps overshoot little.
 // Called once at program start.
@@ -24,3 +27,10 @@ void LowerTimerSlack();
 // Sleep(0) gives up the processor (sched_yield); Sleep(n) waits at least n ms.
 // Every call is recorded in the port trace as "S n".
 void Sleep(unsigned ms);
+
+// Waits at least ns nanoseconds, for pauses well below a scheduler tick:
+// spins on the monotonic clock instead of sleeping, so it overshoots only
+// by one clock read (tens of nanoseconds) and never by a timer wake-up.
+// Recorded in the port trace as "U n" (n in microseconds). On the virtual
+// clock it advances the time by exactly ns.
+void ShortPause(std::int64_t ns);

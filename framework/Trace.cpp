@@ -93,6 +93,22 @@ void TraceSleep(unsigned ms)
     s.Append(line, size_t(n));
 }
 
+void TraceShortPause(long long ns)
+{
+    TraceSink& s = Sink();
+    if (!s.Active())
+        return;
+    char line[40];
+    int n = std::snprintf(line, sizeof line, "U %lld", ns / 1000);
+    if (long long frac = ns % 1000) {
+        n += std::snprintf(line + n, sizeof line - size_t(n), ".%03lld", frac);
+        while (line[n - 1] == '0')
+            --n;
+    }
+    line[n++] = '\n';
+    s.Append(line, size_t(n));
+}
+
 void TraceFlush() { Sink().Flush(); }
 
 void SetTraceBuffer(std::string* buffer) { Sink().SetBuffer(buffer); }

@@ -1,5 +1,6 @@
 #include "sim/SimChip.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -16,6 +17,27 @@ enum : unsigned {
     kBeginProgramming = 8,
     kBulkEraseProgram = 9,
     kBulkEraseData = 11,
+};
+
+// Minimum times of the program/verify mode, from the AC characteristics
+// table "Timing requirements for program/verify mode" of Microchip's
+// PIC16C84 EEPROM memory programming specification (DS30189; the same
+// figures in DS30262 for the PIC16F8X). The table gives no clock high and
+// low times of their own; a clock phase shorter than the 100 ns of TSET1 and
+// THLD1 cannot carry a bit, so that figure bounds both.
+struct SRuleText {
+    const char* what;
+    std::int64_t minNs;
+};
+constexpr SRuleText kRules[] = {
+    {"RB6 and RB7 low before MCLR rises (TSET0)", 100},
+    {"RB6 and RB7 held low after MCLR rises (THLD0)", 5'000},
+    {"data setup before the falling clock (TSET1)", 100},
+    {"data hold after the falling clock (THLD1)", 100},
+    {"RB7 released before the first read clock (TDLY1)", 1'000},
+    {"falling clock to the next command or data (TDLY2)", 1'000},
+    {"clock high time", 100},
+    {"clock low time", 100},
 };
 
 constexpr WORD kConfigSpace = 0x2000;
@@ -37,18 +59,32 @@ const char* CommandName(int code)
     case kBulkEraseProgram: return "Bulk Erase Program";
     case kBulkEraseData: return "Bulk Erase Data";
     case -1: return "An unfinished command";
+    case -2: return "Entering program/verify mode";
     default: return "An unknown command";
     }
 }
 
-// "4 ms", "0.3 ms": whole milliseconds without a decimal.
+// "4 ms", "0.3 ms": tenths of a millisecond, without a trailing ".0".
 std::string Milliseconds(std::int64_t ns)
 {
     char text[32];
-    if (ns % 1'000'000 == 0)
-        std::snprintf(text, sizeof text, "%lld ms", static_cast<long long>(ns / 1'000'000));
+    std::snprintf(text, sizeof text, "%.1f", double(ns) / 1e6);
+    std::string t = text;
+    if (t.ends_with(".0"))
+        t.resize(t.size() - 2);
+    return t + " ms";
+}
+
+// "90 ns", "1.5 us", "2 ms": the unit that keeps the figure short.
+std::string Duration(std::int64_t ns)
+{
+    if (ns >= 1'000'000)
+        return Milliseconds(ns);
+    char text[32];
+    if (ns < 1'000)
+        std::snprintf(text, sizeof text, "%lld ns", static_cast<long long>(ns));
     else
-        std::snprintf(text, sizeof text, "%.1f ms", double(ns) / 1e6);
+        std::snprintf(text, sizeof text, "%g us", double(ns) / 1e3);
     return text;
 }
 
@@ -73,33 +109,35 @@ void SChipMemory::Normalize()
     config = WORD((config & ~kConfigUnimplemented & kWordMask) | kConfigUnimplemented);
 }
 
-CSimChip::CSimChip(int stuckAddress) : m_mem(SChipMemory::Blank()), m_stuck(stuckAddress) {}
+CSimChip::CSimChip(int stuckAddress, bool pullUp)
+    : m_mem(SChipMemory::Blank()), m_stuck(stuckAddress), m_pullUp(pullUp)
+{
+}
 
 void CSimChip::Drive(const SPins& pins, std::int64_t nowNs)
 {
     Settle(nowNs);
 
-    const bool wasVpp = m_pins.powered && m_pins.vpp;
-    const bool wasClock = m_pins.clock;
+    const SPins old = m_pins;
+    const bool wasVpp = old.powered && old.vpp;
+    const bool oldLevel = DataLevel();
+    const bool wasLow = !old.clock && !oldLevel;
     m_pins = pins;
     const bool vpp = pins.powered && pins.vpp;
+    if (!wasLow && !pins.clock && !DataLevel())
+        m_lowSinceNs = nowNs;
 
-    if (m_inProgramMode && !vpp) {
+    if (m_inProgramMode && !vpp)
         Leave(nowNs, pins.powered);
-    } else if (!m_inProgramMode && vpp && !wasVpp) {
-        // The chip samples RB6 and RB7 as MCLR rises: both low selects
-        // program/verify mode, anything else lets it run its program.
-        if (!pins.clock && !DataLevel())
-            Enter();
-        else
-            Record({EEvent::EntryWithLinesHigh, -1, -1, ECycle::WriteProgram, ENoLoad::SinceEntry, 0, 0}, false);
-    }
+    else if (!m_inProgramMode && vpp && !wasVpp)
+        CheckEntry(wasLow, nowNs);
     if (!m_inProgramMode)
         return;
 
-    if (pins.clock && !wasClock)
-        OnRisingEdge();
-    else if (!pins.clock && wasClock)
+    CheckLineTimes(old, oldLevel, nowNs);
+    if (pins.clock && !old.clock)
+        OnRisingEdge(nowNs);
+    else if (!pins.clock && old.clock)
         OnFallingEdge(nowNs);
 
     if (m_chipDrives && pins.hostDrives && !m_frameConflict) {
@@ -110,9 +148,52 @@ void CSimChip::Drive(const SPins& pins, std::int64_t nowNs)
     }
 }
 
-void CSimChip::Enter()
+void CSimChip::CheckEntry(bool wasLow, std::int64_t nowNs)
+{
+    // The chip samples RB6 and RB7 as MCLR rises: both low selects
+    // program/verify mode, anything else lets it run its program.
+    if (m_pins.clock || DataLevel()) {
+        Record({EEvent::EntryWithLinesHigh, -1, -1, ECycle::WriteProgram, ENoLoad::SinceEntry, 0, 0}, false);
+        return;
+    }
+    CheckTime(ERule::Tset0, wasLow ? nowNs - m_lowSinceNs : 0);
+    Enter(nowNs);
+}
+
+// The host's side of each edge and level change against the table.
+void CSimChip::CheckLineTimes(const SPins& old, bool oldLevel, std::int64_t nowNs)
+{
+    if (m_entryHold && ((m_pins.clock && !old.clock) || (DataLevel() && !oldLevel))) {
+        m_entryHold = false;
+        CheckTime(ERule::Thld0, nowNs - m_entryNs);
+    }
+
+    const bool hostLineChanged =
+        m_pins.hostDrives != old.hostDrives || (m_pins.hostDrives && m_pins.hostData != old.hostData);
+    if (hostLineChanged) {
+        if (m_fallLatched && !m_pins.clock)
+            CheckTime(ERule::Thld1, nowNs - m_lastFallNs);
+        m_hostLineNs = nowNs;
+    }
+}
+
+void CSimChip::CheckTime(ERule rule, std::int64_t seenNs)
+{
+    if (seenNs >= kRules[int(rule)].minNs)
+        return;
+    const std::int8_t context = rule <= ERule::Thld0        ? std::int8_t(-2)
+                                : m_phase == EPhase::Command ? std::int8_t(-1)
+                                                             : std::int8_t(m_command);
+    Record({EEvent::Timing, context, -1, ECycle::WriteProgram, ENoLoad::SinceEntry, m_address, seenNs, rule}, false);
+}
+
+void CSimChip::Enter(std::int64_t nowNs)
 {
     m_inProgramMode = true;
+    m_entryNs = nowNs;
+    m_entryHold = true;
+    m_edgeSeen = false;
+    m_fallLatched = false;
     m_address = 0;
     m_phase = EPhase::Command;
     m_bits = 0;
@@ -146,8 +227,19 @@ void CSimChip::Leave(std::int64_t nowNs, bool powered)
     m_chipDrives = false;
 }
 
-void CSimChip::OnRisingEdge()
+void CSimChip::OnRisingEdge(std::int64_t nowNs)
 {
+    const bool startsFrame = m_phase == EPhase::ReadFrame ? m_rises == 0 : m_bits == 0;
+    if (m_edgeSeen) {
+        if (startsFrame)
+            CheckTime(ERule::Tdly2, nowNs - m_lastFallNs);
+        else
+            CheckTime(ERule::ClockLow, nowNs - m_lastFallNs);
+    }
+    if (m_phase == EPhase::ReadFrame && m_rises == 0 && !m_pins.hostDrives)
+        CheckTime(ERule::Tdly1, nowNs - m_hostLineNs);
+    m_lastRiseNs = nowNs;
+
     if (m_phase != EPhase::ReadFrame)
         return;
     // Clock 1 is the start bit, during which the line turns round; clocks
@@ -164,6 +256,14 @@ void CSimChip::OnRisingEdge()
 void CSimChip::OnFallingEdge(std::int64_t nowNs)
 {
     const bool bit = DataLevel();
+    CheckTime(ERule::ClockHigh, nowNs - m_lastRiseNs);
+    // Command and load frames latch the host's bit on this edge.
+    m_fallLatched = m_phase != EPhase::ReadFrame;
+    if (m_fallLatched)
+        CheckTime(ERule::Tset1, nowNs - std::max(m_hostLineNs, m_entryNs));
+    m_lastFallNs = nowNs;
+    m_edgeSeen = true;
+
     switch (m_phase) {
     case EPhase::Command:
         if (m_bits == 0 && m_cycle.active) {
@@ -186,6 +286,8 @@ void CSimChip::OnFallingEdge(std::int64_t nowNs)
         if (++m_bits == 16) {
             m_loadedWord = WORD((m_shift >> 1) & kWordMask);  // start bit, 14 bits, stop bit
             m_loaded = m_loadKind;
+            if (m_command == kLoadConfiguration)
+                m_configLoadCp = (m_loadedWord & SChipMemory::kConfigCp) != 0;
             m_phase = EPhase::Command;
             m_bits = 0;
             m_shift = 0;
@@ -213,8 +315,6 @@ void CSimChip::Execute(unsigned code, std::int64_t nowNs)
             m_disableStep = 0;  // the sequence's programming cycle was cut short
     }
 
-    // The disable sequence: at 0x2007, commands 1 and 7, Begin Programming,
-    // its 10 ms, then 1 and 7 again, which erase the whole chip.
     const int step = m_disableStep;
     m_disableStep = 0;
 
@@ -242,31 +342,49 @@ void CSimChip::Execute(unsigned code, std::int64_t nowNs)
         if (step == 2 && m_cycle.active)
             m_disableStep = 3;
         break;
+    case kUnprotectA:
+    case kUnprotectB:
+        StepDisableSequence(code, step);
+        break;
     case kBulkEraseProgram:
         StartCycle(ECycle::EraseProgram, code, 0, nowNs);
         break;
     case kBulkEraseData:
         StartCycle(ECycle::EraseData, code, 0, nowNs);
         break;
-    case kUnprotectA:
+    default:
+        break;  // unknown commands are ignored
+    }
+}
+
+// The disable sequence: Load Configuration with bit 4 (CP) set, up to
+// 0x2007, commands 1 and 7, Begin Programming, its 10 ms, then 1 and 7
+// again, which erase the whole chip. `step` is how far it had come.
+void CSimChip::StepDisableSequence(unsigned code, int step)
+{
+    if (code == kUnprotectA) {
         if (step == 0 && m_address == kConfigWord)
             m_disableStep = 1;
         else if (step == 3)
             m_disableStep = 4;
-        break;
-    case kUnprotectB:
-        if (step == 1) {
-            m_disableStep = 2;
-        } else if (step == 4) {
-            const SChipMemory blank = SChipMemory::Blank();
-            if (!(m_mem == blank)) {
-                m_mem = blank;
-                m_changed = true;
-            }
-        }
-        break;
-    default:
-        break;  // unknown commands are ignored
+        return;
+    }
+    if (step == 1) {
+        m_disableStep = 2;
+        return;
+    }
+    if (step != 4)
+        return;
+    if (!m_configLoadCp) {
+        Record({EEvent::DisableWithCpClear, kUnprotectB, -1, ECycle::EraseProgram, ENoLoad::SinceEntry, m_address,
+                0},
+               false);
+        return;
+    }
+    const SChipMemory blank = SChipMemory::Blank();
+    if (!(m_mem == blank)) {
+        m_mem = blank;
+        m_changed = true;
     }
 }
 
@@ -402,6 +520,18 @@ std::string CSimChip::Describe(const SEvent& e)
 
     char text[256];
     switch (e.what) {
+    case EEvent::Timing: {
+        const SRuleText& rule = kRules[int(e.rule)];
+        std::snprintf(text, sizeof text, "%s at 0x%04X: %s needs %s, saw %s",
+                      e.command == -1 ? "Command bits" : CommandName(e.command), e.address, rule.what,
+                      Duration(rule.minNs).c_str(), Duration(e.elapsedNs).c_str());
+        break;
+    }
+    case EEvent::DisableWithCpClear:
+        std::snprintf(text, sizeof text,
+                      "Code-protection disable sequence: its Load Configuration had bit 4 (CP) clear, the "
+                      "sequence needs it set; the chip was not erased");
+        break;
     case EEvent::TooEarly:
         std::snprintf(text, sizeof text, "%s at 0x%04X: begun %s after %s, which needs %s; %s",
                       CommandName(e.command), e.address, Milliseconds(e.elapsedNs).c_str(),

@@ -3,8 +3,10 @@
 // programming voltage, RB6 (clock) and RB7 (data). It runs the chip's
 // program/verify mode: 6-bit commands and 16-clock data frames latched on
 // the falling clock edge, the 10 ms programming cycle, code protection and
-// its disable sequence. Faults of the driving side (timing violations, bus
-// conflicts) are counted, and the first few are kept for the report.
+// its disable sequence. It holds the host to the minimum times of the
+// program/verify mode (see SimChip.cpp for the table). Faults of the driving
+// side (timing violations, bus conflicts) are counted, and the first few are
+// kept for the report.
 //
 // Drive() is called for every write to the port, tens of thousands of times
 // per transfer: it allocates nothing and does no I/O.
@@ -51,18 +53,21 @@ public:
     };
 
     // stuckAddress: a program word (0-1023) that ignores programming, or -1.
-    explicit CSimChip(int stuckAddress = -1);
+    // pullUp: RB7 reads 1 when nobody drives it (else 0).
+    explicit CSimChip(int stuckAddress = -1, bool pullUp = false);
 
     // New pin levels at time nowNs (monotonic).
     void Drive(const SPins& pins, std::int64_t nowNs);
 
-    // The level of RB7: a released line reads 0; when both sides drive it,
-    // the low one wins.
+    // The level of RB7: a released line reads the pull-up's level (0 without
+    // one); when both sides drive it, the low one wins.
     bool DataLevel() const
     {
         if (m_pins.hostDrives && m_chipDrives)
             return m_pins.hostData && m_chipBit;
-        return m_pins.hostDrives ? m_pins.hostData : (m_chipDrives && m_chipBit);
+        if (m_pins.hostDrives)
+            return m_pins.hostData;
+        return m_chipDrives ? m_chipBit : m_pullUp;
     }
 
     // The memory, after completing a cycle whose 10 ms have passed by nowNs.
@@ -94,7 +99,12 @@ private:
         std::int64_t startNs = 0;
     };
 
+    // The minimum times the chip checks, in the order of its table.
+    enum class ERule : std::uint8_t { Tset0, Thld0, Tset1, Thld1, Tdly1, Tdly2, ClockHigh, ClockLow };
+
     enum class EEvent : std::uint8_t {
+        Timing,
+        DisableWithCpClear,
         TooEarly,
         NoLoad,
         LeftDuringCycle,
@@ -109,14 +119,19 @@ private:
         ECycle cycle;
         ENoLoad noLoad;
         WORD address;
-        std::int64_t elapsedNs;
+        std::int64_t elapsedNs;  // for Timing: the time seen
+        ERule rule = ERule::Tset0;
     };
 
-    void Enter();
+    void Enter(std::int64_t nowNs);
     void Leave(std::int64_t nowNs, bool powered);
-    void OnRisingEdge();
+    void CheckEntry(bool wasLow, std::int64_t nowNs);
+    void CheckLineTimes(const SPins& old, bool oldLevel, std::int64_t nowNs);
+    void CheckTime(ERule rule, std::int64_t seenNs);
+    void OnRisingEdge(std::int64_t nowNs);
     void OnFallingEdge(std::int64_t nowNs);
     void Execute(unsigned code, std::int64_t nowNs);
+    void StepDisableSequence(unsigned code, int step);
     void BeginProgramming(std::int64_t nowNs);
     void StartCycle(ECycle kind, unsigned command, WORD value, std::int64_t nowNs);
     void Settle(std::int64_t nowNs);
@@ -128,6 +143,7 @@ private:
 
     SChipMemory m_mem;
     int m_stuck;
+    bool m_pullUp;
     bool m_changed = false;
 
     SPins m_pins;
@@ -155,6 +171,17 @@ private:
     std::int64_t m_earlyNs = 0;   // this long after its start
 
     int m_disableStep = 0;  // progress through the code-protection disable sequence
+    bool m_configLoadCp = true;  // bit 4 of the last Load Configuration's word
+
+    // Line history for the timing checks (monotonic ns).
+    std::int64_t m_lowSinceNs = 0;      // RB6 and RB7 both low since, out of program mode
+    std::int64_t m_entryNs = 0;         // MCLR reached the programming voltage
+    bool m_entryHold = false;           // RB6 and RB7 still low since then
+    std::int64_t m_lastRiseNs = 0;
+    std::int64_t m_lastFallNs = 0;
+    bool m_edgeSeen = false;            // a falling clock since entry
+    bool m_fallLatched = false;         // the last falling clock latched the host's bit
+    std::int64_t m_hostLineNs = 0;      // the host last changed what it does to RB7
 
     int m_violations = 0;
     int m_conflicts = 0;

@@ -1,5 +1,6 @@
 #include "sim/SimPortDevice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -21,7 +22,8 @@ enum : std::uint8_t {
 };
 constexpr std::uint8_t kStatusRb7 = 0x40;
 
-constexpr char kValidOptions[] = "Valid options: chip=PATH, clock=virtual, nochip, protect, stuck=ADDR.";
+constexpr char kValidOptions[] =
+    "Valid options: chip=PATH, clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer.";
 
 std::string OptionError(std::string_view option, const std::string& cause)
 {
@@ -41,9 +43,21 @@ void Report(const CSimChip& chip)
 
 } // namespace
 
-CSimPortDevice::CSimPortDevice(int stuckAddress, bool noChip, std::string chipPath)
-    : m_chip(stuckAddress), m_noChip(noChip), m_chipPath(std::move(chipPath))
+CSimPortDevice::CSimPortDevice(const SSimOptions& options)
+    : m_chip(options.stuckAddress, options.pullUp),
+      m_noChip(options.noChip || options.noProgrammer),
+      m_noProgrammer(options.noProgrammer),
+      m_pullUp(options.pullUp),
+      m_accessNs(options.accessNs),
+      m_chipPath(options.chipPath)
 {
+}
+
+void CSimPortDevice::TakeAccessTime()
+{
+    // On the virtual clock a port access costs what an ISA port access
+    // does on real hardware; in real time the access itself takes its time.
+    fw::AdvanceVirtualClock(m_accessNs);
 }
 
 CSimPortDevice::~CSimPortDevice()
@@ -59,6 +73,8 @@ CSimPortDevice::~CSimPortDevice()
 
 void CSimPortDevice::WriteData(std::uint8_t value)
 {
+    TakeAccessTime();
+    m_lastWrite = value;
     if (m_noChip)
         return;
     const bool idle = value & kIdle;
@@ -78,8 +94,17 @@ void CSimPortDevice::WriteData(std::uint8_t value)
 
 std::uint8_t CSimPortDevice::ReadStatus()
 {
-    // An empty socket leaves the status input at 0.
-    return !m_noChip && m_chip.DataLevel() ? kStatusRb7 : 0;
+    TakeAccessTime();
+    // Without a programmer the status input is left open and reads high.
+    if (m_noProgrammer)
+        return kStatusRb7;
+    // An empty socket: RB7 is the programmer's own line, driven by data
+    // bit 0 or, released, left to the pull-up (or at 0).
+    if (m_noChip) {
+        const bool level = m_lastWrite & kRb7Release ? m_pullUp : (m_lastWrite & kRb7Data) != 0;
+        return level ? kStatusRb7 : 0;
+    }
+    return m_chip.DataLevel() ? kStatusRb7 : 0;
 }
 
 const SChipMemory& CSimPortDevice::Memory() { return m_chip.Memory(fw::MonotonicNs()); }
@@ -145,15 +170,74 @@ void CSimPortDevice::SaveChipFile()
         m_chip.ClearChanged();
 }
 
+namespace {
+
+// Applies one option NAME or NAME=VALUE; returns false with the cause.
+bool ApplyOption(std::string_view option, SSimOptions& parsed, std::string& error)
+{
+    const size_t equals = option.find('=');
+    const std::string_view name = option.substr(0, equals);
+    const bool hasValue = equals != std::string_view::npos;
+    const std::string_view value = hasValue ? option.substr(equals + 1) : std::string_view();
+    auto fail = [&](const std::string& cause) {
+        error = OptionError(option, cause);
+        return false;
+    };
+
+    if (name == "chip") {
+        if (value.empty())
+            return fail("needs the path of the chip file, as in chip=/tmp/chip.hex");
+        parsed.chipPath = value;
+    } else if (name == "clock") {
+        if (value != "virtual")
+            return fail("the only clock to choose is clock=virtual (real time is the default)");
+        parsed.virtualClock = true;
+    } else if (name == "stuck") {
+        const auto address = fw::ParseDecimalOrHex(value);
+        if (!address || *address > 1023)
+            return fail("needs a program address from 0 to 1023, decimal or 0x-hex, as in stuck=0x3FF");
+        parsed.stuckAddress = int(*address);
+    } else if (name == "access") {
+        const auto ns = fw::ParseDecimalOrHex(value);
+        if (!ns || *ns > 1'000'000)
+            return fail("needs the time of one port access in nanoseconds, 0 to 1000000, as in access=1000");
+        parsed.accessNs = int(*ns);
+    } else if (name == "nochip" || name == "protect" || name == "pullup" || name == "noprogrammer") {
+        if (hasValue)
+            return fail("takes no value; write just " + std::string(name));
+        (name == "nochip" ? parsed.noChip : name == "protect" ? parsed.protect
+                                          : name == "pullup"  ? parsed.pullUp
+                                                              : parsed.noProgrammer) = true;
+    } else {
+        return fail("is not an option of the simulated programmer");
+    }
+    return true;
+}
+
+// Options that contradict each other; returns false with the cause.
+bool CheckTogether(const SSimOptions& parsed, std::string& error)
+{
+    const bool actsOnChip = !parsed.chipPath.empty() || parsed.protect || parsed.stuckAddress >= 0;
+    if (parsed.noChip && actsOnChip) {
+        error = OptionError("nochip", "leaves the socket empty, so chip=, protect and stuck= have no chip to act "
+                                      "on; drop one or the other");
+        return false;
+    }
+    if (parsed.noProgrammer && (parsed.noChip || actsOnChip || parsed.pullUp)) {
+        error = OptionError("noprogrammer", "leaves nothing on the port, so no other option of the programmer or "
+                                            "its chip applies; drop one or the other");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<SSimOptions> ParseSimOptions(const std::string& options, std::string& error)
 {
     error.clear();
     SSimOptions parsed;
-    std::string& chipPath = parsed.chipPath;
-    bool& noChip = parsed.noChip;
-    bool& protect = parsed.protect;
-    int& stuck = parsed.stuckAddress;
-    bool seenChip = false, seenClock = false, seenStuck = false;
+    std::vector<std::string_view> seen;
 
     std::string_view rest = options;
     while (!rest.empty()) {
@@ -162,69 +246,24 @@ std::optional<SSimOptions> ParseSimOptions(const std::string& options, std::stri
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         if (option.empty())
             continue;
-
-        const size_t equals = option.find('=');
-        const std::string_view name = option.substr(0, equals);
-        const bool hasValue = equals != std::string_view::npos;
-        const std::string_view value = hasValue ? option.substr(equals + 1) : std::string_view();
-
-        bool* seen = nullptr;
-        if (name == "chip") {
-            if (value.empty()) {
-                error = OptionError(option, "needs the path of the chip file, as in chip=/tmp/chip.hex");
-                return std::nullopt;
-            }
-            chipPath = value;
-            seen = &seenChip;
-        } else if (name == "clock") {
-            if (value != "virtual") {
-                error = OptionError(option, "the only clock to choose is clock=virtual (real time is the default)");
-                return std::nullopt;
-            }
-            parsed.virtualClock = true;
-            seen = &seenClock;
-        } else if (name == "stuck") {
-            const auto address = fw::ParseDecimalOrHex(value);
-            if (!address || *address > 1023) {
-                error = OptionError(option, "needs a program address from 0 to 1023, decimal or 0x-hex, as in "
-                                            "stuck=0x3FF");
-                return std::nullopt;
-            }
-            stuck = int(*address);
-            seen = &seenStuck;
-        } else if (name == "nochip" || name == "protect") {
-            if (hasValue) {
-                error = OptionError(option, "takes no value; write just " + std::string(name));
-                return std::nullopt;
-            }
-            (name == "nochip" ? noChip : protect) = true;
-        } else {
-            error = OptionError(option, "is not an option of the simulated programmer");
+        const std::string_view name = option.substr(0, option.find('='));
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+            error = OptionError(option, "is given twice; keep one");
             return std::nullopt;
         }
-        if (seen) {
-            if (*seen) {
-                error = OptionError(option, "is given twice; keep one");
-                return std::nullopt;
-            }
-            *seen = true;
-        }
+        seen.push_back(name);
+        if (!ApplyOption(option, parsed, error))
+            return std::nullopt;
     }
-
-    if (noChip && (seenChip || protect || seenStuck)) {
-        error = OptionError("nochip", "leaves the socket empty, so chip=, protect and stuck= have no chip to act "
-                                      "on; drop one or the other");
+    if (!CheckTogether(parsed, error))
         return std::nullopt;
-    }
-
     return parsed;
 }
 
 std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error)
 {
     error.clear();
-    std::unique_ptr<CSimPortDevice> device(
-        new CSimPortDevice(options.stuckAddress, options.noChip, options.chipPath));
+    std::unique_ptr<CSimPortDevice> device(new CSimPortDevice(options));
     if (!options.chipPath.empty() && !device->LoadChipFile(error))
         return nullptr;
     if (options.protect) {

@@ -3,7 +3,7 @@
 // the port-device interface.
 //
 // Options (NORVIK_PORT=sim:OPT,OPT,...): chip=PATH, clock=virtual, nochip,
-// protect, stuck=ADDR.
+// protect, stuck=ADDR, access=NS, pullup, noprogrammer.
 //
 // The device decodes the programmer's wiring (port/Wiring.h) with its own
 // constants, written from the board rather than from the link's names, so
@@ -47,13 +47,18 @@ public:
 
 private:
     friend std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions&, std::string&);
-    CSimPortDevice(int stuckAddress, bool noChip, std::string chipPath);
+    explicit CSimPortDevice(const SSimOptions& options);
+    void TakeAccessTime();
 
     bool LoadChipFile(std::string& error);
     void SaveChipFile();
 
     CSimChip m_chip;
     bool m_noChip;
+    bool m_noProgrammer;
+    bool m_pullUp;
+    int m_accessNs;
+    std::uint8_t m_lastWrite = 0;
     std::string m_chipPath;  // empty: the chip lives as long as the device
     bool m_idle = false;
 };
@@ -64,6 +69,9 @@ struct SSimOptions {
     bool noChip = false;
     bool protect = false;
     int stuckAddress = -1;     // -1: every word programs
+    int accessNs = 1000;       // virtual time one port access takes
+    bool pullUp = false;       // a released RB7 reads 1 (else 0)
+    bool noProgrammer = false; // nothing on the port: the status line never moves
 };
 
 // Parses the options text (what follows "sim:", may be empty). On bad options

@@ -179,6 +179,7 @@ TEST(Cli, ProgrammingExitStatus)
         const CliRun r = RunCli(c.args, {c.port});
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString() << "\n" << r.err;
         EXPECT_NE(r.err.find(c.errHas), std::string::npos) << c.args.join(' ').toStdString() << "\n" << r.err;
+        EXPECT_EQ(r.err.find("norvik sim:"), std::string::npos) << "the chip saw a fault: " << r.err;
     }
 }
 

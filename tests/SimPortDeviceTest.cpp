@@ -294,6 +294,125 @@ TEST(SimPortDevice, TimingViolationsKeepTheOldValue)
     }
 }
 
+// The gaps a timed host leaves, in ns, on a port that takes no time itself.
+struct Gaps {
+    std::int64_t tset0 = 1000;  // RB7 low to MCLR rising
+    std::int64_t entry = 10000; // MCLR rising to the first command's first byte
+    std::int64_t a = 300;       // bit: data byte (clock low) to the rising clock
+    std::int64_t h = 300;       // bit: clock high
+    std::int64_t late = 0;      // bit: the data changes this long before the fall instead
+    std::int64_t b = 300;       // bit: after the falling clock
+    std::int64_t d = 1500;      // after releasing RB7 at the end of the command bits
+    std::int64_t e = 2000;      // after a data frame, before the next command
+    std::int64_t rh = 300, rl = 300;  // read clock high and low
+};
+
+// Load Data, Read Data and Increment Address with exact gaps between bytes.
+void TimedSession(CSimPortDevice& dev, const Gaps& g)
+{
+    std::uint8_t data = 0;
+    auto w = [&](std::uint8_t byte, std::int64_t ns) {
+        dev.WriteData(byte);
+        ShortPause(ns);
+    };
+    auto bit = [&](unsigned b) {
+        const std::uint8_t first = std::uint8_t(g.late ? data : b);
+        w(std::uint8_t(0x08 | first), g.a);
+        if (g.late) {
+            w(std::uint8_t(0x0A | first), g.h - g.late);
+            w(std::uint8_t(0x0A | b), g.late);
+        } else {
+            w(std::uint8_t(0x0A | b), g.h);
+        }
+        w(std::uint8_t(0x08 | b), g.b);
+        data = std::uint8_t(b);
+    };
+    auto command = [&](unsigned code) {
+        for (int i = 0; i < 6; ++i)
+            bit((code >> i) & 1);
+        w(0x0C, g.d);
+    };
+
+    w(0x11, 1000);  // powered in reset, RB7 high
+    w(0x10, g.tset0);
+    w(0x08, g.entry - g.a);
+    command(kLoadData);
+    for (int i = 0; i < 16; ++i)
+        bit(((0x1555u << 1) >> i) & 1);
+    ShortPause(g.e);
+    command(kReadData);
+    for (int i = 0; i < 16; ++i) {
+        w(0x0E, g.rh);
+        w(0x0C, g.rl);
+    }
+    ShortPause(g.e);
+    command(kIncrement);
+    w(0x24, 0);
+}
+
+TEST(SimPortDevice, HostIsHeldToTheMinimumTimes)
+{
+    const struct {
+        const char* rule;  // what every message must name; empty: none expected
+        const char* seen;
+        std::function<void(Gaps&)> change;
+    } cases[] = {
+        {"RB6 and RB7 low before MCLR rises (TSET0) needs 100 ns", "saw 90 ns", [](Gaps& g) { g.tset0 = 90; }},
+        {"held low after MCLR rises (THLD0) needs 5 us", "saw 4.99 us", [](Gaps& g) { g.entry = 4990; }},
+        {"data setup before the falling clock (TSET1) needs 100 ns", "saw 90 ns", [](Gaps& g) { g.late = 90; }},
+        {"data hold after the falling clock (THLD1) needs 100 ns", "saw 90 ns", [](Gaps& g) { g.b = 90; }},
+        {"RB7 released before the first read clock (TDLY1) needs 1 us", "saw 990 ns", [](Gaps& g) { g.d = 990; }},
+        {"falling clock to the next command or data (TDLY2) needs 1 us", "saw 990 ns",
+         [](Gaps& g) { g.e = 990 - g.a - g.b; }},
+        {"clock high time needs 100 ns", "saw 90 ns", [](Gaps& g) { g.h = 90; }},
+        {"clock low time needs 100 ns", "saw 90 ns", [](Gaps& g) { g.rl = 90; }},
+        {"", "", [](Gaps& g) {  // every gap at its minimum exactly
+             g = {100, 5000, 0, 100, 0, 100, 1000, 900, 100, 100};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        auto dev = MakeDevice("access=0");
+        Gaps g;
+        c.change(g);
+        TimedSession(*dev, g);
+        const auto messages = dev->Messages();
+        EXPECT_EQ(dev->ConflictCount(), 0);
+        if (!*c.rule) {
+            EXPECT_EQ(dev->ViolationCount(), 0) << testing::PrintToString(messages);
+            continue;
+        }
+        ASSERT_GE(dev->ViolationCount(), 1);
+        for (const std::string& m : messages) {
+            EXPECT_NE(m.find(c.rule), std::string::npos) << m;
+            EXPECT_NE(m.find(c.seen), std::string::npos) << m;
+        }
+    }
+}
+
+TEST(SimPortDevice, DisableSequenceNeedsCpSetInItsLoadConfiguration)
+{
+    for (unsigned word : {0x3FFFu, 0x3FF0u, 0x3FEFu}) {
+        SCOPED_TRACE(word);
+        auto dev = MakeDevice("protect");
+        Host host{*dev};
+        host.Enter();
+        host.Load(kLoadConfiguration, word);
+        host.Increment(7);
+        for (unsigned code : {1, 7, 8})
+            host.Command(code);
+        Sleep(10);
+        host.Command(1);
+        host.Command(7);
+        const bool cpSet = word & 0x10;
+        EXPECT_EQ(dev->IsProtected(), !cpSet);
+        EXPECT_EQ(dev->ViolationCount(), cpSet ? 0 : 1);
+        if (!cpSet) {
+            EXPECT_NE(dev->Messages()[0].find("Load Configuration had bit 4 (CP) clear"), std::string::npos);
+        }
+    }
+}
+
 TEST(SimPortDevice, BulkErasesBlankOnlyTheirOwnMemory)
 {
     auto dev = MakeDevice();
@@ -432,9 +551,33 @@ TEST(SimPortDevice, EmptySocketReadsZeroAndStoresNothing)
     host.Enter();
     host.Write(kLoadData, 0x1234);
     EXPECT_EQ(host.ReadFrame(kReadData), 0u);
-    host.W(0x09);  // the host driving RB7 high
-    EXPECT_EQ(dev->ReadStatus(), 0);
     EXPECT_TRUE(dev->Memory() == SChipMemory::Blank());
+}
+
+TEST(SimPortDevice, StatusLineByProgrammerAndSocket)
+{
+    // What the status line shows for RB7 driven high, driven low, released.
+    const struct {
+        const char* options;
+        std::uint8_t high, low, released;
+    } cases[] = {
+        {"", 0x40, 0x00, 0x00},
+        {"pullup", 0x40, 0x00, 0x40},
+        {"nochip", 0x40, 0x00, 0x00},  // the programmer sees its own line
+        {"nochip,pullup", 0x40, 0x00, 0x40},
+        {"noprogrammer", 0x40, 0x40, 0x40},  // an open input, whatever is written
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        auto dev = MakeDevice(c.options);
+        Host host{*dev};
+        host.W(0x11);  // chip powered in reset, RB7 driven high
+        EXPECT_EQ(dev->ReadStatus(), c.high);
+        host.W(0x10);
+        EXPECT_EQ(dev->ReadStatus(), c.low);
+        host.W(0x14);
+        EXPECT_EQ(dev->ReadStatus(), c.released);
+    }
 }
 
 TEST(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
