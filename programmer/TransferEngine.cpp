@@ -132,9 +132,10 @@ void ReadBlocks(CDlgIO& dlg, CNorvikDoc& doc)
 
     if (dlg.m_bData) {
         // The program walk left the address at m_nProgTo + 1, and the EEPROM
-        // is addressed by the address's low six bits: enter again so that
-        // byte i is read from address i.
-        if (dlg.m_bProgram)
+        // is addressed by the address's low six bits. Unless those bits are
+        // already 0 (a walk ending at a multiple of 64, as the full one does),
+        // enter again so that byte i is read from address i.
+        if (dlg.m_bProgram && (dlg.m_nProgTo + 1) % 64 != 0)
             EnterProgramMode();
         if (BlockWalk(dlg, 64, dlg.m_nDataFrom, dlg.m_nDataTo, [&](int i) {
                 doc.m_wData[i] = WORD(PicCommand(kReadDataFromDataMemory, 0));

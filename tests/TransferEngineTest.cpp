@@ -236,28 +236,58 @@ TEST_F(Engine, FullWriteThenReadGivesTheImageBack)
     EXPECT_FALSE(back.m_bProgramLoaded || back.m_bDataLoaded || back.m_bIdLoaded || back.m_bConfigLoaded);
 }
 
-TEST_F(Engine, ReadRangesReadEachByteFromItsOwnAddress)
+TEST_F(Engine, ReadEntersAgainForTheDataOnlyWhenTheAddressNeedsIt)
 {
     SChipMemory chip = SChipMemory::Blank();
     for (int i = 0; i < 64; ++i)
-        chip.data[i] = BYTE(i);
+        chip.data[i] = BYTE(0xC0 ^ i);
     for (int i = 0; i < 1024; ++i)
         chip.program[i] = WORD(0x2000 + i);
-    sim->SetMemory(chip);
 
-    CDlgIO dlg = Request(false, "PD");
-    dlg.m_nProgTo = 99;
-    dlg.m_nDataFrom = 10;
-    dlg.m_nDataTo = 12;
-    dlg.RunTransfer();
-    EXPECT_EQ(dlg.m_nDone, 100 + 3);
-    EXPECT_EQ(doc.m_wProgram[99], 0x2000 + 99);
-    EXPECT_EQ(doc.m_wProgram[100], 0x3FFF);
-    EXPECT_EQ(doc.m_wData[9], 0x00FF);
-    for (int i = 10; i <= 12; ++i)
-        EXPECT_EQ(doc.m_wData[i], i) << "byte " << i;
-    EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 2) << "a new entry before the data loop";
-    EXPECT_EQ(CountLines(trace.Lines(), "S 10"), 0) << "a read makes no programming pause";
+    const struct {
+        UINT progTo, dataFrom, dataTo;
+        int entries;  // one, or a second before the data loop
+    } cases[] = {
+        {1023, 0, 63, 1},  // the default read: the walk ends at address 1024, whose low six bits are 0
+        {127, 5, 6, 1},
+        {99, 10, 12, 2},   // address 100 would read byte 36
+        {0, 63, 63, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progTo);
+        UseChip("");
+        sim->SetMemory(chip);
+        Doc image;
+        CDlgIO dlg = Request(false, "PD");
+        dlg.m_pDoc = &image;
+        dlg.m_nProgTo = c.progTo;
+        dlg.m_nDataFrom = c.dataFrom;
+        dlg.m_nDataTo = c.dataTo;
+        trace.Clear();
+        dlg.RunTransfer();
+
+        EXPECT_EQ(dlg.m_nDone, int(c.progTo + 1 + c.dataTo - c.dataFrom + 1));
+        for (UINT i = 0; i <= c.progTo; ++i)
+            ASSERT_EQ(image.m_wProgram[i], 0x2000 + i) << "word " << i;
+        for (UINT i = 0; i < 64; ++i)
+            EXPECT_EQ(image.m_wData[i], i >= c.dataFrom && i <= c.dataTo ? (0xC0 ^ i) : 0xFF) << "byte " << i;
+
+        // The walk as the read gives it: one entry, the program words, a
+        // second entry only when needed, the data bytes, idle.
+        Expect e;
+        e.Enter();
+        for (UINT i = 0; i <= c.progTo; ++i)
+            e.Command(kReadData).Read(Samples(0x2000 + i)).Command(kIncrementAddress);
+        if (c.entries == 2)
+            e.Enter();
+        for (UINT i = 0; i <= c.dataTo; ++i) {
+            if (i >= c.dataFrom)
+                e.Command(kReadDataFromDataMemory).Read(Samples(0xC0 ^ i));
+            e.Command(kIncrementAddress);
+        }
+        e.W(0x24);
+        EXPECT_EQ(trace.Lines(), e.lines);
+    }
 }
 
 TEST_F(Engine, ReadConfigurationSpaceSendsTheLoadWithItsLow14Bits)
