@@ -21,6 +21,7 @@
 #include "programmer/GiveIoLoader.h"
 #include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
+#include "port/Port.h"
 #include "ui/DlgIO.h"
 
 namespace {
@@ -106,6 +107,12 @@ public:
         sigaction(SIGTERM, &sa, &m_oldTerm);
         m_handlers = true;
         SetIdleLines();
+        // A device that opened but refuses its first write is no port either.
+        if (PortFailed()) {
+            ReportPortFailure(("the port failed: " + PortFailure() +
+                               "; check that the programmer is connected and powered").c_str());
+            m_failed = true;
+        }
     }
     ~PortSession()
     {
@@ -119,10 +126,13 @@ public:
     PortSession(const PortSession&) = delete;
     PortSession& operator=(const PortSession&) = delete;
 
-    bool Ready() const { return m_loader.m_bReady; }
+    bool Ready() const { return m_loader.m_bReady && !m_failed; }
+
+    static void ReportPortFailure(const char* text) { std::fprintf(stderr, "norvik-cli: %s\n", text); }
 
 private:
     CGiveIoLoader m_loader;
+    bool m_failed = false;
     struct sigaction m_oldInt {}, m_oldTerm {};
     bool m_handlers = false;
 };
@@ -282,15 +292,55 @@ int CmdWrite(const Args& args)
     if (!port.Ready())
         return kExitNoPort;
     RunEngine(dlg);
+    if (dlg.m_nOutcome == CDlgIO::transferPortFailure) {
+        // The counts would claim words the port may never have carried.
+        PortSession::ReportPortFailure(dlg.m_strPortFailure);
+        return kExitNoPort;
+    }
     std::string result = CString::Formatted(kWriteResultFormat, dlg.m_nDone - dlg.m_nUnchanged, dlg.m_nUnchanged).str();
     result.erase(std::remove(result.begin(), result.end(), '\r'), result.end());
     std::printf("%s\n", result.c_str());
-    if (dlg.m_bStopped) {
+    switch (dlg.m_nOutcome) {
+    case CDlgIO::transferCompleted: return kExitOk;
+    case CDlgIO::transferStopped:
         std::fprintf(stderr, "norvik-cli: interrupted; the chip is only partly written, write it again\n");
         return kExitInterrupted;
+    default: return kExitFileError;  // the verify error has been shown
     }
-    return dlg.m_nDone == dlg.ProgressTotal() ? kExitOk : kExitFileError;
 }
+
+// The configuration word, read in a run of its own: program/verify mode
+// entered, the word read, the lines idle. Nothing when the port failed.
+std::optional<WORD> ReadConfigurationWord()
+{
+    CNorvikDoc scratch;
+    scratch.OnNewDocument();
+    CDlgIO dlg;
+    dlg.m_bConfig = TRUE;
+    dlg.m_bWrite = FALSE;
+    dlg.m_pDoc = &scratch;
+    dlg.RunTransfer();
+    if (dlg.m_nOutcome == CDlgIO::transferPortFailure) {
+        PortSession::ReportPortFailure(dlg.m_strPortFailure);
+        return std::nullopt;
+    }
+    return scratch.m_wConfig;
+}
+
+// TRUE when every word the request read is 0. A chip never reads so: its
+// configuration word's unimplemented bits read as 1. An empty socket on a
+// status line that falls low does.
+bool EveryWordReadIsZero(const CDlgIO& dlg, const CNorvikDoc& doc)
+{
+    auto zero = [](const WORD* words, UINT from, UINT to) {
+        return std::all_of(words + from, words + to + 1, [](WORD w) { return w == 0; });
+    };
+    return (!dlg.m_bProgram || zero(doc.m_wProgram, dlg.m_nProgFrom, dlg.m_nProgTo)) &&
+           (!dlg.m_bData || zero(doc.m_wData, dlg.m_nDataFrom, dlg.m_nDataTo)) && (!dlg.m_bId || zero(doc.m_wId, 0, 3)) &&
+           (!dlg.m_bConfig || doc.m_wConfig == 0);
+}
+
+const char kNoChipText[] = "no chip answered: every word read as 0. Is there a chip in the socket, the right way round?";
 
 int CmdRead(const Args& args)
 {
@@ -317,12 +367,34 @@ int CmdRead(const Args& args)
     if (!port.Ready())
         return kExitNoPort;
     RunEngine(dlg);
-    if (dlg.m_bStopped) {
+    if (dlg.m_nOutcome == CDlgIO::transferStopped) {
         std::fprintf(stderr, "norvik-cli: interrupted; the read was not finished and %s was not written\n",
                      r.files[0].c_str());
         return kExitInterrupted;
     }
-    return doc.OnSaveDocument(r.files[0].c_str()) ? kExitOk : kExitFileError;
+    if (dlg.m_nOutcome == CDlgIO::transferPortFailure) {
+        PortSession::ReportPortFailure(
+            (dlg.m_strPortFailure.str() + "; " + r.files[0] + " was not written").c_str());
+        return kExitNoPort;
+    }
+
+    // An empty socket reads as zeros; the configuration word, which no chip
+    // reads as 0, decides, read once more when the request left it out.
+    bool noChip = EveryWordReadIsZero(dlg, doc);
+    if (noChip && !dlg.m_bConfig) {
+        const std::optional<WORD> config = ReadConfigurationWord();
+        if (!config)
+            return kExitNoPort;
+        noChip = *config == 0;
+    }
+    // What was read is saved either way: nothing is lost.
+    if (!doc.OnSaveDocument(r.files[0].c_str()))
+        return kExitFileError;
+    if (noChip) {
+        std::fprintf(stderr, "norvik-cli: %s %s holds what was read\n", kNoChipText, r.files[0].c_str());
+        return kExitFileError;
+    }
+    return kExitOk;
 }
 
 // Asks a Yes/No box on the terminal; anything but y/yes, or no terminal
@@ -363,7 +435,26 @@ int CmdUnprotect(const Args& args)
         std::fprintf(stderr, "norvik-cli: not confirmed; the chip was not touched\n");
         return kExitFileError;
     }
-    // The sequence is short and runs to its end even after Ctrl-C.
+    // The sequence is short and runs to its end even after Ctrl-C. It
+    // reads nothing back, so read the configuration word to see what it did.
+    if (PortFailed()) {
+        PortSession::ReportPortFailure(("the port failed: " + PortFailure() +
+                                        "; check the programmer's cable and power, then run it again").c_str());
+        return kExitNoPort;
+    }
+    const std::optional<WORD> config = ReadConfigurationWord();
+    if (!config)
+        return kExitNoPort;
+    if (*config == 0) {
+        std::fprintf(stderr, "norvik-cli: no chip answered: the configuration word read as 0. Is there a chip in the "
+                             "socket, the right way round?\n");
+        return kExitFileError;
+    }
+    if ((*config & 0x0010) == 0) {
+        std::fprintf(stderr, "norvik-cli: the chip is still code-protected (configuration word %04X); check the "
+                             "programming voltage and run unprotect again\n", unsigned(*config));
+        return kExitFileError;
+    }
     std::printf("Code protection removed; the chip is erased.\n");
     return kExitOk;
 }
@@ -391,14 +482,18 @@ void PrintHelp()
                 "  --version  show the version\n"
                 "\nLIST is a comma list of program,data,id,config; ranges are FROM-TO in decimal or 0x-hex.\n"
                 "The port is chosen by NORVIK_PORT (unset: /dev/parport0; a ppdev path; io:0x378; sim[:OPTIONS]).\n"
-                "\nExit status: 0 success; 1 a file could not be opened or saved, a verify error, or unprotect\n"
-                "not confirmed; 2 usage error; 3 no port access; 130 interrupted by Ctrl-C or SIGTERM.\n");
+                "\nExit status: 0 success; 1 a file could not be opened or saved, a verify error, no chip answered,\n"
+                "or unprotect not confirmed or not done; 2 usage error; 3 no port access, or the port failed;\n"
+                "130 interrupted by Ctrl-C or SIGTERM.\n");
 }
 
 } // namespace
 
 int RunCli(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG and the save says so,
+    // instead of the process being killed mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
     Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.empty())
         return Usage("no command given");

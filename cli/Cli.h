@@ -4,9 +4,9 @@
 // Exit statuses.
 enum CliExit : int {
     kExitOk = 0,
-    kExitFileError = 1,   // a file could not be opened or saved; also a verify error
+    kExitFileError = 1,   // a file could not be opened or saved; a verify error; no chip answered
     kExitUsage = 2,
-    kExitNoPort = 3,
+    kExitNoPort = 3,      // no port access, or the port failed during the command
     kExitInterrupted = 130,
 };
 

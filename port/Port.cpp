@@ -1,13 +1,20 @@
 #include "port/Port.h"
 
+#include <string>
+
 #include "framework/Trace.h"
 #include "port/Wiring.h"
 
 namespace {
 CPortDevice* g_device = nullptr;
+bool g_accessWithoutDevice = false;
 }
 
-void SetCurrentPortDevice(CPortDevice* device) { g_device = device; }
+void SetCurrentPortDevice(CPortDevice* device)
+{
+    g_device = device;
+    g_accessWithoutDevice = false;
+}
 CPortDevice* CurrentPortDevice() { return g_device; }
 
 void PortWrite(int value)
@@ -16,11 +23,24 @@ void PortWrite(int value)
     fw::TraceWrite(byte);
     if (g_device)
         g_device->WriteData(byte);
+    else
+        g_accessWithoutDevice = true;
 }
 
 int PortReadBit()
 {
+    if (!g_device)
+        g_accessWithoutDevice = true;
     const int bit = g_device && (g_device->ReadStatus() & wiring::kStatusRb7) ? 1 : 0;
     fw::TraceRead(bit);
     return bit;
+}
+
+bool PortFailed() { return g_accessWithoutDevice || (g_device && !g_device->Failure().empty()); }
+
+std::string PortFailure()
+{
+    if (g_device && !g_device->Failure().empty())
+        return g_device->Failure();
+    return g_accessWithoutDevice ? "no parallel port is open" : "";
 }

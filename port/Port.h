@@ -1,12 +1,20 @@
 #pragma once
 // The program's only road to the programmer hardware.
 
+#include <string>
+
 #include "port/PortDevice.h"
 
 // Writes the low 8 bits of value to the data register.
 void PortWrite(int value);
 // 1 when bit 6 of the status register is set, else 0.
 int PortReadBit();
+
+// TRUE once a port access has failed since the current device was
+// installed: the device reported a failure, or there was no device to
+// reach. PortFailure() says which, naming the device and the cause.
+bool PortFailed();
+std::string PortFailure();
 
 // The device PortWrite and PortReadBit reach. Not owned: the loader (or a
 // test) installs it while it holds it and removes it (nullptr) before

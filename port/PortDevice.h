@@ -4,6 +4,7 @@
 // Calls are one register access each, carried out at once.
 
 #include <cstdint>
+#include <string>
 
 class CPortDevice {
 public:
@@ -13,4 +14,21 @@ public:
     virtual void WriteData(std::uint8_t value) = 0;
     // Status register; the programmer reads bit 6 (0x40), the chip's data line.
     virtual std::uint8_t ReadStatus() = 0;
+
+    // The first register access that failed, with its cause and the
+    // device's name; empty while every access has worked. It stays for the
+    // device's life: a port that failed once (an adapter unplugged) cannot
+    // be trusted for the rest of a transfer.
+    const std::string& Failure() const { return m_failure; }
+
+protected:
+    // Keeps the first failure; later ones add nothing.
+    void SetFailure(const std::string& cause)
+    {
+        if (m_failure.empty())
+            m_failure = cause;
+    }
+
+private:
+    std::string m_failure;
 };

@@ -37,10 +37,11 @@ std::string ClaimCause(const std::string& path, const char* call, int err)
     case EBUSY:
         return path + ": the port is in use by another program — close it and try again";
     case ENXIO:
-        // ppdev cannot register an exclusive user while another driver
-        // (usually the lp printer driver) is attached to the port.
-        return path + ": " + call + ": " + std::strerror(err) +
-               " — another driver may hold the port; unload it (sudo rmmod lp) and try again";
+        // The kernel refuses an exclusive claim with ENXIO, not EBUSY, while
+        // another driver (usually the printer driver lp) or program holds
+        // the port.
+        return path + ": the port is held by another driver or program (usually the printer driver lp) — "
+                      "unload it (sudo rmmod lp) or close the program, and try again";
     case ENOTTY:
         return path + ": not a parallel-port device — use a ppdev device such as /dev/parport0";
     default:
@@ -72,7 +73,7 @@ std::unique_ptr<CPpdevPortDevice> CPpdevPortDevice::Open(const std::string& path
         return nullptr;
     }
     error.clear();
-    return std::unique_ptr<CPpdevPortDevice>(new CPpdevPortDevice(fd));
+    return std::unique_ptr<CPpdevPortDevice>(new CPpdevPortDevice(fd, path));
 }
 
 CPpdevPortDevice::~CPpdevPortDevice()
@@ -82,15 +83,25 @@ CPpdevPortDevice::~CPpdevPortDevice()
     sys.Close(m_fd);
 }
 
+void CPpdevPortDevice::Refused(const char* call, const char* what)
+{
+    const int err = errno;
+    SetFailure(m_path + ": " + what + " failed (" + call + ": " + std::strerror(err) + ")");
+}
+
 void CPpdevPortDevice::WriteData(std::uint8_t value)
 {
     unsigned char byte = value;
-    Sys().Ioctl(m_fd, PPWDATA, &byte);
+    if (Sys().Ioctl(m_fd, PPWDATA, &byte) != 0)
+        Refused("PPWDATA", "writing the data lines");
 }
 
 std::uint8_t CPpdevPortDevice::ReadStatus()
 {
     unsigned char status = 0;
-    Sys().Ioctl(m_fd, PPRSTATUS, &status);
+    if (Sys().Ioctl(m_fd, PPRSTATUS, &status) != 0) {
+        Refused("PPRSTATUS", "reading the status lines");
+        return 0;
+    }
     return status;
 }

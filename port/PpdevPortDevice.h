@@ -19,11 +19,15 @@ public:
     CPpdevPortDevice(const CPpdevPortDevice&) = delete;
     CPpdevPortDevice& operator=(const CPpdevPortDevice&) = delete;
 
+    // A refused ioctl (the adapter unplugged, the port taken away) is kept
+    // as the device's failure; a failed read returns 0.
     void WriteData(std::uint8_t value) override;
     std::uint8_t ReadStatus() override;
 
 private:
-    explicit CPpdevPortDevice(int fd) : m_fd(fd) {}
+    CPpdevPortDevice(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    void Refused(const char* call, const char* what);
 
     int m_fd;
+    std::string m_path;
 };

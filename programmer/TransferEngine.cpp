@@ -4,6 +4,7 @@
 
 #include "framework/Clock.h"
 #include "image/NorvikDoc.h"
+#include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
 #include "ui/DlgIO.h"
@@ -12,12 +13,16 @@ namespace {
 
 enum class Outcome { go_on, end_run };
 
-// A stop request ends the run at a word boundary.
+// A failed port or a stop request ends the run at a word boundary.
 bool StopHere(CDlgIO& dlg)
 {
+    if (PortFailed()) {
+        dlg.m_nOutcome = CDlgIO::transferPortFailure;
+        return true;
+    }
     if (!TransferStopRequested())
         return false;
-    dlg.m_bStopped = TRUE;
+    dlg.m_nOutcome = CDlgIO::transferStopped;
     return true;
 }
 
@@ -39,6 +44,12 @@ Outcome BlockWalk(CDlgIO& dlg, int count, UINT first, UINT last, HandleWord hand
 
 Outcome VerifyError(CDlgIO& dlg, const CString& text)
 {
+    // A word read back from a failed port says nothing about the chip.
+    if (PortFailed()) {
+        dlg.m_nOutcome = CDlgIO::transferPortFailure;
+        return Outcome::end_run;
+    }
+    dlg.m_nOutcome = CDlgIO::transferVerifyError;
     dlg.MessageBox(text, CString(), MB_OK);  // the lines stay active while it is shown
     return Outcome::end_run;
 }
@@ -176,10 +187,20 @@ void CDlgIO::StepProgress()
 
 void CDlgIO::RunTransfer()
 {
-    m_bStopped = FALSE;
+    m_nOutcome = transferCompleted;
+    m_strPortFailure.Empty();
     if (m_bWrite)
         WriteBlocks(*this, *m_pDoc);
     else
         ReadBlocks(*this, *m_pDoc);
+    // Idle even after a port failure: a port that still takes a write
+    // takes the programming voltage off the chip.
     SetIdleLines();
+    if (PortFailed()) {
+        m_nOutcome = transferPortFailure;
+        m_strPortFailure = CString::Formatted(
+            "the port failed: %s. The transfer stopped after %d words; check the programmer's cable and power, "
+            "then run it again",
+            PortFailure().c_str(), m_nDone);
+    }
 }

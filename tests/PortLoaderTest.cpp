@@ -184,7 +184,8 @@ TEST_F(PortLoaderTest, PpdevClaimsExclusivelyAndGivesBackAtDestruction)
         {"PPCLAIM EBUSY", 0, {{"PPCLAIM", EBUSY}}, false, {kOpen, kExcl, kClaim, kClose},
          "/dev/parport0: the port is in use by another program — close it"},
         {"PPCLAIM ENXIO", 0, {{"PPCLAIM", ENXIO}}, false, {kOpen, kExcl, kClaim, kClose},
-         "/dev/parport0: PPCLAIM: No such device or address"},
+         "/dev/parport0: the port is held by another driver or program (usually the printer driver lp) — "
+         "unload it (sudo rmmod lp)"},
     };
     ScopedPortSetting port(std::nullopt);
     for (const Case& c : cases) {
@@ -240,9 +241,16 @@ TEST_F(PortLoaderTest, PortCallsReachTheClaimedDevice)
     CGiveIoLoader loader;
     ASSERT_TRUE(loader.m_bReady);
 
-    g_kernel.log.clear();
-    PortWrite(0x124);
-    EXPECT_EQ(g_kernel.log, (Log{"ioctl 7 PPWDATA 24"}));
+    // The low 8 bits, all of them.
+    const struct {
+        int value;
+        const char* written;
+    } writes[] = {{0x124, "24"}, {0x1A5, "A5"}, {0xFF, "FF"}};
+    for (const auto& w : writes) {
+        g_kernel.log.clear();
+        PortWrite(w.value);
+        EXPECT_EQ(g_kernel.log, (Log{std::string("ioctl 7 PPWDATA ") + w.written}));
+    }
 
     const struct {
         unsigned char status;
@@ -255,6 +263,41 @@ TEST_F(PortLoaderTest, PortCallsReachTheClaimedDevice)
         EXPECT_EQ(PortReadBit(), r.bit);
         EXPECT_EQ(g_kernel.log, (Log{"ioctl 7 PPRSTATUS"}));
     }
+}
+
+TEST_F(PortLoaderTest, FirstRefusedAccessIsKeptWithItsCause)
+{
+    ScopedPortSetting port(std::nullopt);
+    CGiveIoLoader loader;
+    ASSERT_TRUE(loader.m_bReady);
+    PortWrite(0x24);
+    EXPECT_EQ(PortReadBit(), 0);
+    EXPECT_FALSE(PortFailed());
+    EXPECT_EQ(PortFailure(), "");
+
+    g_kernel.status = 0x40;
+    g_kernel.ioctlErrno = {{"PPRSTATUS", EIO}};
+    EXPECT_EQ(PortReadBit(), 0) << "a failed read reads 0, whatever the buffer held";
+    g_kernel.ioctlErrno = {{"PPWDATA", ENODEV}};
+    PortWrite(0x08);
+    g_kernel.ioctlErrno.clear();
+    PortWrite(0x24);
+    EXPECT_EQ(PortReadBit(), 1);
+    EXPECT_TRUE(PortFailed()) << "a port that failed once stays failed";
+    EXPECT_EQ(PortFailure(), "/dev/parport0: reading the status lines failed (PPRSTATUS: Input/output error)");
+}
+
+TEST_F(PortLoaderTest, AccessWithoutADeviceIsAFailure)
+{
+    SetCurrentPortDevice(nullptr);
+    EXPECT_FALSE(PortFailed());
+    PortWrite(0x24);
+    EXPECT_TRUE(PortFailed());
+    EXPECT_EQ(PortFailure(), "no parallel port is open");
+    SetCurrentPortDevice(nullptr);
+    EXPECT_EQ(PortReadBit(), 0);
+    EXPECT_TRUE(PortFailed());
+    SetCurrentPortDevice(nullptr);
 }
 
 TEST_F(PortLoaderTest, DirectIoUsesDataAtBaseAndStatusAtBasePlusOne)

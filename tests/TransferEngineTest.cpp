@@ -1,8 +1,15 @@
+#include <cerrno>
+
+#include <linux/ppdev.h> // needs <sys/ioctl.h> for _IO
+#include <sys/ioctl.h>
+
 #include <gtest/gtest.h>
 
 #include "image/NorvikDoc.h"
 #include "programmer/CodeProtection.h"
 #include "port/Port.h"
+#include "port/PortSyscalls.h"
+#include "port/PpdevPortDevice.h"
 #include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
 #include "sim/SimPortDevice.h"
@@ -174,6 +181,7 @@ TEST_F(Engine, VerifyErrors)
         std::function<void(CNorvikDoc&)> image;
         const char* message;
         int done;
+        std::function<void(SChipMemory&)> chip = {};  // what the chip holds before the run
     } cases[] = {
         {"config with bit 14 set", "", "C", [](CNorvikDoc& d) { d.m_wConfig = 0x7FF1; }, "Errore in verifica (config)!", 0},
         {"worn program cell", "stuck=16", "PDIC", [](CNorvikDoc& d) { d.m_wProgram[16] = 0x0000; },
@@ -181,9 +189,21 @@ TEST_F(Engine, VerifyErrors)
         {"empty socket", "nochip", "D", [](CNorvikDoc& d) { d.m_wData[0] = 0x55; }, "Errore in verifica (eeprom 0x0000)!", 0},
         {"protected chip reads program memory as 0", "protect", "P", [](CNorvikDoc&) {},
          "Errore in verifica (prog 0x0000)!", 0},
+        // All 14 bits count: a word differing only in bits 10-13 is neither
+        // skipped nor taken as verified.
+        {"program word differing in bits 10-13", "stuck=3", "P", [](CNorvikDoc& d) { d.m_wProgram[3] = 0x03FF; },
+         "Errore in verifica (prog 0x0003)!", 3},
+        // All 16 bits count for the skip: a chip holding the low 14 is not a match.
+        {"config with bit 15 set over its low 14 bits", "", "C", [](CNorvikDoc& d) { d.m_wConfig = 0xBFF1; },
+         "Errore in verifica (config)!", 0, [](SChipMemory& m) { m.config = 0x3FF1; }},
     };
     for (const auto& c : cases) {
         UseChip(c.options);
+        if (c.chip) {
+            SChipMemory memory = sim->Memory();
+            c.chip(memory);
+            sim->SetMemory(memory);
+        }
         Doc image;
         c.image(image);
         CDlgIO dlg = Request(true, c.blocks);
@@ -309,23 +329,49 @@ TEST_F(Engine, ReadConfigurationSpaceSendsTheLoadWithItsLow14Bits)
 
 TEST_F(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
 {
-    CDlgIO dlg = Request(true, "PD");
-    dlg.m_bAuto = FALSE;
-    for (WORD& w : doc.m_wProgram)
-        w = 0;
-    dlg.m_onProgress = [](int done) {
-        if (done == 10)
-            RequestTransferStop();
+    const struct {
+        const char* where;
+        const char* blocks;
+        int stopAt;  // m_nDone when the stop is requested
+    } cases[] = {
+        {"program block", "PD", 10},
+        {"ID block", "IC", 2},
     };
-    dlg.RunTransfer();
-    ClearTransferStop();
-    EXPECT_TRUE(dlg.m_bStopped);
-    EXPECT_EQ(dlg.m_nDone, 10);
-    EXPECT_EQ(sim->Memory().program[9], 0);
-    EXPECT_EQ(sim->Memory().program[10], 0x3FFF);
-    EXPECT_EQ(trace.Lines().back(), "W 24");
-    EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 1) << "the data block is not started";
-    EXPECT_TRUE(boxes.boxes.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        UseChip("");
+        trace.Clear();
+        Doc image;
+        for (WORD& w : image.m_wProgram)
+            w = 0;
+        for (WORD& w : image.m_wId)
+            w = 0x0005;
+        image.m_wConfig = 0x3FF5;
+        CDlgIO dlg = Request(true, c.blocks);
+        dlg.m_pDoc = &image;
+        dlg.m_bAuto = FALSE;
+        const int stopAt = c.stopAt;
+        dlg.m_onProgress = [stopAt](int done) {
+            if (done == stopAt)
+                RequestTransferStop();
+        };
+        dlg.RunTransfer();
+        ClearTransferStop();
+        EXPECT_EQ(dlg.m_nOutcome, CDlgIO::transferStopped);
+        EXPECT_EQ(dlg.m_nDone, c.stopAt);
+        // The words before the stop are written, none after it.
+        SChipMemory expected = SChipMemory::Blank();
+        for (size_t i = 0; i < size_t(c.stopAt); ++i) {
+            if (dlg.m_bProgram)
+                expected.program[i] = image.m_wProgram[i];
+            else
+                expected.id[i] = image.m_wId[i];
+        }
+        EXPECT_TRUE(sim->Memory() == expected);
+        EXPECT_EQ(trace.Lines().back(), "W 24");
+        EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 1) << "no later block is started";
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
 }
 
 TEST_F(Engine, RemoveProtectionAsksThenErasesAProtectedChip)
@@ -356,4 +402,113 @@ TEST_F(Engine, RemoveProtectionAsksThenErasesAProtectedChip)
     EXPECT_EQ(trace.Lines(), e.lines);
     EXPECT_FALSE(sim->IsProtected());
     EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
+}
+
+namespace {
+
+// A stand-in kernel behind the real ppdev device: each data write and status
+// read goes to a simulated chip, until one kind of ioctl starts failing at
+// its Nth call, as when a USB parallel adapter is pulled out.
+struct FailingKernel {
+    CSimPortDevice* chip = nullptr;
+    unsigned long failing = 0;
+    int failFrom = 0;            // the first failing call of `failing`, from 1
+    int calls = 0;
+    bool failed = false;
+    int accessesAfterFailure = 0;
+    int lastWritten = -1;        // the last byte that reached the chip
+};
+FailingKernel g_kernel;
+
+int KernelOpen(const char*, int) { return 7; }
+int KernelClose(int) { return 0; }
+int KernelIoctl(int, unsigned long request, void* arg)
+{
+    if (request != PPWDATA && request != PPRSTATUS)
+        return 0;  // claim and release
+    if (g_kernel.failed)
+        ++g_kernel.accessesAfterFailure;
+    if (request == g_kernel.failing && ++g_kernel.calls >= g_kernel.failFrom) {
+        g_kernel.failed = true;
+        errno = ENODEV;
+        return -1;
+    }
+    auto* byte = static_cast<unsigned char*>(arg);
+    if (request == PPWDATA) {
+        g_kernel.chip->WriteData(*byte);
+        g_kernel.lastWritten = *byte;
+    } else {
+        *byte = g_kernel.chip->ReadStatus();
+    }
+    return 0;
+}
+int NoIoperm(unsigned long, unsigned long, int) { return -1; }
+void NoOutb(unsigned char, unsigned short) {}
+unsigned char NoInb(unsigned short) { return 0; }
+
+} // namespace
+
+TEST_F(Engine, PortFailureEndsTheRunAtOnceWithAReport)
+{
+    const struct {
+        const char* what;
+        bool write;
+        unsigned long failing;
+        int failFrom;
+        const char* cause;
+        bool idleReachesChip;  // the port still takes a write
+    } cases[] = {
+        {"data lines refused mid-write", true, PPWDATA, 5000,
+         "/dev/parport0: writing the data lines failed (PPWDATA: No such device)", false},
+        {"status refused mid-write", true, PPRSTATUS, 100,
+         "/dev/parport0: reading the status lines failed (PPRSTATUS: No such device)", true},
+        {"status refused mid-read", false, PPRSTATUS, 1000,
+         "/dev/parport0: reading the status lines failed (PPRSTATUS: No such device)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto chip = CreateSimPortDevice("clock=virtual", error);
+        ASSERT_TRUE(chip) << error;
+        g_kernel = FailingKernel{};
+        g_kernel.chip = chip.get();
+        g_kernel.failing = c.failing;
+        g_kernel.failFrom = c.failFrom;
+        CPortSyscallsGuard kernel({KernelOpen, KernelIoctl, KernelClose, NoIoperm, NoOutb, NoInb});
+        auto port = CPpdevPortDevice::Open("/dev/parport0", error);
+        ASSERT_TRUE(port) << error;
+        SetCurrentPortDevice(port.get());
+
+        Doc image;
+        for (WORD& w : image.m_wProgram)
+            w = 0;  // every word needs programming
+        CDlgIO dlg = Request(c.write, "PDIC");
+        dlg.m_pDoc = &image;
+        dlg.m_bAuto = FALSE;
+        boxes.boxes.clear();
+        dlg.RunTransfer();
+        SetCurrentPortDevice(sim.get());
+        port.reset();
+
+        EXPECT_EQ(dlg.m_nOutcome, CDlgIO::transferPortFailure);
+        EXPECT_TRUE(boxes.boxes.empty()) << "a read from a failed port is no verify error";
+        EXPECT_GT(dlg.m_nDone, 0);
+        EXPECT_LT(dlg.m_nDone, 200);
+        EXPECT_LT(g_kernel.accessesAfterFailure, 400) << "the run ends within the word that failed";
+        EXPECT_EQ(dlg.m_strPortFailure,
+                  CString(std::string("the port failed: ") + c.cause + ". The transfer stopped after " +
+                          std::to_string(dlg.m_nDone) +
+                          " words; check the programmer's cable and power, then run it again"));
+        if (c.idleReachesChip) {
+            EXPECT_EQ(g_kernel.lastWritten, 0x24) << "the lines were set idle";
+        }
+    }
+
+    // No device at all is a failure too, not silence.
+    SetCurrentPortDevice(nullptr);
+    CDlgIO dlg = Request(false, "C");
+    dlg.RunTransfer();
+    EXPECT_EQ(dlg.m_nOutcome, CDlgIO::transferPortFailure);
+    EXPECT_NE(dlg.m_strPortFailure.str().find("the port failed: no parallel port is open."), std::string::npos);
+    SetCurrentPortDevice(sim.get());
 }

@@ -32,9 +32,16 @@ public:
     int m_nDone = 0;
     int m_nUnchanged = 0;
 
-    // TRUE when the last run ended early on a stop request (Ctrl-C in the
-    // command-line tool); the chip is then only partly written.
-    BOOL m_bStopped = FALSE;
+    // How the last run ended, for the caller to report.
+    enum TransferOutcome : int {
+        transferCompleted,    // every selected word handled
+        transferVerifyError,  // a word read back wrong; its message was shown
+        transferStopped,      // a stop request (Ctrl-C in the command-line tool)
+        transferPortFailure,  // the port failed; m_strPortFailure tells how
+    };
+    TransferOutcome m_nOutcome = transferCompleted;
+    // After a port failure: what failed and what to do, for a box or stderr.
+    CString m_strPortFailure;
     // Called after every word with the new m_nDone, window or not.
     std::function<void(int done)> m_onProgress;
 
