@@ -392,23 +392,34 @@ TEST(SimPortDevice, HostIsHeldToTheMinimumTimes)
 
 TEST(SimPortDevice, DisableSequenceNeedsCpSetInItsLoadConfiguration)
 {
-    for (unsigned word : {0x3FFFu, 0x3FF0u, 0x3FEFu}) {
-        SCOPED_TRACE(word);
+    const struct {
+        unsigned word;     // sent with the Load Configuration
+        unsigned pauseMs;  // after Begin Programming (whose command ends with 1 ms)
+        const char* fault; // empty: the sequence lifts the protection
+    } cases[] = {
+        {0x3FFF, 10, ""},
+        {0x3FF0, 10, ""},
+        {0x3FEF, 10, "Load Configuration had bit 4 (CP) clear"},
+        {0x3FFF, 5, "Command 1 at 0x2007: begun 6 ms after Begin Programming"},  // the cycle cut short
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.word << " " << std::dec << c.pauseMs << " ms");
         auto dev = MakeDevice("protect");
         Host host{*dev};
         host.Enter();
-        host.Load(kLoadConfiguration, word);
+        host.Load(kLoadConfiguration, c.word);
         host.Increment(7);
         for (unsigned code : {1, 7, 8})
             host.Command(code);
-        Sleep(10);
+        Sleep(c.pauseMs);
         host.Command(1);
         host.Command(7);
-        const bool cpSet = word & 0x10;
-        EXPECT_EQ(dev->IsProtected(), !cpSet);
-        EXPECT_EQ(dev->ViolationCount(), cpSet ? 0 : 1);
-        if (!cpSet) {
-            EXPECT_NE(dev->Messages()[0].find("Load Configuration had bit 4 (CP) clear"), std::string::npos);
+        const bool lifted = !*c.fault;
+        EXPECT_EQ(dev->IsProtected(), !lifted);
+        EXPECT_EQ(dev->ViolationCount(), lifted ? 0 : 1);
+        if (!lifted) {
+            ASSERT_FALSE(dev->Messages().empty());
+            EXPECT_NE(dev->Messages()[0].find(c.fault), std::string::npos) << dev->Messages()[0];
         }
     }
 }
@@ -668,19 +679,37 @@ TEST_F(SimChipFile, KeepsTheChipAcrossSessions)
 
 TEST_F(SimChipFile, AreasTheFileLacksStayBlankAndAnUnchangedChipIsNotRewritten)
 {
-    const std::string oneWord = ":020000003412B8\r\n:00000001FF\r\n";
-    WriteWholeFile(path, oneWord);
-    {
-        auto dev = MakeDevice(Options());
-        SChipMemory expected = SChipMemory::Blank();
-        expected.program[0] = 0x1234;
-        EXPECT_TRUE(dev->Memory() == expected);
-        Host host{*dev};
-        host.Enter();
-        EXPECT_EQ(host.Read(kReadData), 0x1234u);
-        host.Idle();
+    const struct {
+        const char* what;
+        std::string file;
+        unsigned increments;  // from the entry's address (0, or 0x2000 with configSpace) to the word
+        bool configSpace;
+        WORD reads;
+        std::function<void(SChipMemory&)> expected;
+    } cases[] = {
+        {"one program word", ":020000003412B8\r\n:00000001FF\r\n", 0, false, 0x1234,
+         [](SChipMemory& m) { m.program[0] = 0x1234; }},
+        // Bits 13:5 of the configuration word are unimplemented and read as 1.
+        {"configuration word", ":02400E000500AB\r\n", 7, true, 0x3FE5, [](SChipMemory& m) { m.config = 0x3FE5; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(path, c.file);
+        {
+            auto dev = MakeDevice(Options());
+            SChipMemory expected = SChipMemory::Blank();
+            c.expected(expected);
+            EXPECT_TRUE(dev->Memory() == expected);
+            Host host{*dev};
+            host.Enter();
+            if (c.configSpace)
+                host.Load(kLoadConfiguration, 0x3FFF);
+            host.Increment(c.increments);
+            EXPECT_EQ(host.Read(kReadData), c.reads);
+            host.Idle();
+        }
+        EXPECT_EQ(ReadWholeFile(path), c.file);
     }
-    EXPECT_EQ(ReadWholeFile(path), oneWord);
 }
 
 TEST_F(SimChipFile, UnreadableFileIsRefused)
