@@ -26,5 +26,5 @@ CString LoadResourceString(UINT id);
 // Shown when the parallel port cannot be used; lines joined by CR LF.
 extern const char kDriverErrorText[];
 
-// "1.3.0.0": the file and product version.
+// The file and product version, the project version set in CMakeLists.txt.
 extern const char kNorvikVersion[];

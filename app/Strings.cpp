@@ -2,7 +2,8 @@
 
 #include <map>
 
-const char kNorvikVersion[] = "1.3.0.0";
+// The version has one source, the project's in CMakeLists.txt.
+const char kNorvikVersion[] = NORVIK_VERSION;
 
 const char kDriverErrorText[] =
     "Impossibile installare il driver per l'accesso diretto della porta parallela. Possibili cause: \r\n"

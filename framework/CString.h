@@ -19,7 +19,7 @@ public:
     CString(std::string_view s) : m_s(s) {}
     explicit CString(const QString& s) : m_s(s.toStdString()) {}
 
-    // printf semantics; returns *this's new contents.
+    // Replaces the contents with the printf-formatted text.
     void Format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void FormatV(const char* fmt, va_list args);
     static CString Formatted(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,10 +1,5 @@
 #include "image/NorvikDoc.h"
 
-BOOL CNorvikDoc::OnNewDocument()
-{
-    return CDocument::OnNewDocument() ? TRUE : FALSE;
-}
-
 void CNorvikDoc::DeleteContents()
 {
     for (WORD& w : m_wProgram)

@@ -24,7 +24,6 @@ public:
 
     void Serialize(CArchive& ar) override;
     void DeleteContents() override;
-    BOOL OnNewDocument() override;
     void ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving, UINT prompt) override;
 
     // One HEX line: TRUE when accepted (applied or ignored), FALSE when it

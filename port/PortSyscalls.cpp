@@ -32,16 +32,13 @@ void RealOutb(unsigned char, unsigned short) {}
 unsigned char RealInb(unsigned short) { return 0; }
 #endif
 
+// The kernel's own calls. Direct I/O (ioperm/outb/inb) exists only on x86;
+// elsewhere Ioperm fails with ENOSYS.
 // Constant-initialised: the application object loads the port during static
 // construction, possibly before this file's dynamic initialisers have run.
 constinit PortSyscalls g_calls{RealOpen, RealIoctl, RealClose, RealIoperm, RealOutb, RealInb};
 
 } // namespace
-
-PortSyscalls RealPortSyscalls()
-{
-    return {RealOpen, RealIoctl, RealClose, RealIoperm, RealOutb, RealInb};
-}
 
 const PortSyscalls& Sys() { return g_calls; }
 

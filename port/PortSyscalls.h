@@ -15,10 +15,6 @@ struct PortSyscalls {
 // The calls in force: the real ones unless a guard has installed others.
 const PortSyscalls& Sys();
 
-// The kernel's own calls. Direct I/O (ioperm/outb/inb) exists only on x86;
-// elsewhere Ioperm fails with ENOSYS.
-PortSyscalls RealPortSyscalls();
-
 // Installs `calls` for its lifetime and restores the previous ones after.
 class CPortSyscallsGuard {
 public:
