@@ -19,8 +19,10 @@
 #include "image/NorvikDoc.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/GiveIoLoader.h"
+#include "programmer/Probe.h"
 #include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
+#include "programmer/Timing.h"
 #include "port/Port.h"
 #include "ui/DlgIO.h"
 
@@ -51,8 +53,9 @@ void PrintSection(const WORD* words, int count, UINT titleId)
 {
     std::printf("%s\n%s\n", static_cast<LPCTSTR>(LoadResourceString(titleId)),
                 static_cast<LPCTSTR>(LoadResourceString(IDS_DUMP_HEADER)));
-    for (int i = 0; i < count; i += 8)
-        std::printf("%s%s\n", static_cast<LPCTSTR>(DumpLineLabel(i)), static_cast<LPCTSTR>(DumpLineValues(words, i, count)));
+    for (int line = 0; line < DumpLineCount(count); ++line)
+        std::printf("%s%s\n", static_cast<LPCTSTR>(DumpLineLabel(line * 8)),
+                    static_cast<LPCTSTR>(DumpLineValues(words, line * 8, count)));
 }
 
 int CmdDump(const Args& args)
@@ -88,6 +91,9 @@ int CmdConvert(const Args& args)
 
 extern "C" void OnStopSignal(int) { RequestTransferStop(); }
 
+// The profile --timing asked for, applied once the port is claimed.
+std::optional<std::string> g_timingOption;
+
 // Port access for one command: the loader, the lines idle as at program
 // start, and Ctrl-C / SIGTERM turned into a stop at the next word boundary.
 class PortSession {
@@ -96,10 +102,16 @@ public:
     {
         fw::LowerTimerSlack();
         if (!m_loader.m_bReady) {
-            // The loader has already said why on stderr.
-            FwMessageBox(nullptr, kDriverErrorText, "Errore", MB_OK | MB_ICONERROR);
+            // The loader has already said why on stderr. A bad NORVIK_PORT or
+            // NORVIK_TIMING value is told by that line alone; the driver
+            // text is for a port that could not be had.
+            if (!m_loader.BadSetting())
+                FwMessageBox(nullptr, kDriverErrorText, "Errore", MB_OK | MB_ICONERROR);
             return;
         }
+        // --timing wins over NORVIK_TIMING; it was checked before the port.
+        if (g_timingOption)
+            ApplyTimingProfile(*g_timingOption);
         struct sigaction sa {};
         sa.sa_handler = OnStopSignal;
         sigemptyset(&sa.sa_mask);
@@ -127,6 +139,7 @@ public:
     PortSession& operator=(const PortSession&) = delete;
 
     bool Ready() const { return m_loader.m_bReady && !m_failed; }
+    std::string PortName() const { return m_loader.PortName(); }
 
     static void ReportPortFailure(const char* text) { std::fprintf(stderr, "norvik-cli: %s\n", text); }
 
@@ -157,8 +170,10 @@ public:
     ProgressBar& operator=(const ProgressBar&) = delete;
     void Step(int done)
     {
+        if (!m_show)
+            return;  // also the only guard for a total of 0
         const int width = 40, filled = done * width / m_total;
-        if (!m_show || filled == m_filled)
+        if (filled == m_filled)
             return;
         m_filled = filled;
         m_drawn = true;
@@ -305,7 +320,11 @@ int CmdWrite(const Args& args)
     case CDlgIO::transferStopped:
         std::fprintf(stderr, "norvik-cli: interrupted; the chip is only partly written, write it again\n");
         return kExitInterrupted;
-    default: return kExitFileError;  // the verify error has been shown
+    default:  // the verify error has been shown
+        if (dlg.m_nDone == 0)
+            std::fprintf(stderr, "norvik-cli: not even the first word verified; norvik-cli probe checks the cable, "
+                                 "the programmer and the chip\n");
+        return kExitFileError;
     }
 }
 
@@ -459,6 +478,49 @@ int CmdUnprotect(const Args& args)
     return kExitOk;
 }
 
+int CmdProbe(const Args& args)
+{
+    if (!args.empty())
+        return Usage("probe takes no argument");
+    PortSession port;
+    if (!port.Ready())
+        return kExitNoPort;
+    const SProbeResult r = ProbeProgrammer();
+    if (PortFailed()) {
+        PortSession::ReportPortFailure(("the port failed: " + PortFailure() +
+                                        "; check that the programmer is connected and powered").c_str());
+        return kExitNoPort;
+    }
+
+    std::printf("Port: %s\n", port.PortName().c_str());
+    if (!r.programmerAnswered) {
+        std::printf("Programmer: nothing answered (the status line read %d with RB7 driven high and %d with it "
+                    "driven low)\n", r.drivenHigh, r.drivenLow);
+        std::fprintf(stderr, "norvik-cli: no programmer answered; check the cable, the programmer's power, and "
+                             "that NORVIK_PORT names the port it is on\n");
+        return kExitNoPort;
+    }
+    std::printf("Programmer: answered (the status line followed RB7; released, RB7 reads %d%s)\n", r.released,
+                r.released ? ": the programmer pulls it high" : "");
+
+    const bool pullsHigh = r.released != 0;
+    if (r.AllZero() && !pullsHigh) {
+        std::printf("Chip: none answered (every word read 0000)\n");
+        std::fprintf(stderr, "norvik-cli: no chip answered; is there a chip in the socket, the right way round?\n");
+        return kExitFileError;
+    }
+    if (r.AllOnes() && pullsHigh)
+        std::printf("Chip: every word read 3FFF: a blank chip, or an empty socket on this programmer, which pulls "
+                    "the line high; the probe cannot tell which\n");
+    else
+        std::printf("Chip: present%s\n", r.AllOnes() ? " (blank: every word read 3FFF)" : "");
+    std::printf("Configuration word: %04X: %s\n", unsigned(r.config), DescribeConfigWord(r.config).c_str());
+    std::printf("  (bits as on a PIC16C84; a PIC16F84A reads the power-up timer bit the other way round)\n");
+    std::printf("ID words: %04X %04X %04X %04X\n", unsigned(r.id[0]), unsigned(r.id[1]), unsigned(r.id[2]),
+                unsigned(r.id[3]));
+    return kExitOk;
+}
+
 const Command kCommands[] = {
     {"dump", "dump FILE.hex                 print the image as a hex dump", CmdDump},
     {"convert", "convert IN.hex OUT.hex        open IN and save it in Norvik's layout", CmdConvert},
@@ -469,6 +531,7 @@ const Command kCommands[] = {
              "                                read the chip into a new image (or IN's) and save it",
      CmdRead},
     {"unprotect", "unprotect [--yes]             remove code protection (erases the chip)", CmdUnprotect},
+    {"probe", "probe                         check that the programmer answers and a chip is in it", CmdProbe},
 };
 
 void PrintHelp()
@@ -480,6 +543,9 @@ void PrintHelp()
     std::printf("\nOptions:\n"
                 "  --help     show this text\n"
                 "  --version  show the version\n"
+                "  --timing PROFILE  pace the programming commands: spec (the protocol's pauses, the\n"
+                "             default), fast or fast:margin=N (the chip's minimum delays times N, 2 by default);\n"
+                "             NORVIK_TIMING sets the same\n"
                 "\nLIST is a comma list of program,data,id,config; ranges are FROM-TO in decimal or 0x-hex.\n"
                 "The port is chosen by NORVIK_PORT (unset: /dev/parport0; a ppdev path; io:0x378; sim[:OPTIONS]).\n"
                 "\nExit status: 0 success; 1 a file could not be opened or saved, a verify error, no chip answered,\n"
@@ -507,8 +573,22 @@ int RunCli(int argc, char** argv)
         std::printf("norvik %s\n", kNorvikVersion);
         return kExitOk;
     }
+    const Command* command = nullptr;
     for (const Command& c : kCommands)
         if (name == c.name)
-            return c.run(args);
-    return Usage(("unknown command '" + name + "'").c_str());
+            command = &c;
+    if (!command)
+        return Usage(("unknown command '" + name + "'").c_str());
+    if (auto t = std::find(args.begin(), args.end(), "--timing"); t != args.end()) {
+        if (t + 1 == args.end())
+            return Usage("--timing needs a profile: spec, fast or fast:margin=N");
+        // Checked before any port use, as a bad NORVIK_TIMING is.
+        if (const std::string e = ApplyTimingProfile(*(t + 1)); !e.empty()) {
+            std::fprintf(stderr, "norvik-cli: --timing %s: %s\n", (t + 1)->c_str(), e.substr(e.find(": ") + 2).c_str());
+            return kExitNoPort;
+        }
+        g_timingOption = *(t + 1);
+        args.erase(t, t + 2);
+    }
+    return command->run(args);
 }

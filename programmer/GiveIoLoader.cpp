@@ -9,25 +9,30 @@
 #include "port/DirectIoPortDevice.h"
 #include "port/Port.h"
 #include "port/PpdevPortDevice.h"
+#include "programmer/Timing.h"
 #include "sim/SimPortDevice.h"
 
 namespace {
 
 constexpr const char* kDefaultDevice = "/dev/parport0";
 
-std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string& cause)
+// Opens the device NORVIK_PORT names. `badSetting` tells a value that names
+// no device at all from a device that could not be opened.
+std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string& cause, bool& badSetting)
 {
+    badSetting = true;
     const std::string_view s = setting;
-    if (s.empty())
-        return CPpdevPortDevice::Open(kDefaultDevice, cause);
-    if (s.front() == '/')
-        return CPpdevPortDevice::Open(setting, cause);
+    if (s.empty() || s.front() == '/') {
+        badSetting = false;
+        return CPpdevPortDevice::Open(s.empty() ? kDefaultDevice : setting, cause);
+    }
     if (s.starts_with("io:")) {
         const auto base = fw::ParseDecimalOrHex(s.substr(3));
         if (!base) {
             cause = "NORVIK_PORT=" + setting + ": bad I/O base — give 0x1 to 0xFFFE in hex or decimal, e.g. io:0x378";
             return nullptr;
         }
+        badSetting = false;
         return CDirectIoPortDevice::Open(*base, cause);
     }
     if (s == "sim" || s.starts_with("sim:")) {
@@ -35,6 +40,7 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string&
             ParseSimOptions(s.size() > 3 ? setting.substr(4) : std::string(), cause);
         if (!options)
             return nullptr;
+        badSetting = false;
         std::unique_ptr<CPortDevice> device = CreateSimPortDevice(*options, cause);
         // Simulated time is a choice of the whole program, made here where
         // the program is assembled, not a side effect of building the chip.
@@ -54,6 +60,8 @@ CGiveIoLoader::CGiveIoLoader() : m_bInstalled(FALSE), m_bReady(FALSE)
 {
     if (const char* port = std::getenv("NORVIK_PORT"))
         m_setting = port;
+    if (const char* timing = std::getenv("NORVIK_TIMING"); timing && *timing)
+        m_timing = timing;
     ToggleDriver();
 }
 
@@ -69,7 +77,15 @@ BOOL CGiveIoLoader::Load()
 {
     m_bReady = FALSE;
     std::string cause;
-    std::unique_ptr<CPortDevice> device = OpenDevice(m_setting, cause);
+    bool badSetting = true;
+    std::unique_ptr<CPortDevice> device;
+    if (m_timing)
+        cause = ApplyTimingProfile(*m_timing);
+    if (!cause.empty())
+        cause = "NORVIK_TIMING=" + *m_timing + ": " + cause.substr(cause.find(": ") + 2);
+    else
+        device = OpenDevice(m_setting, cause, badSetting);
+    m_bBadSetting = !device && badSetting;
     if (!device) {
         m_cause = cause.empty() ? "the parallel port could not be opened" : cause;
         std::fprintf(stderr, "norvik: %s\n", m_cause.c_str());

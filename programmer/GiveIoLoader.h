@@ -6,8 +6,11 @@
 //   /dev/...         that ppdev device
 //   io:BASE          direct I/O at BASE (0x378 or 888), needs CAP_SYS_RAWIO
 //   sim[:OPTIONS]    the simulated programmer
+// and NORVIK_TIMING, when set, applies a timing profile (programmer/Timing.h)
+// before the port is opened.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/Types.h"
@@ -34,6 +37,12 @@ public:
 
     // Why the last load failed; empty after a successful one.
     const std::string& Cause() const { return m_cause; }
+    // TRUE when the last load failed on the value of NORVIK_PORT or
+    // NORVIK_TIMING itself, before any device was tried: the cause alone
+    // tells the user what to fix.
+    BOOL BadSetting() const { return m_bBadSetting; }
+    // The port as NORVIK_PORT names it ("/dev/parport0" when unset).
+    std::string PortName() const { return m_setting.empty() ? "/dev/parport0" : m_setting; }
     // The device held while installed, else null.
     CPortDevice* Device() const { return m_device.get(); }
 
@@ -42,6 +51,8 @@ private:
     BOOL Unload();
 
     std::string m_setting; // NORVIK_PORT as read at construction
+    std::optional<std::string> m_timing; // NORVIK_TIMING, when set
+    BOOL m_bBadSetting = FALSE;
     std::unique_ptr<CPortDevice> m_device;
     std::string m_cause;
 };

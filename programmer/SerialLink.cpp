@@ -4,19 +4,49 @@
 #include "framework/Trace.h"
 #include "port/Port.h"
 #include "port/Wiring.h"
+#include "programmer/Timing.h"
 
 using namespace wiring;
 
 namespace {
+
+// The pause after a clock edge: a yield, or the fast profile's minimum.
+void AfterClockEdge(bool high)
+{
+    const STiming& t = CurrentTiming();
+    if (t.Fast())
+        ShortPause(high ? t.clockHighNs : t.clockLowNs);
+    else
+        Sleep(0);
+}
+
+// The pause after a command's bits, before its data or the next command.
+void AfterCommand()
+{
+    const STiming& t = CurrentTiming();
+    if (t.Fast())
+        ShortPause(t.gapNs);
+    else
+        Sleep(1);
+}
+
+// After a data frame, before the next command's clock rises. The spec
+// profile leaves this to the time the next command takes to begin.
+void AfterFrame()
+{
+    const STiming& t = CurrentTiming();
+    if (t.Fast())
+        ShortPause(t.gapNs);
+}
 
 // The data bit rises with the clock and is held through its falling edge,
 // on which the chip latches it.
 void SendBit(int bit)
 {
     PortWrite(kVppOnMclr | kClockRb6 | bit);
-    Sleep(0);
+    AfterClockEdge(true);
     PortWrite(kVppOnMclr | bit);
-    Sleep(0);
+    AfterClockEdge(false);
 }
 
 } // namespace
@@ -34,7 +64,7 @@ int PicCommand(int cmd, WORD data)
     for (int i = 0; i < 6; ++i)
         SendBit((cmd >> i) & 1);
     PortWrite(kPortReleased);
-    Sleep(1);
+    AfterCommand();
 
     switch (cmd & 0x3F) {
     case kBeginProgramming:
@@ -47,6 +77,7 @@ int PicCommand(int cmd, WORD data)
         const unsigned v = (data & 0x3FFFu) << 1;
         for (int i = 0; i < 16; ++i)
             SendBit((v >> i) & 1);
+        AfterFrame();
         return 1;
     }
     case kReadData:
@@ -56,14 +87,15 @@ int PicCommand(int cmd, WORD data)
         unsigned acc = 0;
         for (int i = 0; i < 16; ++i) {
             PortWrite(kPortReleased | kClockRb6);
-            Sleep(0);
+            AfterClockEdge(true);
             PortWrite(kPortReleased);
             const int s = PortReadBit();
-            Sleep(0);
+            AfterClockEdge(false);
             if (s)
                 acc |= 0x8000;
             acc >>= 1;
         }
+        AfterFrame();
         return (cmd & 0x3F) == kReadData ? int(acc & 0x3FFF) : int(acc & 0xFF);
     }
     default:

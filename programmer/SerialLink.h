@@ -1,6 +1,7 @@
 #pragma once
 // The chip's serial program/verify protocol over the parallel port: a clock
-// and a data line driven bit by bit from software, all timing from Sleep.
+// and a data line driven bit by bit from software, paced by the timing
+// profile in force (programmer/Timing.h).
 // The meaning of each port bit is in port/Wiring.h.
 
 #include "framework/Types.h"

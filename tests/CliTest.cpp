@@ -275,7 +275,7 @@ TEST(Cli, ProgrammingExitStatus)
         int exitCode;
         std::string errHas;
     } cases[] = {
-        {{"write", blink}, "NORVIK_PORT=junk", 3, "Errore: Impossibile installare il driver"},
+        {{"write", blink}, "NORVIK_PORT=/dev/null", 3, "Errore: Impossibile installare il driver"},
         {{"write", blink}, "NORVIK_PORT=sim:bogus", 3, "sim option \"bogus\""},
         {{"write", blink, "--no-auto"}, SimPort(chip, "stuck=3"), 1, "Norvik: Errore in verifica (prog 0x0003)!"},
         {{"write", blink, "--program", "5-3"}, SimPort(chip), 2, "norvik-cli: Range non corretto."},
@@ -299,6 +299,126 @@ TEST(Cli, ProgrammingExitStatus)
         EXPECT_NE(r.err.find(c.errHas), std::string::npos) << c.args.join(' ').toStdString() << "\n" << r.err;
         EXPECT_EQ(r.err.find("norvik sim:"), std::string::npos) << "the chip saw a fault: " << r.err;
     }
+}
+
+TEST(Cli, BadPortOrTimingSettingIsOneLineAndTouchesNoPort)
+{
+    QTemporaryDir dir;
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    const QString trace = dir.filePath("port.trace");
+    const struct {
+        QStringList env;
+        QStringList extraArgs;
+        std::string err;  // the whole of stderr
+    } cases[] = {
+        {{"NORVIK_PORT=junk"}, {},
+         "norvik: NORVIK_PORT=junk: not a port — use a ppdev device path (/dev/parport0), io:BASE for direct I/O "
+         "(io:0x378), or sim[:OPTIONS] for the simulated programmer\n"},
+        {{"NORVIK_PORT=io:0x37G"}, {}, "norvik: NORVIK_PORT=io:0x37G: bad I/O base — give 0x1 to 0xFFFE in hex or "
+                                       "decimal, e.g. io:0x378\n"},
+        {{"NORVIK_PORT=sim:clock=virtual,nochip=1"}, {},
+         "norvik: sim option \"nochip=1\": takes no value; write just nochip. Valid options: chip=PATH, "
+         "clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer.\n"},
+        {{"NORVIK_PORT=sim:clock=virtual", "NORVIK_TIMING=turbo"}, {},
+         "norvik: NORVIK_TIMING=turbo: not a timing profile; use spec, fast or fast:margin=N (N from 0.1 to 100, "
+         "e.g. fast:margin=3)\n"},
+        {{"NORVIK_PORT=sim:clock=virtual"}, {"--timing", "fast:margin=0.05"},
+         "norvik-cli: --timing fast:margin=0.05: the margin must be a number from 0.1 to 100; use spec, fast or "
+         "fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const CliRun r = RunCli(QStringList{"write", blink} + c.extraArgs, c.env + QStringList{"NORVIK_TRACE=" + trace});
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadWholeFile(trace.toStdString()), "") << "no port access";
+    }
+}
+
+TEST(Cli, FastTimingWritesAndReadsWithoutFaults)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex"), out = dir.filePath("out.hex"), trace = dir.filePath("port.trace");
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    // A port that takes no time: only the profile's own pauses space the edges.
+    const QString port = SimPort(chip, "access=0");
+    CliRun w = RunCli({"write", blink, "--no-auto", "--timing", "fast"}, {port, "NORVIK_TRACE=" + trace});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_EQ(w.err, "");
+    const std::string lines = ReadWholeFile(trace.toStdString());
+    EXPECT_NE(lines.find("\nU 0.2\n"), std::string::npos);
+    EXPECT_NE(lines.find("\nU 2\n"), std::string::npos);
+    EXPECT_EQ(lines.find("\nS 0\n"), std::string::npos) << "no yields between edges";
+    EXPECT_EQ(lines.find("\nS 1\n"), std::string::npos) << "no 1 ms after a command";
+
+    CliRun r = RunCli({"read", out, "--blocks", "program,data,id,config"}, {port, "NORVIK_TIMING=fast:margin=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string original = RunCli({"dump", blink}).out, back = RunCli({"dump", out}).out;
+    EXPECT_EQ(back.substr(0, back.rfind("loaded:")), original.substr(0, original.rfind("loaded:")));
+
+    // Below the table's minimums the chip says so.
+    r = RunCli({"read", out, "--timing", "fast:margin=0.5"}, {port});
+    EXPECT_NE(r.err.find("norvik sim: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("needs 100 ns, saw 50 ns"), std::string::npos) << r.err;
+}
+
+TEST(Cli, ProbeTellsProgrammerAndChipApart)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex"), guarded = dir.filePath("guarded.hex");
+    // ID words 000A-000D, configuration word 3FF1 (XT, no watchdog, no power-up timer).
+    const std::string image = ":084000000A000B000C000D008A\n:02400E00F13F80\n:00000001FF\n";
+    WriteWholeFile(chip.toStdString(), image);
+    WriteWholeFile(guarded.toStdString(), image);
+    const struct {
+        const char* what;
+        QString port;
+        int exitCode;
+        std::vector<std::string> outHas;
+        std::string err;
+    } cases[] = {
+        {"programmer and chip", SimPort(chip), 0,
+         {"Programmer: answered", "Chip: present\n",
+          "Configuration word: 3FF1: oscillator XT, watchdog off, power-up timer off, code protection off\n",
+          "ID words: 000A 000B 000C 000D\n"},
+         ""},
+        {"programmer alone", kNoChip, 1, {"Programmer: answered", "Chip: none answered (every word read 0000)\n"},
+         "norvik-cli: no chip answered; is there a chip in the socket, the right way round?\n"},
+        {"no programmer", "NORVIK_PORT=sim:clock=virtual,noprogrammer", 3, {"Programmer: nothing answered"},
+         "norvik-cli: no programmer answered; check the cable, the programmer's power, and that NORVIK_PORT names "
+         "the port it is on\n"},
+        {"protected chip", SimPort(guarded, "protect"), 0,
+         {"Chip: present\n", "Configuration word: 3FE1: oscillator XT, watchdog off, power-up timer off, code "
+                             "protection on\n", "ID words: 000A 000B 000C 000D\n"},
+         ""},
+        {"empty socket on a programmer that pulls RB7 high", "NORVIK_PORT=sim:clock=virtual,nochip,pullup", 0,
+         {"released, RB7 reads 1", "a blank chip, or an empty socket on this programmer", "cannot tell which"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun r = RunCli({"probe"}, {c.port});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out.substr(0, 6), "Port: ");
+        for (const std::string& has : c.outHas)
+            EXPECT_NE(r.out.find(has), std::string::npos) << has << "\n" << r.out;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(Cli, VerifyErrorAtTheFirstWordSuggestsTheProbe)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex");
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    const CliRun first = RunCli({"write", blink, "--no-auto"}, {kNoChip});
+    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_NE(first.err.find("norvik-cli: not even the first word verified; norvik-cli probe checks"),
+              std::string::npos) << first.err;
+    const CliRun later = RunCli({"write", blink, "--no-auto"}, {SimPort(chip, "stuck=3")});
+    EXPECT_EQ(later.exitCode, 1);
+    EXPECT_EQ(later.err.find("probe"), std::string::npos) << later.err;
 }
 
 TEST(Cli, UnprotectErasesAProtectedChipOnlyAfterYes)

@@ -1,0 +1,67 @@
+#include "programmer/Probe.h"
+
+#include <algorithm>
+
+#include "framework/Clock.h"
+#include "port/Port.h"
+#include "port/Wiring.h"
+#include "programmer/SerialLink.h"
+
+using namespace wiring;
+
+namespace {
+
+// Long enough for the lines and a cable's capacitance to settle.
+constexpr unsigned kSettleMs = 1;
+
+int StatusAfter(int byte)
+{
+    PortWrite(byte);
+    Sleep(kSettleMs);
+    return PortReadBit();
+}
+
+} // namespace
+
+bool SProbeResult::AllZero() const
+{
+    return config == 0 && std::all_of(id.begin(), id.end(), [](WORD w) { return w == 0; });
+}
+
+bool SProbeResult::AllOnes() const
+{
+    return config == 0x3FFF && std::all_of(id.begin(), id.end(), [](WORD w) { return w == 0x3FFF; });
+}
+
+SProbeResult ProbeProgrammer()
+{
+    SProbeResult r;
+    r.drivenHigh = StatusAfter(kPowerMclrLow | kDataRb7);
+    r.drivenLow = StatusAfter(kPowerMclrLow);
+    r.released = StatusAfter(kPowerMclrLow | kReleaseRb7);
+    r.programmerAnswered = r.drivenHigh == 1 && r.drivenLow == 0;
+    if (r.programmerAnswered) {
+        EnterProgramMode();
+        PicCommand(kLoadConfiguration, 0x3FFF);  // address 0x2000, the first ID word
+        for (WORD& w : r.id) {
+            w = WORD(PicCommand(kReadData, 0));
+            PicCommand(kIncrementAddress, 0);
+        }
+        for (int k = 0; k < 3; ++k)
+            PicCommand(kIncrementAddress, 0);  // 0x2004 -> 0x2007
+        r.config = WORD(PicCommand(kReadData, 0));
+    }
+    SetIdleLines();
+    return r;
+}
+
+std::string DescribeConfigWord(WORD config)
+{
+    static const char* const kOscillator[] = {"LP", "XT", "HS", "RC"};
+    std::string text = "oscillator ";
+    text += kOscillator[config & 0x3];
+    text += config & 0x0004 ? ", watchdog on" : ", watchdog off";
+    text += config & 0x0008 ? ", power-up timer on" : ", power-up timer off";
+    text += config & 0x0010 ? ", code protection off" : ", code protection on";
+    return text;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Is the programmer there, and is a chip in it? Our wiring lets the port
+// see its own output: with bit 2 clear, data bit 0 drives RB7 and status
+// bit 6 reads RB7, chip or no chip. So the probe holds the chip in reset
+// (powered, MCLR low, RB7 an input), drives RB7 high, low and lets it go,
+// reading the status line each time; then, if the line followed, it enters
+// program/verify mode and reads the configuration word and the ID words.
+
+#include <array>
+#include <string>
+
+#include "framework/Types.h"
+
+struct SProbeResult {
+    // The status line with RB7 driven high, driven low, and released.
+    int drivenHigh = 0, drivenLow = 0, released = 0;
+    // The line followed RB7: a programmer is on the port.
+    bool programmerAnswered = false;
+    // Read only when the programmer answered.
+    WORD config = 0;
+    std::array<WORD, 4> id{};
+
+    // Every word read as 0: no chip, on a programmer whose line falls low.
+    bool AllZero() const;
+    // Every word read as 0x3FFF: a blank chip, or an empty socket on a
+    // programmer that pulls the line high.
+    bool AllOnes() const;
+};
+
+// Runs the probe and leaves the lines idle.
+SProbeResult ProbeProgrammer();
+
+// The configuration word in words, as the PIC16C84's data sheet defines its
+// bits: oscillator (bits 1:0), watchdog (bit 2), power-up timer (bit 3,
+// 1 = on; the PIC16F84A reads it the other way), code protection (bit 4,
+// 0 = on).
+std::string DescribeConfigWord(WORD config);

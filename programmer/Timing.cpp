@@ -1,0 +1,82 @@
+#include "programmer/Timing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// Minimum times of program/verify mode from the AC characteristics table
+// "Timing requirements for program/verify mode" of Microchip's PIC16C84
+// EEPROM memory programming specification (DS30189; the same figures in
+// DS30262 for the PIC16F8X):
+//   TSET1  data in setup time before clock falls       100 ns
+//   THLD1  data in hold time after clock falls         100 ns
+//   TDLY1  data input not driven to next clock input   1 us (command to data)
+//   TDLY2  clock falling to clock rising of the next
+//          command or data                             1 us
+// The link changes the data bit together with the rising clock, so the
+// clock's high time is the data setup time and its low time the hold time.
+constexpr double kTset1Ns = 100;
+constexpr double kThld1Ns = 100;
+constexpr double kTdly1Ns = 1000;
+constexpr double kTdly2Ns = 1000;
+
+// The default margin of 2 doubles every minimum: the table's figures are
+// for the chip alone, while a programmer's drivers, a metre of cable and a
+// slow edge on RB6 each eat into them. Doubled, the short pauses still add
+// well under 1 % to a full write, whose floor is its 10 ms cycles.
+
+STiming g_timing;
+
+STiming FastTiming(double margin)
+{
+    STiming t;
+    t.profile = ETimingProfile::Fast;
+    t.margin = margin;
+    auto ns = [margin](double figure) { return std::int64_t(std::ceil(figure * margin)); };
+    t.clockHighNs = ns(kTset1Ns);
+    t.clockLowNs = ns(kThld1Ns);
+    t.gapNs = ns(std::max(kTdly1Ns, kTdly2Ns));
+    return t;
+}
+
+constexpr char kAccepted[] = "use spec, fast or fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)";
+
+} // namespace
+
+std::string ApplyTimingProfile(const std::string& text)
+{
+    const std::string_view t = text;
+    if (t == "spec") {
+        g_timing = STiming{};
+        return {};
+    }
+    if (t == "fast") {
+        g_timing = FastTiming(kDefaultTimingMargin);
+        return {};
+    }
+    if (t.starts_with("fast:margin=")) {
+        const std::string number(t.substr(12));
+        char* end = nullptr;
+        const double margin = number.empty() ? NAN : std::strtod(number.c_str(), &end);
+        if (!std::isnan(margin) && end && *end == '\0' && margin >= 0.1 && margin <= 100) {
+            g_timing = FastTiming(margin);
+            return {};
+        }
+        return "timing \"" + text + "\": the margin must be a number from 0.1 to 100; " + kAccepted;
+    }
+    return "timing \"" + text + "\": not a timing profile; " + kAccepted;
+}
+
+const STiming& CurrentTiming() { return g_timing; }
+
+std::string TimingProfileName()
+{
+    if (!g_timing.Fast())
+        return "spec";
+    char text[48];
+    std::snprintf(text, sizeof text, "fast:margin=%g", g_timing.margin);
+    return text;
+}
