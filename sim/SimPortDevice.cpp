@@ -77,6 +77,7 @@ void CSimPortDevice::WriteData(std::uint8_t value)
     m_lastWrite = value;
     if (m_noChip)
         return;
+    ++m_writesToChip;
     const bool idle = value & kIdle;
     CSimChip::SPins pins;
     pins.powered = !idle && (value & (kMclrVpp | kVddMclrLow));

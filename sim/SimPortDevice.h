@@ -40,6 +40,8 @@ public:
     void SetMemory(const SChipMemory& memory);
     bool IsProtected() { return Memory().IsProtected(); }
 
+    // Writes that reached a chip so far (none with an empty socket).
+    long WritesToChip() const { return m_writesToChip; }
     int ViolationCount() const { return m_chip.ViolationCount(); }
     int ConflictCount() const { return m_chip.ConflictCount(); }
     // The first faults, as they are reported at release.
@@ -59,6 +61,7 @@ private:
     bool m_pullUp;
     int m_accessNs;
     std::uint8_t m_lastWrite = 0;
+    long m_writesToChip = 0;
     std::string m_chipPath;  // empty: the chip lives as long as the device
     bool m_idle = false;
 };

@@ -4,6 +4,7 @@
 
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
+#include "programmer/Timing.h"
 #include "tests/PortTrace.h"
 
 namespace {
@@ -129,4 +130,55 @@ TEST(Wiring, NamedFormsAreTheLinksBytes)
     };
     for (const auto& b : bytes)
         EXPECT_EQ(b.named, b.byte) << std::hex << b.byte;
+}
+
+TEST_F(SerialLink, FastProfilePausesAreTheMinimumsTimesTheMargin)
+{
+    const struct {
+        const char* profile;
+        long long highNs, lowNs, gapNs;
+    } cases[] = {
+        {"fast", 200, 200, 2000},
+        {"fast:margin=1", 100, 100, 1000},
+        {"fast:margin=3.5", 350, 350, 3500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        ASSERT_EQ(ApplyTimingProfile(c.profile), "");
+        EXPECT_EQ(TimingProfileName(), std::string(c.profile) == "fast" ? "fast:margin=2" : c.profile);
+        trace.Clear();
+        const std::int64_t start = fw::MonotonicNs();
+        PicCommand(kIncrementAddress, 0);
+        PicCommand(kLoadData, 0);
+
+        Expect e;
+        auto bit = [&](int b) { e.W(0x0A | b).U(c.highNs).W(0x08 | b).U(c.lowNs); };
+        for (int code : {int(kIncrementAddress), int(kLoadData)}) {
+            for (int i = 0; i < 6; ++i)
+                bit((code >> i) & 1);
+            e.W(0x0C).U(c.gapNs);
+        }
+        for (int i = 0; i < 16; ++i)
+            bit(0);
+        e.U(c.gapNs);  // after the frame, before the next command
+        EXPECT_EQ(trace.Lines(), e.lines);
+        // The port here takes no time: the virtual clock moved by the pauses alone.
+        EXPECT_EQ(fw::MonotonicNs() - start, 28 * (c.highNs + c.lowNs) + 3 * c.gapNs);
+    }
+    ApplyTimingProfile("spec");
+}
+
+TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
+{
+    ASSERT_EQ(ApplyTimingProfile("fast:margin=4"), "");
+    for (const char* bad : {"", "Fast", "turbo", "fast:", "fast:margin=", "fast:margin=abc", "fast:margin=0.05",
+                            "fast:margin=101", "fast:margin=2x", "fast:margin=nan", "spec:margin=2"}) {
+        SCOPED_TRACE(bad);
+        const std::string error = ApplyTimingProfile(bad);
+        EXPECT_EQ(error.rfind(std::string("timing \"") + bad + "\": ", 0), 0u) << error;
+        EXPECT_NE(error.find("use spec, fast or fast:margin=N"), std::string::npos) << error;
+        EXPECT_EQ(TimingProfileName(), "fast:margin=4");
+    }
+    ASSERT_EQ(ApplyTimingProfile("spec"), "");
+    EXPECT_FALSE(CurrentTiming().Fast());
 }

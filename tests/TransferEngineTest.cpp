@@ -12,6 +12,7 @@
 #include "port/PpdevPortDevice.h"
 #include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
+#include "programmer/Timing.h"
 #include "sim/SimPortDevice.h"
 #include "tests/PortTrace.h"
 #include "tests/TestSupport.h"
@@ -24,31 +25,50 @@ struct Doc : CNorvikDoc {
 };
 
 // The engine against a simulated chip on the virtual clock, with the port
-// trace captured.
-class Engine : public testing::Test {
+// trace captured, once for each timing profile. The fast profiles run on a
+// port that takes no time, so that their own pauses alone must meet the
+// chip's minimum times; below a margin of 1 they must not.
+class Engine : public testing::TestWithParam<const char*> {
 protected:
     void UseChip(const std::string& options)
     {
         ReleaseChip();
         std::string error;
         fw::SetVirtualClock(true);
-        sim = CreateSimPortDevice("clock=virtual" + (options.empty() ? "" : "," + options), error);
+        std::string all = "clock=virtual";
+        if (CurrentTiming().Fast())
+            all += ",access=0";
+        if (!options.empty())
+            all += "," + options;
+        sim = CreateSimPortDevice(all, error);
         ASSERT_TRUE(sim) << error;
         SetCurrentPortDevice(sim.get());
     }
     void SetUp() override
     {
+        ASSERT_EQ(ApplyTimingProfile(GetParam()), "");
         UseChip("");
         ClearTransferStop();
     }
-    void TearDown() override { ReleaseChip(); }
+    void TearDown() override
+    {
+        ReleaseChip();
+        ApplyTimingProfile("spec");
+    }
 
     // Every run must have kept the chip's timing and never fought it for RB7.
     void ReleaseChip()
     {
         SetCurrentPortDevice(nullptr);
         if (sim) {
-            EXPECT_EQ(sim->ViolationCount() + sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
+            EXPECT_EQ(sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
+            if (CurrentTiming().Fast() && CurrentTiming().margin < 1) {
+                if (sim->WritesToChip() > 0) {
+                    EXPECT_GT(sim->ViolationCount(), 0) << "the chip must notice pauses below its minimums";
+                }
+            } else {
+                EXPECT_EQ(sim->ViolationCount(), 0) << testing::PrintToString(sim->Messages());
+            }
         }
         sim.reset();
     }
@@ -75,6 +95,13 @@ protected:
     MessageBoxRecorder boxes;
 };
 
+INSTANTIATE_TEST_SUITE_P(Timing, Engine, testing::Values("spec", "fast", "fast:margin=0.5"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "spec"   ? std::string("Spec")
+                                    : std::string(info.param) == "fast" ? std::string("Fast")
+                                                                        : std::string("FastBelowMargin");
+                         });
+
 int CountLines(const std::vector<std::string>& lines, const std::string& line)
 {
     return int(std::count(lines.begin(), lines.end(), line));
@@ -82,7 +109,7 @@ int CountLines(const std::vector<std::string>& lines, const std::string& line)
 
 } // namespace
 
-TEST_F(Engine, WriteProgramRangeIsExactOnTheWire)
+TEST_P(Engine, WriteProgramRangeIsExactOnTheWire)
 {
     doc.m_wProgram[5] = 0x0005;
     doc.m_wProgram[6] = 0x3006;
@@ -109,7 +136,7 @@ TEST_F(Engine, WriteProgramRangeIsExactOnTheWire)
     EXPECT_EQ(sim->Memory().program[8], 0x3FFF);
 }
 
-TEST_F(Engine, AutoSkipsWordsThatMatchOnTheComparedBits)
+TEST_P(Engine, AutoSkipsWordsThatMatchOnTheComparedBits)
 {
     SChipMemory chip = SChipMemory::Blank();
     chip.program[0] = 0x1234;
@@ -139,7 +166,7 @@ TEST_F(Engine, AutoSkipsWordsThatMatchOnTheComparedBits)
     EXPECT_EQ(std::vector<std::string>(lines.end() - long(tail.lines.size()), lines.end()), tail.lines);
 }
 
-TEST_F(Engine, DataWordWithHighByteVerifiesOnItsLowByte)
+TEST_P(Engine, DataWordWithHighByteVerifiesOnItsLowByte)
 {
     doc.m_wData[0] = 0x12AB;
     CDlgIO dlg = Request(true, "D");
@@ -155,7 +182,7 @@ TEST_F(Engine, DataWordWithHighByteVerifiesOnItsLowByte)
     EXPECT_EQ(sim->Memory().data[0], 0xAB);
 }
 
-TEST_F(Engine, ConfigOnlyWrite)
+TEST_P(Engine, ConfigOnlyWrite)
 {
     doc.m_wConfig = 0x3FF1;
     CDlgIO dlg = Request(true, "C");
@@ -172,7 +199,7 @@ TEST_F(Engine, ConfigOnlyWrite)
     EXPECT_EQ(sim->Memory().config, 0x3FF1);
 }
 
-TEST_F(Engine, VerifyErrors)
+TEST_P(Engine, VerifyErrors)
 {
     const struct {
         const char* what;
@@ -221,7 +248,7 @@ TEST_F(Engine, VerifyErrors)
     }
 }
 
-TEST_F(Engine, FullWriteThenReadGivesTheImageBack)
+TEST_P(Engine, FullWriteThenReadGivesTheImageBack)
 {
     for (int i = 0; i < 1024; ++i)
         doc.m_wProgram[i] = WORD(i * 7 + 1);
@@ -256,7 +283,7 @@ TEST_F(Engine, FullWriteThenReadGivesTheImageBack)
     EXPECT_FALSE(back.m_bProgramLoaded || back.m_bDataLoaded || back.m_bIdLoaded || back.m_bConfigLoaded);
 }
 
-TEST_F(Engine, ReadEntersAgainForTheDataOnlyWhenTheAddressNeedsIt)
+TEST_P(Engine, ReadEntersAgainForTheDataOnlyWhenTheAddressNeedsIt)
 {
     SChipMemory chip = SChipMemory::Blank();
     for (int i = 0; i < 64; ++i)
@@ -310,7 +337,7 @@ TEST_F(Engine, ReadEntersAgainForTheDataOnlyWhenTheAddressNeedsIt)
     }
 }
 
-TEST_F(Engine, ReadConfigurationSpaceSendsTheLoadWithItsLow14Bits)
+TEST_P(Engine, ReadConfigurationSpaceSendsTheLoadWithItsLow14Bits)
 {
     SChipMemory chip = SChipMemory::Blank();
     chip.id[0] = 0x0123;
@@ -327,7 +354,7 @@ TEST_F(Engine, ReadConfigurationSpaceSendsTheLoadWithItsLow14Bits)
     EXPECT_EQ(dlg.m_nDone, 5);
 }
 
-TEST_F(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
+TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
 {
     const struct {
         const char* where;
@@ -374,7 +401,7 @@ TEST_F(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
     }
 }
 
-TEST_F(Engine, RemoveProtectionAsksThenErasesAProtectedChip)
+TEST_P(Engine, RemoveProtectionAsksThenErasesAProtectedChip)
 {
     UseChip("protect");
     SChipMemory chip = sim->Memory();
@@ -448,7 +475,7 @@ unsigned char NoInb(unsigned short) { return 0; }
 
 } // namespace
 
-TEST_F(Engine, PortFailureEndsTheRunAtOnceWithAReport)
+TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
 {
     const struct {
         const char* what;
