@@ -275,15 +275,24 @@ TEST_F(PortLoaderTest, FirstRefusedAccessIsKeptWithItsCause)
     EXPECT_FALSE(PortFailed());
     EXPECT_EQ(PortFailure(), "");
 
-    g_kernel.status = 0x40;
-    g_kernel.ioctlErrno = {{"PPRSTATUS", EIO}};
-    EXPECT_EQ(PortReadBit(), 0) << "a failed read reads 0, whatever the buffer held";
     g_kernel.ioctlErrno = {{"PPWDATA", ENODEV}};
     PortWrite(0x08);
+    EXPECT_TRUE(PortFailed());
+    g_kernel.status = 0x40;
+    g_kernel.ioctlErrno = {{"PPRSTATUS", EIO}};
+    EXPECT_EQ(PortReadBit(), 0) << "a failed read reads 0";
     g_kernel.ioctlErrno.clear();
     PortWrite(0x24);
     EXPECT_EQ(PortReadBit(), 1);
     EXPECT_TRUE(PortFailed()) << "a port that failed once stays failed";
+    EXPECT_EQ(PortFailure(), "/dev/parport0: writing the data lines failed (PPWDATA: No such device)")
+        << "the first failure is the one kept";
+
+    // A failed status read alone is a failure too.
+    loader.ToggleDriver();
+    loader.ToggleDriver();
+    g_kernel.ioctlErrno = {{"PPRSTATUS", EIO}};
+    EXPECT_EQ(PortReadBit(), 0);
     EXPECT_EQ(PortFailure(), "/dev/parport0: reading the status lines failed (PPRSTATUS: Input/output error)");
 }
 

@@ -508,7 +508,7 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
 
         Doc image;
         for (WORD& w : image.m_wProgram)
-            w = 0;  // every word needs programming
+            w = 0x1234;  // every word needs programming, and no failed read (0) matches it
         CDlgIO dlg = Request(c.write, "PDIC");
         dlg.m_pDoc = &image;
         dlg.m_bAuto = FALSE;
