@@ -17,6 +17,7 @@
 #include "cli/Cli.h"
 #include "framework/Clock.h"
 #include "port/PortSyscalls.h"
+#include "sim/SimPortDevice.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -486,12 +487,15 @@ TEST(Cli, InterruptStopsTheTransferAndLeavesTheLinesIdle)
 
 namespace {
 
-// A ppdev port whose data or status ioctl starts failing at its Nth call,
-// for the tool run in this process.
+// A ppdev port for the tool run in this process: its data or status ioctl
+// starts failing at its Nth call; or a chip sits behind it that sees the
+// data lines only after the lines have gone idle a number of times.
 struct FailingPort {
     unsigned long failing = 0;
     int failFrom = 0;
     int calls = 0;
+    CSimPortDevice* chip = nullptr;
+    int idlesBeforeChip = 0;
 };
 FailingPort g_port;
 
@@ -503,8 +507,15 @@ int PortIoctl(int, unsigned long request, void* arg)
         errno = ENODEV;
         return -1;
     }
+    auto* byte = static_cast<unsigned char*>(arg);
+    if (request == PPWDATA && g_port.chip) {
+        if (g_port.idlesBeforeChip == 0)
+            g_port.chip->WriteData(*byte);
+        else if (*byte == 0x24)
+            --g_port.idlesBeforeChip;
+    }
     if (request == PPRSTATUS)
-        *static_cast<unsigned char*>(arg) = 0;
+        *byte = g_port.chip ? g_port.chip->ReadStatus() : 0;
     return 0;
 }
 int NoIoperm(unsigned long, unsigned long, int) { return -1; }
@@ -513,7 +524,7 @@ unsigned char NoInb(unsigned short) { return 0; }
 
 } // namespace
 
-TEST(Cli, PortFailureMidCommandExitsThreeNamingTheCause)
+TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
 {
     QTemporaryDir dir;
     const std::string blink = SourcePath("examples/blink.hex");
@@ -555,6 +566,28 @@ TEST(Cli, PortFailureMidCommandExitsThreeNamingTheCause)
         EXPECT_NE(err.find(c.errHas), std::string::npos) << err;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
     }
+
+    // A programmer that never gives the chip the removal sequence (no
+    // programming voltage, say): the configuration word read back shows the
+    // protection still on.
+    std::string error;
+    auto chip = CreateSimPortDevice("clock=virtual,protect", error);
+    ASSERT_TRUE(chip) << error;
+    g_port = FailingPort{};
+    g_port.chip = chip.get();
+    g_port.idlesBeforeChip = 2;  // the session's first idle byte and the sequence's last
+    {
+        CPortSyscallsGuard port({PortOpen, PortIoctl, PortClose, NoIoperm, NoOutb, NoInb});
+        std::string name = "norvik-cli", command = "unprotect", yes = "--yes";
+        char* argv[] = {name.data(), command.data(), yes.data()};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(::RunCli(3, argv), kExitFileError);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "norvik-cli: the chip is still code-protected (configuration word 3FEF); check the programming "
+                  "voltage and run unprotect again\n");
+    }
+    EXPECT_TRUE(chip->IsProtected());
+
     if (oldPort)
         setenv("NORVIK_PORT", savedPort.c_str(), 1);
     fw::SetVirtualClock(wasVirtual);
