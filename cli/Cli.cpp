@@ -549,8 +549,8 @@ void PrintHelp()
                 "\nLIST is a comma list of program,data,id,config; ranges are FROM-TO in decimal or 0x-hex.\n"
                 "The port is chosen by NORVIK_PORT (unset: /dev/parport0; a ppdev path; io:0x378; sim[:OPTIONS]).\n"
                 "\nExit status: 0 success; 1 a file could not be opened or saved, a verify error, no chip answered,\n"
-                "or unprotect not confirmed or not done; 2 usage error; 3 no port access, or the port failed;\n"
-                "130 interrupted by Ctrl-C or SIGTERM.\n");
+                "or unprotect not confirmed or not done; 2 usage error; 3 no port access, the port failed, a bad\n"
+                "NORVIK_PORT or timing value, or no programmer answered probe; 130 interrupted by Ctrl-C or SIGTERM.\n");
 }
 
 } // namespace
