@@ -1,6 +1,7 @@
 #include "framework/CFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -45,12 +46,12 @@ int ResolveTarget(const std::string& path, std::string& target, struct stat& st,
         }
         if (hops == kMaxSymlinkHops)
             return ELOOP;
-        std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+        std::vector<char> link(PATH_MAX);
         const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
         if (n < 0)
             return errno;
         if (size_t(n) >= link.size())
-            return ENAMETOOLONG;  // the link changed under us; give up rather than guess
+            return ENAMETOOLONG;
         const std::string to(link.data(), size_t(n));
         target = !to.empty() && to.front() == '/' ? to : DirectoryOf(target) + "/" + to;
     }
@@ -118,7 +119,8 @@ BOOL CFile::OpenForWrite(const CString& path, CFileException* error)
         m_targetUid = unsigned(st.st_uid);
         m_targetGid = unsigned(st.st_gid);
     } else {
-        // A new file gets what open() would give it.
+        // A new file gets what open() would give it. (umask can only be
+        // read by setting it; the program has one thread.)
         const mode_t mask = ::umask(0);
         ::umask(mask);
         m_targetMode = unsigned(0666 & ~mask);
