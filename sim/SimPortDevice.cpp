@@ -55,17 +55,24 @@ CSimPortDevice::CSimPortDevice(const SSimOptions& options)
 
 void CSimPortDevice::TakeAccessTime()
 {
-    // On the virtual clock a port access costs what an ISA port access
-    // does on real hardware; in real time the access itself takes its time.
-    fw::AdvanceVirtualClock(m_accessNs);
+    // A port access on real hardware takes about a microsecond, which the
+    // simulated one does not. On the virtual clock the access moves the
+    // clock on by that much; in real time the chip alone counts it, so that
+    // it sees the edges as a real port would space them.
+    if (fw::IsVirtualClock())
+        fw::AdvanceVirtualClock(m_accessNs);
+    else
+        m_accessTotalNs += m_accessNs;
 }
+
+std::int64_t CSimPortDevice::ChipNow() const { return fw::MonotonicNs() + m_accessTotalNs; }
 
 CSimPortDevice::~CSimPortDevice()
 {
     if (m_noChip)
         return;
     // Releasing the port takes the power away, cycle or not.
-    m_chip.Drive(CSimChip::SPins{}, fw::MonotonicNs());
+    m_chip.Drive(CSimChip::SPins{}, ChipNow());
     if (!m_chipPath.empty() && m_chip.Changed())
         SaveChipFile();
     Report(m_chip);
@@ -85,7 +92,7 @@ void CSimPortDevice::WriteData(std::uint8_t value)
     pins.clock = value & kRb6Clock;
     pins.hostDrives = !(value & kRb7Release);
     pins.hostData = value & kRb7Data;
-    m_chip.Drive(pins, fw::MonotonicNs());
+    m_chip.Drive(pins, ChipNow());
 
     // The lines going idle end a session: the moment to keep the chip.
     if (idle && !m_idle && !m_chipPath.empty() && m_chip.Changed())
@@ -108,7 +115,7 @@ std::uint8_t CSimPortDevice::ReadStatus()
     return m_chip.DataLevel() ? kStatusRb7 : 0;
 }
 
-const SChipMemory& CSimPortDevice::Memory() { return m_chip.Memory(fw::MonotonicNs()); }
+const SChipMemory& CSimPortDevice::Memory() { return m_chip.Memory(ChipNow()); }
 
 void CSimPortDevice::SetMemory(const SChipMemory& memory)
 {
@@ -154,7 +161,7 @@ bool CSimPortDevice::LoadChipFile(std::string& error)
 
 void CSimPortDevice::SaveChipFile()
 {
-    const SChipMemory& memory = m_chip.Memory(fw::MonotonicNs());
+    const SChipMemory& memory = m_chip.Memory(ChipNow());
     CNorvikDoc doc;
     doc.OnNewDocument();
     for (size_t i = 0; i < memory.program.size(); ++i)

@@ -51,6 +51,9 @@ private:
     friend std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions&, std::string&);
     explicit CSimPortDevice(const SSimOptions& options);
     void TakeAccessTime();
+    // The chip's time: the process clock, plus in real time the time the
+    // accesses would have taken on a real port.
+    std::int64_t ChipNow() const;
 
     bool LoadChipFile(std::string& error);
     void SaveChipFile();
@@ -62,6 +65,7 @@ private:
     int m_accessNs;
     std::uint8_t m_lastWrite = 0;
     long m_writesToChip = 0;
+    std::int64_t m_accessTotalNs = 0;  // real time only
     std::string m_chipPath;  // empty: the chip lives as long as the device
     bool m_idle = false;
 };
