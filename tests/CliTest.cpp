@@ -353,9 +353,12 @@ TEST(Cli, FastTimingWritesAndReadsWithoutFaults)
     EXPECT_EQ(lines.find("\nS 0\n"), std::string::npos) << "no yields between edges";
     EXPECT_EQ(lines.find("\nS 1\n"), std::string::npos) << "no 1 ms after a command";
 
-    CliRun r = RunCli({"read", out, "--blocks", "program,data,id,config"}, {port, "NORVIK_TIMING=fast:margin=1"});
+    QFile::remove(trace);
+    CliRun r = RunCli({"read", out, "--blocks", "program,data,id,config"},
+                      {port, "NORVIK_TIMING=fast:margin=1", "NORVIK_TRACE=" + trace});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_NE(ReadWholeFile(trace.toStdString()).find("\nU 0.1\n"), std::string::npos) << "the margin from the environment";
     const std::string original = RunCli({"dump", blink}).out, back = RunCli({"dump", out}).out;
     EXPECT_EQ(back.substr(0, back.rfind("loaded:")), original.substr(0, original.rfind("loaded:")));
 
