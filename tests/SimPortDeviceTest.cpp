@@ -613,6 +613,13 @@ TEST(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
         {"stuck=12a", "\"stuck=12a\""},
         {"stuck=1,stuck=2", "\"stuck=2\""},
         {"nochip,protect", "\"nochip\""},
+        {"access=", "\"access=\""},
+        {"access=-1", "\"access=-1\""},
+        {"access=1000001", "\"access=1000001\""},
+        {"pullup=1", "\"pullup=1\""},
+        {"noprogrammer,nochip", "\"noprogrammer\""},
+        {"noprogrammer,pullup", "\"noprogrammer\""},
+        {"access=0,access=5", "\"access=5\""},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.options);
@@ -625,7 +632,8 @@ TEST(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
 
-    for (const char* good : {"", "clock=virtual", ",clock=virtual,", "protect,stuck=1023", "stuck=0x3FF", "nochip"}) {
+    for (const char* good : {"", "clock=virtual", ",clock=virtual,", "protect,stuck=1023", "stuck=0x3FF", "nochip",
+                             "access=0", "access=0x3E8,pullup", "nochip,pullup", "noprogrammer"}) {
         SCOPED_TRACE(good);
         std::string error = "stale";
         EXPECT_TRUE(CreateSimPortDevice(good, error));
