@@ -3,12 +3,9 @@
 // owned by the window, child controls by id, and messages to them. Without
 // a real window (the command-line tool) GetDlgItem finds no control.
 
+#include "framework/CCmdTarget.h"
 #include "framework/MessageBox.h"
 
-class CCmdTarget {
-public:
-    virtual ~CCmdTarget() = default;
-};
 
 class CWnd : public CCmdTarget {
 public:
