@@ -2,6 +2,8 @@
 // Resource numbers and the string table.
 
 #include "framework/CString.h"
+#include "framework/Resources.h"
+#include "framework/StdIds.h"
 
 enum : UINT {
     IDR_MAINFRAME = 128,
@@ -15,13 +17,7 @@ enum : UINT {
     ID_INTERFACE_READ = 32772,
     ID_INTERFACE_ERASE = 32773,
     ID_INTERFACE_UNPROTECT = 32774,
-
-    AFX_IDS_APP_TITLE = 57344,
-    AFX_IDS_IDLEMESSAGE = 57345,
 };
-
-// The text of string `id`; empty when there is none.
-CString LoadResourceString(UINT id);
 
 // Shown when the parallel port cannot be used; lines joined by CR LF.
 extern const char kDriverErrorText[];
