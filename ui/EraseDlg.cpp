@@ -1,0 +1,17 @@
+#include "ui/EraseDlg.h"
+
+CEraseDlg::CEraseDlg(CWnd* parent) : CDialog(IDD_ERASE, parent)
+{
+    OnBnClicked(IDC_ERASE_PROGRAM, &CEraseDlg::UpdateOk);
+    OnBnClicked(IDC_ERASE_DATA, &CEraseDlg::UpdateOk);
+}
+
+void CEraseDlg::UpdateOk()
+{
+    auto checked = [this](int id) {
+        CWnd* c = GetDlgItem(id);
+        return c && c->SendMessage(BM_GETCHECK) == BST_CHECKED;
+    };
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->EnableWindow(checked(IDC_ERASE_PROGRAM) || checked(IDC_ERASE_DATA));
+}
