@@ -7,6 +7,7 @@
 
 enum : UINT {
     IDR_MAINFRAME = 128,
+    IDI_DOCUMENT = 129,  // the document type's icon (a number shared with a string)
     IDS_PROGRAM_MEMORY = 129,
     IDS_EEPROM_MEMORY = 130,
     IDS_ID_WORDS = 131,
@@ -24,3 +25,23 @@ extern const char kDriverErrorText[];
 
 // "1.3.0.0": the file and product version.
 extern const char kNorvikVersion[];
+
+// The version block.
+struct VersionInfo {
+    WORD fileVersion[4];
+    WORD productVersion[4];
+    DWORD fileFlagsMask;
+    DWORD fileFlags;
+    DWORD fileOS;
+    DWORD fileType;
+    DWORD fileSubtype;
+    const char* block;  // language and code page of the string block
+    struct Entry {
+        const char* key;
+        const char* value;
+    };
+    std::vector<Entry> strings;
+    WORD language;
+    WORD codePage;
+};
+const VersionInfo& NorvikVersionInfo();

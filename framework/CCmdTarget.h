@@ -78,6 +78,8 @@ public:
 };
 
 class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+
 public:
     ~CCmdTarget() override = default;
 

@@ -7,6 +7,8 @@
 #include "framework/CDocTemplate.h"
 #include "framework/StdIds.h"
 
+IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
+
 const char kSaveChangesFmt[] = "Salvare le modifiche a %s?";
 
 MESSAGE_MAP(CDocument, CCmdTarget,

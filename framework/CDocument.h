@@ -29,6 +29,8 @@ enum : UINT {
 };
 
 class CDocument : public CCmdTarget {
+    DECLARE_DYNAMIC(CDocument)
+
 public:
     CDocument() = default;
     ~CDocument() override = default;
