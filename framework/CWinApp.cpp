@@ -257,8 +257,6 @@ void CWinApp::RegisterShellFileTypes(BOOL /*compat*/)
     r.docTypeName = s.toQString();
     t->GetDocString(s, CDocTemplate::filterExt);
     r.extension = s.toQString();
-    t->GetDocString(s, CDocTemplate::filterName);
-    r.comment = r.docTypeName;
     r.appIcon = t->GetResourceId();
     r.docIcon = t->GetResourceId() + 1;
     if (!r.docTypeId.isEmpty() && !r.extension.isEmpty())

@@ -98,13 +98,12 @@ QStringList RegisterShell(const ShellRegistration& r)
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=%1\n"
-                                         "Comment=%2\n"
-                                         "Exec=%3 %f\n"
-                                         "Icon=%4\n"
-                                         "MimeType=%5;\n"
+                                         "Exec=%2 %f\n"
+                                         "Icon=%3\n"
+                                         "MimeType=%4;\n"
                                          "Categories=Development;Electronics;\n"
                                          "Terminal=false\n")
-                              .arg(r.appName, r.comment, DesktopExec(r.exePath), base, mime);
+                              .arg(r.appName, DesktopExec(r.exePath), base, mime);
     const QString entryPath = data + QStringLiteral("/applications/") + base + QStringLiteral(".desktop");
     if (WriteIfChanged(entryPath, entry.toUtf8()))
         written << entryPath;

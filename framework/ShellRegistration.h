@@ -16,7 +16,6 @@ namespace fw {
 struct ShellRegistration {
     QString exePath;      // the program, absolute
     QString appName;      // "Norvik": the entry's name, and its file and icon name in lower case
-    QString comment;      // the entry's comment
     QString docTypeId;    // "Norvik.Document"
     QString docTypeName;  // "Norvi Document"
     QString extension;    // ".hex"
