@@ -155,26 +155,9 @@ void CDialog::EndDialog(int result)
     m_nResult = result;
 }
 
-void CDialog::MapCommand(int id, UINT code, CommandHandler handler)
-{
-    m_map.push_back(MapEntry{id, code, handler});
-}
+MESSAGE_MAP(CDialog, CWnd, fw::OnCommand(IDOK, &CDialog::OnOK), fw::OnCommand(IDCANCEL, &CDialog::OnCancel))
 
 BOOL CDialog::OnCommand(int id, UINT code)
 {
-    for (const MapEntry& e : m_map) {
-        if (e.id == id && e.code == code) {
-            (this->*e.handler)();
-            return TRUE;
-        }
-    }
-    if (code == BN_CLICKED && id == IDOK) {
-        OnOK();
-        return TRUE;
-    }
-    if (code == BN_CLICKED && id == IDCANCEL) {
-        OnCancel();
-        return TRUE;
-    }
-    return FALSE;
+    return code == BN_CLICKED && OnCmdMsg(UINT(id), nullptr);
 }

@@ -6,7 +6,6 @@
 // installs one (fw::InstallWidgetDialogs). With no host (the command-line
 // tool, window-less tests) DoModal shows nothing and returns IDCANCEL.
 
-#include <vector>
 
 #include "framework/CWnd.h"
 
@@ -81,9 +80,9 @@ public:
     virtual void OnCancel();
     void EndDialog(int result);
 
-    // A notification `code` from control `id`: the dialog's message map.
-    // IDOK and IDCANCEL clicks go to OnOK and OnCancel unless mapped.
-    // TRUE when something handled it.
+    // A notification `code` from control `id`. A click (BN_CLICKED) is a
+    // command: it goes through the dialog's message map, where IDOK and
+    // IDCANCEL lead to OnOK and OnCancel. TRUE when something handled it.
     virtual BOOL OnCommand(int id, UINT code);
 
     UINT GetTemplateId() const { return m_nIDTemplate; }
@@ -94,27 +93,13 @@ public:
     int GetResult() const { return m_nResult; }
     void ResetModalState() { m_bEnded = FALSE; m_nResult = IDCANCEL; }
 
-protected:
-    // Message-map entries: `handler` runs on notification `code` of control
-    // `id`. Member functions, so that a copied dialog calls its own.
-    using CommandHandler = void (CDialog::*)();
-    void MapCommand(int id, UINT code, CommandHandler handler);
-    template <class Dialog>
-    void OnBnClicked(int id, void (Dialog::*handler)())
-    {
-        MapCommand(id, BN_CLICKED, static_cast<CommandHandler>(handler));
-    }
+    DECLARE_MESSAGE_MAP()
 
+protected:
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
 
 private:
-    struct MapEntry {
-        int id;
-        UINT code;
-        CommandHandler handler;
-    };
-    std::vector<MapEntry> m_map;
     BOOL m_bEnded = FALSE;
     int m_nResult = IDCANCEL;
 };

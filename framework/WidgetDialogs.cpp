@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QVariant>
 
 #include <algorithm>
 #include <memory>
@@ -28,6 +29,8 @@ struct WidgetPeer::Child {
     std::unique_ptr<CWnd> wnd;
     std::unique_ptr<WidgetPeer> peer;
 };
+
+WidgetPeer::WidgetPeer(QWidget* widget) : m_widget(widget) {}
 
 WidgetPeer::~WidgetPeer()
 {
@@ -114,8 +117,10 @@ LRESULT WidgetPeer::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
             // the caller is usually busy and returns to no event loop soon.
             const LRESULT previous = bar->value() < bar->minimum() ? bar->minimum() : bar->value();
             bar->setValue(std::clamp(int(wParam), bar->minimum(), bar->maximum()));
-            UpdateWindow();
-            KeepAlive();
+            if (bar->isVisible()) {
+                UpdateWindow();
+                KeepAlive();
+            }
             return previous;
         }
         case PBM_GETPOS:
@@ -150,6 +155,15 @@ QWidget* WidgetOf(const CWnd* wnd)
         return nullptr;
     auto* peer = dynamic_cast<WidgetPeer*>(wnd->GetPeer());
     return peer ? peer->Widget() : nullptr;
+}
+
+namespace {
+const char kDialogProperty[] = "norvikDialog";
+}
+
+CDialog* DialogOf(const QWidget* window)
+{
+    return window ? static_cast<CDialog*>(window->property(kDialogProperty).value<void*>()) : nullptr;
 }
 
 // ---- Icons ----------------------------------------------------------------------
@@ -386,7 +400,22 @@ public:
 
     void reject() override { Dispatch([this] { m_dlg.OnCancel(); }); }
 
+    // Centres the window, frame included, in the screen's working area.
+    void CentreOn(QScreen* screen)
+    {
+        m_centreOn = screen;
+        if (screen)
+            Centre();
+    }
+
 protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        if (m_centreOn)
+            Centre();  // the frame's size is known now
+    }
+
     void closeEvent(QCloseEvent* e) override
     {
         // reject() asks the dialog; if it did not end, the window stays.
@@ -398,7 +427,15 @@ protected:
     }
 
 private:
+    void Centre()
+    {
+        QRect frame = frameGeometry();
+        frame.moveCenter(m_centreOn->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
     CDialog& m_dlg;
+    QPointer<QScreen> m_centreOn;
 };
 
 QWidget* CreateControl(const DlgItemTemplate& item, QWidget* parent, CDialog& dlg, TemplateDialog& window)
@@ -472,6 +509,33 @@ QWidget* CreateControl(const DlgItemTemplate& item, QWidget* parent, CDialog& dl
     return w;
 }
 
+// The substitute of the template's font may set a text wider than the
+// template's font did. A check box or static text whose text would be cut
+// takes the width it needs where that stays inside the dialog and clear of
+// every other control (group boxes aside, which surround them).
+void WidenClippedTexts(QWidget& window)
+{
+    const QList<QWidget*> controls = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* c : controls) {
+        if (!qobject_cast<QCheckBox*>(c) && !qobject_cast<QLabel*>(c))
+            continue;
+        const int need = c->sizeHint().width();
+        if (need <= c->width())
+            continue;
+        QRect wider = c->geometry();
+        wider.setWidth(need);
+        bool clear = window.rect().contains(wider);
+        for (QWidget* other : controls) {
+            if (other == c || qobject_cast<QGroupBox*>(other))
+                continue;
+            if (other->geometry().intersects(wider) && !other->geometry().intersects(c->geometry()))
+                clear = false;
+        }
+        if (clear)
+            c->resize(need, c->height());
+    }
+}
+
 class WidgetDialogHost : public DialogHost {
 public:
     int RunModal(CDialog& dlg) override
@@ -488,6 +552,7 @@ public:
             owner = owner->window();
 
         TemplateDialog window(dlg, owner);
+        window.setProperty(kDialogProperty, QVariant::fromValue(static_cast<void*>(&dlg)));
         window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
         window.setWindowTitle(QString::fromUtf8(dt->caption));
@@ -511,6 +576,7 @@ public:
             if (w->focusPolicy() != Qt::NoFocus)
                 tabOrder.push_back(w);
         }
+        WidenClippedTexts(window);
         for (size_t i = 1; i < tabOrder.size(); ++i)
             QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -531,15 +597,8 @@ public:
                     break;
                 }
         }
-        if (dt->style & DS_CENTER) {
-            QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-            if (screen) {
-                QRect area = screen->availableGeometry();
-                QRect frame(QPoint(), window.size());
-                frame.moveCenter(area.center());
-                window.move(frame.topLeft());
-            }
-        }
+        if (dt->style & DS_CENTER)
+            window.CentreOn(owner ? owner->screen() : QGuiApplication::primaryScreen());
         window.setModal(true);
         return window.exec();
     }

@@ -4,6 +4,8 @@
 // and the message box as a QMessageBox.
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QFont>
 #include <QIcon>
@@ -32,8 +34,10 @@ int QtMessageBox(const MessageBoxRequest& request);
 // widgets registered with AddChild.
 class WidgetPeer : public CWndPeer {
 public:
-    explicit WidgetPeer(QWidget* widget) : m_widget(widget) {}
+    explicit WidgetPeer(QWidget* widget);
     ~WidgetPeer() override;
+    WidgetPeer(const WidgetPeer&) = delete;
+    WidgetPeer& operator=(const WidgetPeer&) = delete;
 
     QWidget* Widget() const { return m_widget; }
     // Registers a child control; the peer owns the child's CWnd and peer.
@@ -59,6 +63,8 @@ private:
 
 // The widget behind a window, or null (no window, no peer, not a widget).
 QWidget* WidgetOf(const CWnd* wnd);
+// The dialog object a modal window was built for, or null.
+CDialog* DialogOf(const QWidget* window);
 
 // Icon resources by number (the About box's icon 128); the application
 // sets the provider; until then a generic icon stands in.

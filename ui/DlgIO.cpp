@@ -5,14 +5,12 @@
 const char kRangeErrorText[] = "Range non corretto.";
 const char kWriteResultFormat[] = "Words scritte: %d;\r\nWords immutate: %d.";
 
-CDlgIO::CDlgIO(CWnd* parent) : CDialog(IDD_DLGIO, parent)
-{
-    OnBnClicked(IDC_PROGRAM, &CDlgIO::UpdateControls);
-    OnBnClicked(IDC_DATA, &CDlgIO::UpdateControls);
-    OnBnClicked(IDC_ID, &CDlgIO::UpdateControls);
-    OnBnClicked(IDC_CONFIG, &CDlgIO::UpdateControls);
-    OnBnClicked(IDC_AUTO, &CDlgIO::UpdateControls);
-}
+CDlgIO::CDlgIO(CWnd* parent) : CDialog(IDD_DLGIO, parent) {}
+
+// The check boxes' clicks; "Cancel" is the framework's.
+MESSAGE_MAP(CDlgIO, CDialog, fw::OnCommand(IDC_PROGRAM, &CDlgIO::UpdateControls),
+            fw::OnCommand(IDC_DATA, &CDlgIO::UpdateControls), fw::OnCommand(IDC_ID, &CDlgIO::UpdateControls),
+            fw::OnCommand(IDC_CONFIG, &CDlgIO::UpdateControls), fw::OnCommand(IDC_AUTO, &CDlgIO::UpdateControls))
 
 int CDlgIO::ProgressTotal() const
 {

@@ -53,6 +53,8 @@ public:
     void RunTransfer();
     void StepProgress();
 
+    DECLARE_MESSAGE_MAP()
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };

@@ -1,10 +1,9 @@
 #include "ui/EraseDlg.h"
 
-CEraseDlg::CEraseDlg(CWnd* parent) : CDialog(IDD_ERASE, parent)
-{
-    OnBnClicked(IDC_ERASE_PROGRAM, &CEraseDlg::UpdateOk);
-    OnBnClicked(IDC_ERASE_DATA, &CEraseDlg::UpdateOk);
-}
+CEraseDlg::CEraseDlg(CWnd* parent) : CDialog(IDD_ERASE, parent) {}
+
+MESSAGE_MAP(CEraseDlg, CDialog, fw::OnCommand(IDC_ERASE_PROGRAM, &CEraseDlg::UpdateOk),
+            fw::OnCommand(IDC_ERASE_DATA, &CEraseDlg::UpdateOk))
 
 void CEraseDlg::UpdateOk()
 {

@@ -12,4 +12,6 @@ public:
 
     // "OK" is enabled while at least one memory is checked.
     void UpdateOk();
+
+    DECLARE_MESSAGE_MAP()
 };
