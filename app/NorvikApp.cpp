@@ -25,6 +25,7 @@ CString DriverErrorText(const CGiveIoLoader& loader)
 
 BOOL CNorvikApp::InitInstance()
 {
+    InstallNorvikDialogs();  // the dialog templates, found by number
     Enable3dControls();
     SetRegistryKey("Marwen Corporation");
     LoadStdProfileSettings(4);
