@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -116,6 +117,19 @@ QIcon LoadResourceIcon(UINT id)
         icon.addFile(QString::fromUtf8(path));
     return icon;
 }
+
+// Menus as Windows draws them: a grayed item can still be highlighted, so
+// its prompt shows in the status bar.
+class MenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
 class FrameWidget : public QMainWindow {
 public:
@@ -679,8 +693,11 @@ void CFrameWnd::BuildMenu(UINT id)
     if (!res || !m_pWidget)
         return;
     QMenuBar* bar = m_pWidget->menuBar();
+    auto* style = new fw::MenuStyle;
+    style->setParent(m_pWidget);
     for (const MENUITEM& popup : *res) {
         QMenu* menu = bar->addMenu(QString::fromUtf8(popup.text));
+        menu->setStyle(style);
         for (const MENUITEM& item : popup.items) {
             if (item.kind == MENUITEM::separator) {
                 menu->addSeparator();

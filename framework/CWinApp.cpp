@@ -406,7 +406,7 @@ void CWinApp::UpdateRecentFileMenu(CFrameWnd* /*frame*/, QMenu* menu)
         placeholder->setProperty("norvikPlaceholderText", placeholder->text());
     if (files.empty()) {
         placeholder->setText(placeholder->property("norvikPlaceholderText").toString());
-        placeholder->setStatusTip(QString());
+        placeholder->setStatusTip(QString::fromUtf8(kOpenPrompt));
         placeholder->setProperty("norvikGrayed", true);
         return;
     }

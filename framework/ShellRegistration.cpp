@@ -48,7 +48,7 @@ QByteArray Png(const QIcon& icon, int size)
 }
 
 // Starts `tool` with `args` if it is installed; does not wait.
-void Refresh(const QString& tool, const QStringList& args)
+void StartTool(const QString& tool, const QStringList& args)
 {
     const QString program = QStandardPaths::findExecutable(tool);
     if (program.isEmpty())
@@ -63,7 +63,22 @@ void Refresh(const QString& tool, const QStringList& args)
 
 QString XmlEscaped(const QString& s) { return s.toHtmlEscaped(); }
 
+RefreshRunner& Runner()
+{
+    static RefreshRunner runner = StartTool;
+    return runner;
+}
+
+void Refresh(const QString& tool, const QStringList& args) { Runner()(tool, args); }
+
 } // namespace
+
+RefreshRunner SetRefreshRunner(RefreshRunner runner)
+{
+    RefreshRunner previous = std::move(Runner());
+    Runner() = runner ? std::move(runner) : RefreshRunner(StartTool);
+    return previous;
+}
 
 QString MimeTypeOf(const QString& docTypeId) { return QStringLiteral("application/x-") + docTypeId.toLower(); }
 

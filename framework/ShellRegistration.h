@@ -6,6 +6,8 @@
 // rewritten only when its content changes; the MIME and desktop databases
 // are refreshed then, by their tools when installed.
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -32,5 +34,10 @@ QString DesktopExec(const QString& exePath);
 // Writes what differs; returns the files written. Refreshes the databases
 // (without waiting for them) when anything changed.
 QStringList RegisterShell(const ShellRegistration& r);
+
+// Runs a refresh tool; the default starts it, if installed, without a shell
+// and without waiting. Tests install one that records.
+using RefreshRunner = std::function<void(const QString& tool, const QStringList& args)>;
+RefreshRunner SetRefreshRunner(RefreshRunner runner);
 
 } // namespace fw
