@@ -247,8 +247,9 @@ public:
     bool m_on = false;
 };
 
-int g_busyDepth = 0;
 BusyFilter* g_filter = nullptr;
+
+bool FilterOn() { return g_filter && g_filter->m_on; }
 
 void SetFilter(bool on)
 {
@@ -263,26 +264,14 @@ void SetFilter(bool on)
 
 } // namespace
 
-BusyScope::BusyScope()
-{
-    if (g_busyDepth++ == 0)
-        SetFilter(true);
-}
+// Scopes nest: each sets the filter and puts back what it found, so a
+// handler of a dialog opened from a handler is guarded in its turn.
+BusyScope::BusyScope() : m_was(FilterOn()) { SetFilter(true); }
+BusyScope::~BusyScope() { SetFilter(m_was); }
+bool BusyScope::Active() { return FilterOn(); }
 
-BusyScope::~BusyScope()
-{
-    if (--g_busyDepth == 0)
-        SetFilter(false);
-}
-
-bool BusyScope::Active() { return g_busyDepth > 0 && g_filter && g_filter->m_on; }
-
-BusyScope::Suspend::Suspend() : m_was(BusyScope::Active()) { SetFilter(false); }
-BusyScope::Suspend::~Suspend()
-{
-    if (m_was)
-        SetFilter(true);
-}
+BusyScope::Suspend::Suspend() : m_was(FilterOn()) { SetFilter(false); }
+BusyScope::Suspend::~Suspend() { SetFilter(m_was); }
 
 void KeepAlive()
 {

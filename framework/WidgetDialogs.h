@@ -78,10 +78,12 @@ QFont DialogFont(const DialogTemplate& dt);
 QSize DialogBaseUnits(const QFont& font);
 QRect DialogUnitsToPixels(const QRect& dlu, const QSize& baseUnits);
 
-// While a handler runs a long job on the GUI thread (a transfer), the
-// windows keep painting and answering the window manager, and take no
-// input, timers or close requests. KeepAlive delivers those pending events;
-// outside a BusyScope it only repaints.
+// While a dialog's handler runs (a transfer runs inside "Go!"), the windows
+// keep painting and answering the window manager, but take no input, no
+// timer events and no close request: KeepAlive, called as the progress bar
+// moves, delivers what is pending under that filter. Calls the program
+// itself queued (queued signals) still run. Outside a BusyScope KeepAlive
+// does nothing.
 class BusyScope {
 public:
     BusyScope();
@@ -99,6 +101,9 @@ public:
     private:
         bool m_was;
     };
+
+private:
+    bool m_was;
 };
 void KeepAlive();
 
