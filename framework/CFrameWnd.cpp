@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +18,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -176,7 +179,12 @@ protected:
             if (u.isLocalFile())
                 paths.emplace_back(u.toLocalFile());
         e->acceptProposedAction();
-        m_frame->OnDropFiles(paths);
+        // Opened once the drop has ended: the save question is a modal
+        // loop, which must not run inside the drag source's protocol.
+        QTimer::singleShot(0, this, [this, paths] {
+            if (m_frame)
+                m_frame->OnDropFiles(paths);
+        });
     }
 
 public:
@@ -423,8 +431,14 @@ BOOL CFrameWnd::LoadFrame(UINT id, CCreateContext* context)
     m_nIDResource = id;
     m_pContext = context;
     CREATESTRUCT cs;
+    // The default placement: three quarters of the screen's working area.
     cs.cx = 640;
     cs.cy = 480;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        cs.cx = std::max(cs.cx, area.width() * 3 / 4);
+        cs.cy = std::max(cs.cy, area.height() * 3 / 4);
+    }
     if (context && context->m_pNewDocTemplate)
         context->m_pNewDocTemplate->GetDocString(m_strTitle, CDocTemplate::windowTitle);
     cs.lpszName = m_strTitle;

@@ -67,7 +67,7 @@ CView::~CView()
     SetPeer(nullptr);
     if (m_pWidget) {
         m_pWidget->Detach();
-        delete m_pWidget;  // no-op when the frame already destroyed it
+        delete m_pWidget.data();
     }
 }
 
@@ -88,8 +88,8 @@ BOOL CView::Create(QWidget* parent)
     return TRUE;
 }
 
-QWidget* CView::GetWidget() const { return m_pWidget; }
-QAbstractScrollArea* CView::GetScrollArea() const { return m_pWidget; }
+QWidget* CView::GetWidget() const { return m_pWidget.data(); }
+QAbstractScrollArea* CView::GetScrollArea() const { return m_pWidget.data(); }
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <QPointer>
+
 #include "framework/CDC.h"
 #include "framework/CDocument.h"
 
@@ -59,7 +61,7 @@ protected:
     void PaintEvent();
 
     CDocument* m_pDocument = nullptr;
-    fw::ViewWidget* m_pWidget = nullptr;
+    QPointer<fw::ViewWidget> m_pWidget;  // null once Qt has destroyed it
     std::unique_ptr<fw::WidgetPeer> m_peer;
     std::unique_ptr<CDC> m_lastPaint;
 };

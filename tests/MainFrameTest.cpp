@@ -632,6 +632,7 @@ TEST_F(MainFrameTest, ADroppedFileOpensAfterTheSaveQuestion)
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w, &dropEvent);
+        QApplication::processEvents();
     };
     Doc()->SetModifiedFlag();
     {
