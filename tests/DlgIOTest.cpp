@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -395,4 +396,40 @@ TEST_F(Transfer, DuringARunTheBarMovesAndTheWindowsPaintButTakeNoInput)
     QCoreApplication::processEvents();
     EXPECT_GT(zeroTimerFired, 0) << "and come once the run is over";
     zeroTimer.stop();
+}
+
+// The verify error's box comes up during the run: it takes the user's
+// answer (the run's input filter is lifted for it), and the run then ends
+// with the lines idle.
+TEST_F(Transfer, AVerifyErrorBoxDuringARunTakesTheAnswer)
+{
+    UseChip("stuck=2");
+    OpenSample();
+    const MessageBoxHandler recorder = SetMessageBoxHandler(fw::QtMessageBox);
+    CDlgIO dlg;
+    dlg.m_pDoc = &doc;
+    dlg.m_bWrite = dlg.m_bProgram = TRUE;
+    QString shown;
+    int tries = 0;
+    QTimer answer;  // runs only while a modal loop does: the box's
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->text();
+        if (++tries > 100) {
+            ADD_FAILURE() << "the box took no key";
+            box->done(QMessageBox::Ok);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start(0);
+    const int result = RunScripted(dlg, [&](QDialog&) { Click(dlg, IDOK); });
+    answer.stop();
+    SetMessageBoxHandler(recorder);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(shown.toStdString(), "Errore in verifica (prog 0x0002)!");
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(dlg.m_nDone, 2);
+    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
 }
