@@ -4,6 +4,7 @@
 // recent-file list across a restart, drops, and the desktop registration.
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "app/Resource.h"
 #include "framework/Clock.h"
 #include "framework/ShellRegistration.h"
+#include "port/Port.h"
 #include "image/NorvikDoc.h"
 #include "ui/NorvikView.h"
 
@@ -83,8 +85,10 @@ protected:
         fw::SetVirtualClock(false);
     }
 
-    // Builds the application with NORVIK_PORT=port and runs InitInstance.
-    BOOL Start(const std::string& port = "sim:clock=virtual", std::vector<std::string> args = {})
+    // Builds the application with NORVIK_PORT=port and runs InitInstance;
+    // `beforeInit` runs between the two.
+    BOOL Start(const std::string& port = "sim:clock=virtual", std::vector<std::string> args = {},
+               const std::function<void()>& beforeInit = {})
     {
         qputenv("NORVIK_PORT", QByteArray::fromStdString(port));
         m_args = {"norvik"};
@@ -96,6 +100,8 @@ protected:
         app = std::make_unique<CNorvikApp>();
         app->m_argc = int(m_argv.size());
         app->m_argv = m_argv.data();
+        if (beforeInit)
+            beforeInit();
         return app->InitInstance();
     }
     void Stop()
@@ -128,11 +134,36 @@ private:
 
 // ---------------------------------------------------------------- start-up
 
+// Passes port accesses on, noting whether the main window was up at each write.
+class WindowWatchingPort : public CPortDevice {
+public:
+    explicit WindowWatchingPort(CPortDevice* real) : m_real(real) {}
+    void WriteData(std::uint8_t value) override
+    {
+        auto* frame = AfxGetApp() ? dynamic_cast<CFrameWnd*>(AfxGetApp()->m_pMainWnd) : nullptr;
+        windowShownAtWrite.push_back(frame && frame->GetMainWindow()->isVisible());
+        m_real->WriteData(value);
+    }
+    std::uint8_t ReadStatus() override { return m_real->ReadStatus(); }
+    std::vector<bool> windowShownAtWrite;
+
+private:
+    CPortDevice* m_real;
+};
+
 TEST_F(MainFrameTest, WithPortAccessTheIdleByteIsTheOnlyPortWriteAndTheWindowShowsANewImage)
 {
     CapturedTrace trace;
     MessageBoxRecorder boxes;
-    ASSERT_TRUE(Start());
+    std::unique_ptr<WindowWatchingPort> watcher;
+    CPortDevice* real = nullptr;
+    ASSERT_TRUE(Start("sim:clock=virtual", {}, [&] {
+        real = CurrentPortDevice();
+        watcher = std::make_unique<WindowWatchingPort>(real);
+        SetCurrentPortDevice(watcher.get());
+    }));
+    SetCurrentPortDevice(real);
+    EXPECT_EQ(watcher->windowShownAtWrite, std::vector<bool>{true});  // one write, after the window showed
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(trace.Lines(), std::vector<std::string>{"W 24"});
     EXPECT_TRUE(Frame()->GetMainWindow()->isVisible());
