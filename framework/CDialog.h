@@ -67,7 +67,8 @@ public:
     explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
 
     // Runs the dialog modally, owned by its parent or else by the main
-    // window, and returns IDOK, IDCANCEL or what EndDialog was given.
+    // window, and returns IDOK, IDCANCEL or what EndDialog was given; -1
+    // when the window cannot be made (no template of that number).
     virtual int DoModal();
 
     // After the controls exist, before the window shows: fills the
