@@ -211,11 +211,13 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
     SetCurrentPortDevice(nullptr);
 }
 
-TEST(DialogHost, WithoutAHostDoModalShowsNothing)
+TEST(DialogHost, DoModalShowsNothingWithoutAHostOrATemplate)
 {
+    CDialog unknown(999);
+    EXPECT_EQ(unknown.DoModal(), -1);
     fw::DialogHost* host = fw::SetDialogHost(nullptr);
     CAboutDlg about;
     EXPECT_EQ(about.DoModal(), IDCANCEL);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     fw::SetDialogHost(host);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
