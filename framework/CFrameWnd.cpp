@@ -154,12 +154,15 @@ protected:
     }
     void closeEvent(QCloseEvent* e) override
     {
-        if (m_closing || !m_frame) {
+        // The close box is Exit: the save question decides, here, whether
+        // this close goes ahead.
+        if (m_closing || !m_frame || m_frame->QueryClose()) {
             e->accept();
+            if (!m_closing && m_frame)
+                m_frame->OnClosed();
             return;
         }
         e->ignore();
-        m_frame->OnClose();
     }
     void dragEnterEvent(QDragEnterEvent* e) override
     {
@@ -596,17 +599,28 @@ BOOL CFrameWnd::ExecuteCommand(UINT id)
     return TRUE;
 }
 
-BOOL CFrameWnd::OnClose()
+BOOL CFrameWnd::QueryClose()
 {
     CWinApp* app = AfxGetApp();
-    if (app && !app->SaveAllModified())
+    return !app || app->SaveAllModified();
+}
+
+void CFrameWnd::OnClosed()
+{
+    if (AfxGetApp() && QApplication::instance())
+        QCoreApplication::exit(0);
+}
+
+BOOL CFrameWnd::OnClose()
+{
+    if (!QueryClose())
         return FALSE;
     if (m_pWidget) {
         m_pWidget->m_closing = true;
         m_pWidget->close();
+        m_pWidget->m_closing = false;
     }
-    if (app && QApplication::instance())
-        QCoreApplication::exit(0);
+    OnClosed();
     return TRUE;
 }
 

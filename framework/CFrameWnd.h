@@ -162,6 +162,10 @@ public:
     // The close box or Exit: the save question, then the window closes.
     // FALSE when the user chose to stay.
     virtual BOOL OnClose();
+    // The save question before the window closes; TRUE: it may close.
+    BOOL QueryClose();
+    // After the main window closed: the event loop ends.
+    void OnClosed();
     // The message pane's text: the idle text, or a command's prompt.
     void SetMessageText(const CString& text);
     void SetIdleText();

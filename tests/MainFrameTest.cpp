@@ -604,8 +604,16 @@ TEST_F(MainFrameTest, ExitAndTheCloseBoxAskFirstAndStayOnCancel)
         EXPECT_EQ(boxes.boxes.size(), 2u);
         EXPECT_TRUE(w->isVisible());
     }
+    {
+        MessageBoxRecorder boxes(IDNO);
+        w->close();
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_FALSE(w->isVisible());
+    }
+    w->show();
     MessageBoxRecorder boxes(IDNO);
     Frame()->ExecuteCommand(ID_APP_EXIT);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_FALSE(w->isVisible());
 }
 
