@@ -78,10 +78,12 @@ TEST(DialogTemplates, ControlsSitWhereTheTemplateSaysWithNothingClipped)
                 } else {
                     EXPECT_EQ(c->width(), r.width()) << what;
                 }
-                if (auto* b = qobject_cast<QPushButton*>(c))
+                if (auto* b = qobject_cast<QPushButton*>(c)) {
                     EXPECT_LE(fm.horizontalAdvance(b->text()) + 8, b->width()) << what << ": text clipped";
-                if (auto* g = qobject_cast<QGroupBox*>(c))
+                }
+                if (auto* g = qobject_cast<QGroupBox*>(c)) {
                     EXPECT_LT(fm.horizontalAdvance(g->title()), g->width()) << what;
+                }
             }
             QTest::keyClick(&w, Qt::Key_Escape);
         });
