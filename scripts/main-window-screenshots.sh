@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the main window in a real X server (Xvfb), the simulated
 # programmer in real time and the sample image open: the window, each menu
-# (with the highlighted item's prompt in the status bar) and the About box.
+# (with the highlighted item's prompt in the status bar), the About box, and
+# the "Errore" box of a start without port access.
 #
 #   scripts/main-window-screenshots.sh [BUILD_DIR] [OUT_DIR]   (defaults: build build/screenshots)
 #
@@ -94,3 +95,17 @@ import -frame -window "$about" "$out/about.png"
 echo "main-window-screenshots: $out/about.png"
 xdotool key Escape
 settle
+
+# The close box ends the first run (the sample is unchanged: no question).
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key alt+F4
+for _ in $(seq 50); do xdotool search --onlyvisible --name "blink.hex - Velmora" >/dev/null || break; sleep 0.1; done
+
+# Without port access: the "Errore" box over the main window, then the end.
+NORVIK_PORT=/nonexistent/parport0 "$norvik" >/dev/null 2>&1 &
+pids+=($!)
+box=$(xdotool search --sync --onlyvisible --name "^Errore$" | head -1)
+settle 1
+screen_shot 1024x768+0+0 driver-error.png
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
