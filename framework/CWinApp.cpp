@@ -458,6 +458,10 @@ BOOL QtPromptFileName(PromptFileName& r)
                                             : r.title.toQString());
     if (!r.open && !r.fileName.IsEmpty())
         dialog.selectFile(r.fileName.toQString());
+    // The dialog adds the extension itself, so its overwrite question names
+    // the file that will be written.
+    if (!r.open && r.filterExt.GetLength() > 1)
+        dialog.setDefaultSuffix(r.filterExt.toQString().mid(1));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return FALSE;
     r.fileName = CString(dialog.selectedFiles().front());
