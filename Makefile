@@ -12,8 +12,17 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD)
 
+# The window on the simulated programmer in real time, its chip kept under
+# the user's state directory, with the sample image open.
+SIM_STATE = $${XDG_STATE_HOME:-$$HOME/.local/state}/norvik
+
 run: build
-	$(BUILD)/cli/norvik-cli dump examples/blink.hex
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display (DISPLAY and WAYLAND_DISPLAY unset); use 'xvfb-run make run', or $(BUILD)/cli/norvik-cli dump examples/blink.hex"; \
+	else \
+	  mkdir -p "$(SIM_STATE)" && \
+	  NORVIK_PORT="sim:chip=$(SIM_STATE)/sim-chip.hex" $(BUILD)/app/norvik examples/blink.hex; \
+	fi
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure

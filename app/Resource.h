@@ -2,9 +2,12 @@
 // Resource numbers and the string table.
 
 #include "framework/CString.h"
+#include "framework/Resources.h"
+#include "framework/StdIds.h"
 
 enum : UINT {
     IDR_MAINFRAME = 128,
+    IDI_DOCUMENT = 129,  // the document type's icon (a number shared with a string)
     IDS_PROGRAM_MEMORY = 129,
     IDS_EEPROM_MEMORY = 130,
     IDS_ID_WORDS = 131,
@@ -15,16 +18,30 @@ enum : UINT {
     ID_INTERFACE_READ = 32772,
     ID_INTERFACE_ERASE = 32773,
     ID_INTERFACE_UNPROTECT = 32774,
-
-    AFX_IDS_APP_TITLE = 57344,
-    AFX_IDS_IDLEMESSAGE = 57345,
 };
-
-// The text of string `id`; empty when there is none.
-CString LoadResourceString(UINT id);
 
 // Shown when the parallel port cannot be used; lines joined by CR LF.
 extern const char kDriverErrorText[];
 
 // The file and product version, the project version set in CMakeLists.txt.
 extern const char kNorvikVersion[];
+
+// The version block.
+struct VersionInfo {
+    WORD fileVersion[4];
+    WORD productVersion[4];
+    DWORD fileFlagsMask;
+    DWORD fileFlags;
+    DWORD fileOS;
+    DWORD fileType;
+    DWORD fileSubtype;
+    const char* block;  // language and code page of the string block
+    struct Entry {
+        const char* key;
+        const char* value;
+    };
+    std::vector<Entry> strings;
+    WORD language;
+    WORD codePage;
+};
+const VersionInfo& NorvikVersionInfo();

@@ -1,5 +1,20 @@
 #include "framework/CDocument.h"
 
+#include <algorithm>
+
+#include <QFileInfo>
+
+#include "framework/CDocTemplate.h"
+#include "framework/StdIds.h"
+
+IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
+
+const char kSaveChangesFmt[] = "Salvare le modifiche a %s?";
+
+MESSAGE_MAP(CDocument, CCmdTarget,
+            fw::OnCommand(ID_FILE_SAVE, &CDocument::OnFileSave),
+            fw::OnCommand(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs))
+
 void CDocument::SetPathName(const CString& path)
 {
     // The title keeps the name's own bytes, like the path.
@@ -85,8 +100,69 @@ void CDocument::ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving
     FwMessageBox(AfxGetMainWnd(), text, CString(), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CDocument::UpdateAllViews(CView* /*sender*/, LPARAM /*hint*/, CObject* /*hintObject*/)
+void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hintObject)
 {
     if (m_onUpdateViews)
         m_onUpdateViews();
+    const std::vector<CDocumentObserver*> observers = m_observers;  // one may detach while told
+    for (CDocumentObserver* o : observers)
+        o->OnDocumentUpdate(sender, hint, hintObject);  // a view skips its own change
 }
+
+void CDocument::AddObserver(CDocumentObserver* observer)
+{
+    if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void CDocument::RemoveObserver(CDocumentObserver* observer)
+{
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+BOOL CDocument::SaveModified()
+{
+    if (!IsModified())
+        return TRUE;
+    const CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
+    const CString text = CString::Formatted(kSaveChangesFmt, static_cast<LPCTSTR>(name));
+    switch (FwMessageBox(AfxGetMainWnd(), text, CString(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDYES:
+        return DoFileSave();
+    case IDNO:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CDocument::DoSave(LPCTSTR path, BOOL replace)
+{
+    CString newName = path ? CString(path) : CString();
+    if (newName.IsEmpty()) {
+        fw::PromptFileName request{FALSE, CString(), m_strPathName.IsEmpty() ? m_strTitle : m_strPathName,
+                                   CString(), CString()};
+        if (m_pDocTemplate) {
+            m_pDocTemplate->GetDocString(request.filterName, CDocTemplate::filterName);
+            m_pDocTemplate->GetDocString(request.filterExt, CDocTemplate::filterExt);
+        }
+        if (!fw::DoPromptFileName(request))
+            return FALSE;
+        newName = request.fileName;
+        // A name typed without an extension gets the document type's.
+        if (!request.filterExt.IsEmpty() && QFileInfo(newName.toQString()).suffix().isEmpty())
+            newName += request.filterExt;
+    }
+    if (!OnSaveDocument(newName))
+        return FALSE;
+    if (replace)
+        SetPathName(newName);
+    fw::AddToRecentFileList(newName);
+    return TRUE;
+}
+
+BOOL CDocument::DoFileSave() { return DoSave(m_strPathName.IsEmpty() ? nullptr : static_cast<LPCTSTR>(m_strPathName)); }
+
+void CDocument::OnFileSave() { DoFileSave(); }
+
+void CDocument::OnFileSaveAs() { DoSave(nullptr); }

@@ -5,11 +5,22 @@
 
 #include <functional>
 
+#include <vector>
+
 #include "framework/CArchive.h"
 #include "framework/CWnd.h"
 
+class CDocTemplate;
 class CObject;
 class CView;
+
+// What a document tells the windows that show it (views, frames): that its
+// data changed, or that its title or modified state may have.
+class CDocumentObserver {
+public:
+    virtual ~CDocumentObserver() = default;
+    virtual void OnDocumentUpdate(CView* sender, LPARAM hint, CObject* hintObject) = 0;
+};
 
 // Prompt numbers of the framework's error reports.
 enum : UINT {
@@ -18,6 +29,8 @@ enum : UINT {
 };
 
 class CDocument : public CCmdTarget {
+    DECLARE_DYNAMIC(CDocument)
+
 public:
     CDocument() = default;
     ~CDocument() override = default;
@@ -45,9 +58,38 @@ public:
     void UpdateAllViews(CView* sender, LPARAM hint = 0, CObject* hintObject = nullptr);
     void SetUpdateViewsHandler(std::function<void()> handler) { m_onUpdateViews = std::move(handler); }
 
+    // The windows that show the document; UpdateAllViews reaches each.
+    void AddObserver(CDocumentObserver* observer);
+    void RemoveObserver(CDocumentObserver* observer);
+
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    void SetDocTemplate(CDocTemplate* docTemplate) { m_pDocTemplate = docTemplate; }
+
+    // Before the document is replaced or the program ends: a modified
+    // document offers to save ("Salvare le modifiche a ...?", Si`, No,
+    // Annulla). FALSE when the user cancelled or the save failed: the caller
+    // then stops what it was doing.
+    virtual BOOL SaveModified();
+    // Saves to `path`, or, when it is null or the document has no file yet,
+    // asks for a name first (Save As); a name without an extension gets the
+    // template's. replace: the document takes the new name. FALSE when
+    // cancelled or failed.
+    virtual BOOL DoSave(LPCTSTR path, BOOL replace = TRUE);
+    BOOL DoFileSave();
+
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    DECLARE_MESSAGE_MAP()
+
 private:
     BOOL m_bModified = FALSE;
     CString m_strPathName;
     CString m_strTitle;
     std::function<void()> m_onUpdateViews;
+    std::vector<CDocumentObserver*> m_observers;
+    CDocTemplate* m_pDocTemplate = nullptr;
 };
+
+// The framework's save question; %s is the document's name.
+extern const char kSaveChangesFmt[];  // "Salvare le modifiche a %s?"

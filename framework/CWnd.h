@@ -1,40 +1,121 @@
 #pragma once
-// Windows, as far as the program's non-GUI code uses them: a message box
-// owned by the window, child controls by id, and messages to them. Without
-// a real window (the command-line tool) GetDlgItem finds no control.
+// Windows as the program's classes see them. A CWnd is a handle: its
+// operations go to a peer, the real window, which the GUI library attaches
+// (over a QWidget). Without a peer (the command-line tool, window-less
+// tests) the operations do nothing and the queries answer defaults:
+// GetDlgItem finds no control, SendMessage returns 0.
 
+#include "framework/CCmdTarget.h"
 #include "framework/MessageBox.h"
 
-class CCmdTarget {
+class CWnd;
+class CDataExchange;
+
+
+// Window messages the program sends to controls.
+enum : UINT {
+    BM_GETCHECK = 240,
+    BM_SETCHECK = 241,
+    PBM_SETRANGE = 1025,
+    PBM_SETPOS = 1026,
+    PBM_GETPOS = 1032,
+    PBM_GETRANGE = 1031,
+    EM_SETSEL = 177,
+};
+
+// Check states (BM_GETCHECK, BM_SETCHECK).
+enum : int {
+    BST_UNCHECKED = 0,
+    BST_CHECKED = 1,
+};
+
+// Control notifications.
+enum : UINT {
+    BN_CLICKED = 0,
+};
+
+// ShowWindow commands.
+enum : int {
+    SW_HIDE = 0,
+    SW_SHOW = 5,
+};
+
+constexpr LPARAM MAKELPARAM(unsigned low, unsigned high)
+{
+    return LPARAM((DWORD(low) & 0xFFFF) | ((DWORD(high) & 0xFFFF) << 16));
+}
+
+// The real window behind a CWnd. Implemented by the GUI library.
+class CWndPeer {
 public:
-    virtual ~CCmdTarget() = default;
+    virtual ~CWndPeer() = default;
+
+    virtual void ShowWindow(int cmd) = 0;
+    virtual BOOL IsWindowVisible() const = 0;
+    virtual void EnableWindow(BOOL enable) = 0;
+    virtual BOOL IsWindowEnabled() const = 0;
+    virtual void SetWindowText(const CString& text) = 0;
+    virtual CString GetWindowText() const = 0;
+    virtual void SetFocus() = 0;
+    virtual void Invalidate() = 0;
+    // Paints what is invalid now, without waiting for the event loop.
+    virtual void UpdateWindow() = 0;
+    virtual LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // The child control with dialog id `id`, or null.
+    virtual CWnd* GetDlgItem(int id) const = 0;
 };
 
 class CWnd : public CCmdTarget {
 public:
+    CWnd() = default;
+    ~CWnd() override = default;
+    // A copy is a window object with no window yet: peers are not shared.
+    CWnd(const CWnd&) : CCmdTarget() {}
+    CWnd& operator=(const CWnd&) { return *this; }
+
+    // The peer is owned by whoever attaches it, and detached (null) by it
+    // before the real window goes away.
+    void SetPeer(CWndPeer* peer) { m_pPeer = peer; }
+    CWndPeer* GetPeer() const { return m_pPeer; }
+
     int MessageBox(const CString& text, const CString& caption = CString(), UINT type = MB_OK)
     {
         return FwMessageBox(this, text, caption, type);
     }
 
-    virtual CWnd* GetDlgItem(int /*id*/) const { return nullptr; }
-    virtual LRESULT SendMessage(UINT /*message*/, WPARAM /*wParam*/ = 0, LPARAM /*lParam*/ = 0) { return 0; }
-};
+    virtual CWnd* GetDlgItem(int id) const { return m_pPeer ? m_pPeer->GetDlgItem(id) : nullptr; }
+    virtual LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
+        return m_pPeer ? m_pPeer->SendMessage(message, wParam, lParam) : 0;
+    }
 
-// Progress-bar messages.
-enum : UINT {
-    PBM_SETRANGE = 1025,
-    PBM_SETPOS = 1026,
-};
+    // Returns TRUE when the window was disabled before, as Windows does.
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const { return m_pPeer ? m_pPeer->IsWindowEnabled() : TRUE; }
+    void ShowWindow(int cmd);
+    BOOL IsWindowVisible() const { return m_pPeer ? m_pPeer->IsWindowVisible() : FALSE; }
+    void SetWindowText(const CString& text);
+    void GetWindowText(CString& text) const;
+    CString GetWindowText() const { return m_pPeer ? m_pPeer->GetWindowText() : CString(); }
+    void SetFocus();
+    void Invalidate(BOOL erase = TRUE);
+    void UpdateWindow();
 
-class CDialog : public CWnd {
-public:
-    explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+    // Moves data between the members and the controls through
+    // DoDataExchange: into the members (and validated) when TRUE, into the
+    // controls when FALSE. FALSE when validation failed; the user has then
+    // been told why and the offending control has the focus.
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
 protected:
-    UINT m_nIDTemplate;
-    CWnd* m_pParentWnd;
+    virtual void DoDataExchange(CDataExchange* /*pDX*/) {}
+
+private:
+    CWndPeer* m_pPeer = nullptr;
 };
+
+// The dialog classes, which used to live here.
+#include "framework/CDialog.h"
 
 // The main window of the running program, owner of its boxes; null while
 // there is none (no GUI, or before it is created).

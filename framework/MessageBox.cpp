@@ -26,7 +26,14 @@ int StderrMessageBox(const MessageBoxRequest& request)
         text.erase(p, 1);
     const CString& caption = request.caption.IsEmpty() ? AfxGetAppName() : request.caption;
     std::fprintf(stderr, "%s: %s\n", static_cast<LPCTSTR>(caption), text.c_str());
-    return (request.type & 0x0F) == MB_YESNO ? IDNO : IDOK;
+    switch (request.type & 0x0F) {
+    case MB_YESNO:
+        return IDNO;
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
 }
 
 int FwMessageBox(CWnd* owner, const CString& text, const CString& caption, UINT type)

@@ -14,6 +14,7 @@ class CWnd;
 enum : UINT {
     MB_OK = 0x00,
     MB_OKCANCEL = 0x01,
+    MB_YESNOCANCEL = 0x03,
     MB_YESNO = 0x04,
     MB_ICONERROR = 0x10,
     MB_ICONQUESTION = 0x20,
@@ -47,7 +48,8 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // The default: "caption: text" on stderr. It answers IDOK, except for a
 // Yes/No box, which it answers IDNO: without someone to ask, nothing that
-// needs a Yes (such as erasing the chip) may go ahead.
+// needs a Yes (such as erasing the chip) may go ahead; a Yes/No/Cancel
+// box (save the changes?) it answers IDCANCEL, so nothing is lost.
 int StderrMessageBox(const MessageBoxRequest& request);
 
 // The application's name, the caption of the framework's own boxes.

@@ -1,5 +1,14 @@
 #include "image/NorvikDoc.h"
 
+#include "app/Resource.h"
+
+IMPLEMENT_DYNCREATE(CNorvikDoc, CDocument)
+
+MESSAGE_MAP(CNorvikDoc, CDocument,
+            fw::OnCommand(ID_INTERFACE_WRITE, &CNorvikDoc::OnWrite),
+            fw::OnCommand(ID_INTERFACE_READ, &CNorvikDoc::OnRead),
+            fw::OnCommand(ID_INTERFACE_UNPROTECT, &CNorvikDoc::OnRemoveProtection))
+
 void CNorvikDoc::DeleteContents()
 {
     for (WORD& w : m_wProgram)

@@ -9,6 +9,8 @@
 #include "framework/CDocument.h"
 
 class CNorvikDoc : public CDocument {
+    DECLARE_DYNCREATE(CNorvikDoc)
+
 public:
     CNorvikDoc() = default;
     ~CNorvikDoc() override = default;
@@ -43,4 +45,6 @@ public:
     void OnWrite();
     void OnRead();
     void OnRemoveProtection();
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -1,12 +1,107 @@
 #include "ui/DlgIO.h"
 
+#include <initializer_list>
+
 const char kRangeErrorText[] = "Range non corretto.";
 const char kWriteResultFormat[] = "Words scritte: %d;\r\nWords immutate: %d.";
 
 CDlgIO::CDlgIO(CWnd* parent) : CDialog(IDD_DLGIO, parent) {}
 
+// The check boxes' clicks; "Cancel" is the framework's.
+MESSAGE_MAP(CDlgIO, CDialog, fw::OnCommand(IDC_PROGRAM, &CDlgIO::UpdateControls),
+            fw::OnCommand(IDC_DATA, &CDlgIO::UpdateControls), fw::OnCommand(IDC_ID, &CDlgIO::UpdateControls),
+            fw::OnCommand(IDC_CONFIG, &CDlgIO::UpdateControls), fw::OnCommand(IDC_AUTO, &CDlgIO::UpdateControls))
+
 int CDlgIO::ProgressTotal() const
 {
     return (m_bProgram ? int(m_nProgTo - m_nProgFrom + 1) : 0) + (m_bData ? int(m_nDataTo - m_nDataFrom + 1) : 0) +
            (m_bId ? 4 : 0) + (m_bConfig ? 1 : 0);
+}
+
+void CDlgIO::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_PROGRAM, m_bProgram);
+    DDX_Check(pDX, IDC_DATA, m_bData);
+    DDX_Check(pDX, IDC_ID, m_bId);
+    DDX_Check(pDX, IDC_CONFIG, m_bConfig);
+    DDX_Text(pDX, IDC_PROG_FROM, m_nProgFrom);
+    DDV_MinMaxUInt(pDX, m_nProgFrom, 0, 1023);
+    DDX_Text(pDX, IDC_PROG_TO, m_nProgTo);
+    DDV_MinMaxUInt(pDX, m_nProgTo, 0, 1023);
+    DDX_Text(pDX, IDC_DATA_FROM, m_nDataFrom);
+    DDV_MinMaxUInt(pDX, m_nDataFrom, 0, 63);
+    DDX_Text(pDX, IDC_DATA_TO, m_nDataTo);
+    DDV_MinMaxUInt(pDX, m_nDataTo, 0, 63);
+    DDX_Check(pDX, IDC_AUTO, m_bAuto);
+}
+
+BOOL CDlgIO::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    UpdateControls();
+    if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
+        bar->SendMessage(PBM_SETPOS, 0);
+    return TRUE;
+}
+
+namespace {
+
+BOOL Checked(const CWnd& dlg, int id)
+{
+    CWnd* c = dlg.GetDlgItem(id);
+    return c && c->SendMessage(BM_GETCHECK) == BST_CHECKED;
+}
+
+void Enable(const CWnd& dlg, int id, BOOL enable)
+{
+    if (CWnd* c = dlg.GetDlgItem(id))
+        c->EnableWindow(enable);
+}
+
+} // namespace
+
+void CDlgIO::UpdateControls()
+{
+    const BOOL p = Checked(*this, IDC_PROGRAM), d = Checked(*this, IDC_DATA);
+    const BOOL i = Checked(*this, IDC_ID), c = Checked(*this, IDC_CONFIG);
+    for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG})
+        Enable(*this, id, TRUE);
+    for (int id : std::initializer_list<int>{IDC_PROG_FROM_LABEL, IDC_PROG_TO_LABEL, IDC_PROG_FROM, IDC_PROG_TO})
+        Enable(*this, id, p);
+    for (int id : std::initializer_list<int>{IDC_DATA_FROM_LABEL, IDC_DATA_TO_LABEL, IDC_DATA_FROM, IDC_DATA_TO})
+        Enable(*this, id, d);
+    Enable(*this, IDOK, p || d || i || c);
+    Enable(*this, IDCANCEL, TRUE);
+    Enable(*this, IDC_AUTO, m_bWrite);
+    UpdateWindow();
+}
+
+void CDlgIO::DisableAllControls()
+{
+    for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_PROG_FROM_LABEL, IDC_PROG_TO_LABEL, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA,
+                   IDC_DATA_FROM_LABEL, IDC_DATA_TO_LABEL, IDC_DATA_FROM, IDC_DATA_TO, IDC_ID, IDC_CONFIG, IDOK,
+                   IDCANCEL, IDC_AUTO})
+        Enable(*this, id, FALSE);
+    UpdateWindow();
+}
+
+void CDlgIO::OnOK()
+{
+    m_nUnchanged = 0;
+    m_nDone = 0;
+    if (!UpdateData(TRUE))
+        return;  // the framework has said what is wrong
+    if (m_nProgFrom > m_nProgTo || m_nDataFrom > m_nDataTo) {
+        MessageBox(kRangeErrorText, CString(), 0);
+        return;
+    }
+    DisableAllControls();
+    if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
+        bar->SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, unsigned(ProgressTotal())));
+    // The engine runs here, on the thread that owns the port; the windows
+    // keep painting while it does (the progress bar pumps them) but take
+    // no input until it returns.
+    RunTransfer();
+    CDialog::OnOK();
 }

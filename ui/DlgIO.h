@@ -5,18 +5,23 @@
 
 #include <functional>
 
-#include "framework/CWnd.h"
+#include "app/Dialogs.h"
+#include "framework/CDialog.h"
 
 class CNorvikDoc;
-
-enum : int {
-    IDD_DLGIO = 130,
-    IDC_PROGRESS = 1004,
-};
 
 class CDlgIO : public CDialog {
 public:
     explicit CDlgIO(CWnd* parent = nullptr);
+    ~CDlgIO() override = default;
+
+    BOOL OnInitDialog() override;
+    // "Go!": validates, disables the dialog, runs the engine, closes with IDOK.
+    void OnOK() override;
+    // The enabling rule: the range rows follow their check boxes, "Go!"
+    // wants a block, "Auto" belongs to writing.
+    void UpdateControls();
+    void DisableAllControls();
 
     BOOL m_bProgram = FALSE;
     BOOL m_bData = FALSE;
@@ -54,6 +59,11 @@ public:
 
     void RunTransfer();
     void StepProgress();
+
+    DECLARE_MESSAGE_MAP()
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
 };
 
 // The texts the dialog and its commands show.

@@ -1,0 +1,7 @@
+#include "app/AboutDlg.h"
+
+void ShowAboutBox()
+{
+    CAboutDlg aboutDlg;
+    aboutDlg.DoModal();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The About box, dialog 100: the icon, "Norvik Versione 1.3" and a second line.
+
+#include "app/Dialogs.h"
+#include "framework/CDialog.h"
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+    ~CAboutDlg() override = default;
+
+protected:
+    void DoDataExchange(CDataExchange* /*pDX*/) override {}
+};
+
+// The application's About command: the box, modal over the main window;
+// its result is not looked at.
+void ShowAboutBox();

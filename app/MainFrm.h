@@ -1,0 +1,21 @@
+#pragma once
+// The main window: toolbar and status bar around the hex-dump view.
+
+#include "framework/CFrameWnd.h"
+
+class CMainFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+
+public:
+    CMainFrame() = default;
+    ~CMainFrame() override = default;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+};
+
+// The status bar's panes, in order.
+extern const UINT kIndicators[4];

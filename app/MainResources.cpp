@@ -1,0 +1,95 @@
+// Menu 128, accelerator table 128, toolbar 128, the icons and the version
+// block: the main window's resources.
+
+#include "app/Resource.h"
+
+const std::vector<MENUITEM>* AfxFindMenu(UINT id)
+{
+    using M = MENUITEM;
+    static const std::vector<MENUITEM> menu = {
+        M::Popup("&File", {M::Item(ID_FILE_NEW, "&Nuovo\tCtrl+N"),
+                           M::Item(ID_FILE_OPEN, "&Apri...\tCtrl+A"),
+                           M::Item(ID_FILE_SAVE, "&Salva\tCtrl+S"),
+                           M::Item(ID_FILE_SAVE_AS, "Sa&lva con nome..."),
+                           M::Separator(),
+                           M::Item(ID_FILE_MRU_FILE1, "Ultimo file usato", TRUE),
+                           M::Separator(),
+                           M::Item(ID_APP_EXIT, "&Esci")}),
+        M::Popup("Interfaccia", {M::Item(ID_INTERFACE_WRITE, "Scrivi..."),
+                                 M::Item(ID_INTERFACE_READ, "Leggi..."),
+                                 M::Item(ID_INTERFACE_ERASE, "Cancella...", TRUE),
+                                 M::Item(ID_INTERFACE_UNPROTECT, "Rimuovi protezione...")}),
+        M::Popup("&Visualizza", {M::Item(ID_VIEW_TOOLBAR, "Barra degli st&rumenti"),
+                                 M::Item(ID_VIEW_STATUS_BAR, "Barra di st&ato")}),
+        M::Popup("&?", {M::Item(ID_APP_ABOUT, "Infor&mazioni su Norvik...")}),
+    };
+    return id == IDR_MAINFRAME ? &menu : nullptr;
+}
+
+std::span<const ACCEL> AfxFindAccelerators(UINT id)
+{
+    static const ACCEL table[] = {
+        {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
+        {FVIRTKEY | FCONTROL, 'A', ID_FILE_OPEN},
+        {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
+        {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
+        {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+        {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
+        {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+        {FVIRTKEY | FALT, VK_BACK, ID_EDIT_UNDO},
+        {FVIRTKEY | FSHIFT, VK_DELETE, ID_EDIT_CUT},
+        {FVIRTKEY | FCONTROL, VK_INSERT, ID_EDIT_COPY},
+        {FVIRTKEY | FSHIFT, VK_INSERT, ID_EDIT_PASTE},
+        {FVIRTKEY, VK_F6, ID_NEXT_PANE},
+        {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
+    };
+    if (id == IDR_MAINFRAME)
+        return table;
+    return {};
+}
+
+const TOOLBARRES* AfxFindToolBar(UINT id)
+{
+    static const TOOLBARRES toolbar = {16, 15, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_APP_ABOUT},
+                                       ":/norvik/toolbar128.png"};
+    return id == IDR_MAINFRAME ? &toolbar : nullptr;
+}
+
+std::span<const char* const> AfxFindIcon(UINT id)
+{
+    static const char* const app[] = {":/norvik/icon128-16.png", ":/norvik/icon128-32.png", ":/norvik/icon128-48.png"};
+    static const char* const doc[] = {":/norvik/icon129-16.png", ":/norvik/icon129-32.png", ":/norvik/icon129-48.png"};
+    if (id == IDR_MAINFRAME)
+        return app;
+    if (id == IDI_DOCUMENT)
+        return doc;
+    return {};
+}
+
+const VersionInfo& NorvikVersionInfo()
+{
+    static const VersionInfo info = {
+        {NORVIK_VERSION_MAJOR, NORVIK_VERSION_MINOR, NORVIK_VERSION_PATCH, NORVIK_VERSION_TWEAK},
+        {NORVIK_VERSION_MAJOR, NORVIK_VERSION_MINOR, NORVIK_VERSION_PATCH, NORVIK_VERSION_TWEAK},
+        0x3F,
+        0,
+        4,  // VOS__WINDOWS32
+        1,  // VFT_APP
+        0,
+        "040904b0",
+        {
+            {"Comments", "Programmatore di PIC16C84 su porta parallela"},
+            {"CompanyName", "Marwen Corporation"},
+            {"FileDescription", "Norvik: programmatore di PIC16C84"},
+            {"FileVersion", NORVIK_VERSION_COMMAS},
+            {"InternalName", "Norvik"},
+            {"LegalCopyright", "Copyright (C) Marwen Corporation"},
+            {"OriginalFilename", "norvik"},
+            {"ProductName", "Norvik"},
+            {"ProductVersion", NORVIK_VERSION_COMMAS},
+        },
+        0x0409,
+        1200,
+    };
+    return info;
+}

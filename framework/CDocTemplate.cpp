@@ -1,0 +1,74 @@
+#include "framework/CDocTemplate.h"
+
+#include "framework/CDocument.h"
+
+namespace fw {
+
+const char kUntitled[] = "Senza nome";
+
+namespace {
+PromptFileNameHandler& FileNameHandler()
+{
+    static PromptFileNameHandler handler;
+    return handler;
+}
+std::function<void(const CString&)>& RecentHandler()
+{
+    static std::function<void(const CString&)> handler;
+    return handler;
+}
+} // namespace
+
+PromptFileNameHandler SetPromptFileNameHandler(PromptFileNameHandler handler)
+{
+    PromptFileNameHandler previous = std::move(FileNameHandler());
+    FileNameHandler() = std::move(handler);
+    return previous;
+}
+
+BOOL DoPromptFileName(PromptFileName& request)
+{
+    return FileNameHandler() ? FileNameHandler()(request) : FALSE;
+}
+
+void SetRecentFileHandler(std::function<void(const CString&)> handler) { RecentHandler() = std::move(handler); }
+
+void AddToRecentFileList(const CString& path)
+{
+    if (RecentHandler())
+        RecentHandler()(path);
+}
+
+} // namespace fw
+
+CDocTemplate::CDocTemplate(UINT idResource, const CString& docStrings, const CRuntimeClass* docClass,
+                           const CRuntimeClass* frameClass, const CRuntimeClass* viewClass)
+    : m_pDocClass(docClass), m_pFrameClass(frameClass), m_pViewClass(viewClass), m_nIDResource(idResource),
+      m_strDocStrings(docStrings)
+{
+}
+
+BOOL CDocTemplate::GetDocString(CString& text, DocStringIndex index) const
+{
+    const std::string& all = m_strDocStrings.str();
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) {
+        const size_t nl = all.find('\n', start);
+        if (nl == std::string::npos) {
+            text.Empty();
+            return FALSE;
+        }
+        start = nl + 1;
+    }
+    const size_t end = all.find('\n', start);
+    text = CString(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    return !text.IsEmpty();
+}
+
+void CDocTemplate::SetDefaultTitle(CDocument* doc) const
+{
+    CString title;
+    if (!GetDocString(title, docName))
+        title = fw::kUntitled;
+    doc->SetTitle(title);
+}

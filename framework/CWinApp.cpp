@@ -1,0 +1,506 @@
+#include "framework/CWinApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include "framework/Resources.h"
+#include "framework/ShellRegistration.h"
+#include "framework/StdIds.h"
+#include "framework/WidgetDialogs.h"
+
+namespace {
+CWinApp* g_app = nullptr;
+const char kRecentGroup[] = "Recent File List";
+const char kOpenPrompt[] = "Apre questo documento";
+} // namespace
+
+CWinThread* AfxGetThread() { return g_app; }
+CWinApp* AfxGetApp() { return g_app; }
+
+int CWinThread::Run() { return QApplication::instance() ? QApplication::exec() : 0; }
+
+// ---------------------------------------------------------------- template
+
+CSingleDocTemplate::CSingleDocTemplate(UINT idResource, const CRuntimeClass* docClass,
+                                       const CRuntimeClass* frameClass, const CRuntimeClass* viewClass)
+    : CDocTemplate(idResource, LoadResourceString(idResource), docClass, frameClass, viewClass)
+{
+}
+
+CSingleDocTemplate::~CSingleDocTemplate() { CloseAll(); }
+
+void CSingleDocTemplate::CloseAll()
+{
+    m_pFrame.reset();
+    m_pOnlyDoc.reset();
+}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
+{
+    bool created = false;
+    if (m_pOnlyDoc) {
+        if (!m_pOnlyDoc->SaveModified())
+            return nullptr;
+    } else {
+        CObject* object = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
+        auto* doc = dynamic_cast<CDocument*>(object);
+        if (!doc) {
+            delete object;
+            return nullptr;
+        }
+        m_pOnlyDoc.reset(doc);
+        m_pOnlyDoc->SetDocTemplate(this);
+        created = true;
+    }
+    CDocument* doc = m_pOnlyDoc.get();
+
+    if (!m_pFrame) {
+        CObject* object = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
+        auto* frame = dynamic_cast<CFrameWnd*>(object);
+        if (!frame) {
+            delete object;
+            m_pOnlyDoc.reset();
+            return nullptr;
+        }
+        CCreateContext context{m_pViewClass, doc, this};
+        std::unique_ptr<CFrameWnd> owned(frame);
+        if (!frame->LoadFrame(m_nIDResource, &context)) {
+            if (created)
+                m_pOnlyDoc.reset();
+            return nullptr;
+        }
+        m_pFrame = std::move(owned);
+        if (CWinApp* app = AfxGetApp(); app && !app->m_pMainWnd)
+            app->m_pMainWnd = m_pFrame.get();
+        if (!AfxGetMainWnd())
+            AfxSetMainWnd(m_pFrame.get());
+    }
+
+    if (!path) {
+        SetDefaultTitle(doc);
+        if (!doc->OnNewDocument()) {
+            if (created) {
+                m_pFrame.reset();
+                m_pOnlyDoc.reset();
+            }
+            return nullptr;
+        }
+    } else {
+        const BOOL wasModified = doc->IsModified();
+        doc->SetModifiedFlag(FALSE);
+        if (!doc->OnOpenDocument(path)) {
+            if (created) {
+                m_pFrame.reset();
+                m_pOnlyDoc.reset();
+                if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && !GetFrame())
+                    app->m_pMainWnd = nullptr;
+                AfxSetMainWnd(nullptr);
+            } else if (!doc->IsModified()) {
+                // The file never reached the document: it is as it was.
+                doc->SetModifiedFlag(wasModified);
+            } else {
+                // A load that failed half-way: start over from a new document.
+                SetDefaultTitle(doc);
+                doc->OnNewDocument();
+                m_pFrame->InitialUpdateFrame(doc, makeVisible);
+            }
+            return nullptr;
+        }
+        doc->SetPathName(path);
+        fw::AddToRecentFileList(doc->GetPathName());
+    }
+    m_pFrame->InitialUpdateFrame(doc, makeVisible);
+    return doc;
+}
+
+// ---------------------------------------------------------------- command line
+
+void CCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL /*last*/)
+{
+    if (flag || !param)
+        return;
+    if (m_strFileName.IsEmpty()) {
+        m_strFileName = param;
+        m_nShellCommand = FileOpen;
+    }
+}
+
+// ---------------------------------------------------------------- recent files
+
+void CRecentFileList::Add(const CString& path)
+{
+    const QString abs = QFileInfo(path.toQString()).absoluteFilePath();
+    std::erase_if(m_files, [&](const CString& f) { return f.toQString() == abs; });
+    m_files.insert(m_files.begin(), CString(abs));
+    if (int(m_files.size()) > m_nSize)
+        m_files.resize(size_t(m_nSize));
+}
+
+void CRecentFileList::Remove(int index)
+{
+    if (index >= 0 && index < int(m_files.size()))
+        m_files.erase(m_files.begin() + index);
+}
+
+void CRecentFileList::ReadList(QSettings& settings)
+{
+    m_files.clear();
+    settings.beginGroup(kRecentGroup);
+    for (int i = 1; i <= m_nSize; ++i) {
+        const QString f = settings.value(QStringLiteral("File%1").arg(i)).toString();
+        if (!f.isEmpty())
+            m_files.emplace_back(f);
+    }
+    settings.endGroup();
+}
+
+void CRecentFileList::WriteList(QSettings& settings) const
+{
+    settings.beginGroup(kRecentGroup);
+    settings.remove(QString());
+    for (size_t i = 0; i < m_files.size(); ++i)
+        settings.setValue(QStringLiteral("File%1").arg(i + 1), m_files[i].toQString());
+    settings.endGroup();
+}
+
+// ---------------------------------------------------------------- application
+
+MESSAGE_MAP(CWinApp, CCmdTarget,
+            fw::OnCommand(ID_APP_EXIT, &CWinApp::OnAppExit),
+            fw::OnUpdateCommand(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu))
+
+CWinApp::CWinApp(LPCTSTR appName) : m_pszAppName(appName ? appName : "")
+{
+    g_app = this;
+}
+
+CWinApp::~CWinApp()
+{
+    CloseAllDocuments();
+    fw::SetRecentFileHandler(nullptr);
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+void CWinApp::CloseAllDocuments()
+{
+    for (auto& t : m_templates)
+        if (auto* sdi = dynamic_cast<CSingleDocTemplate*>(t.get()))
+            sdi->CloseAll();
+    if (AfxGetMainWnd() == m_pMainWnd)
+        AfxSetMainWnd(nullptr);
+    m_pMainWnd = nullptr;
+}
+
+void CWinApp::SetRegistryKey(LPCTSTR key)
+{
+    m_pszRegistryKey = key ? key : "";
+    if (m_pszAppName.IsEmpty())
+        m_pszAppName = LoadResourceString(AFX_IDS_APP_TITLE);
+    QCoreApplication::setOrganizationName(m_pszRegistryKey.toQString());
+    QCoreApplication::setApplicationName(m_pszAppName.toQString());
+}
+
+std::unique_ptr<QSettings> CWinApp::GetSettings() const
+{
+    if (m_pszRegistryKey.IsEmpty())
+        return nullptr;
+    // The path is worked out at every call, so a changed XDG_CONFIG_HOME
+    // (a test's temporary home) is honoured.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString name = m_pszAppName.IsEmpty() ? LoadResourceString(AFX_IDS_APP_TITLE).toQString()
+                                                : m_pszAppName.toQString();
+    return std::make_unique<QSettings>(dir + '/' + m_pszRegistryKey.toQString() + '/' + name + ".conf",
+                                       QSettings::IniFormat);
+}
+
+void CWinApp::LoadStdProfileSettings(UINT maxMRU)
+{
+    const int size = int(maxMRU > 16 ? 16 : maxMRU);
+    m_pRecentFileList = size > 0 ? std::make_unique<CRecentFileList>(size) : nullptr;
+    if (m_pRecentFileList)
+        if (auto settings = GetSettings())
+            m_pRecentFileList->ReadList(*settings);
+    fw::SetRecentFileHandler([this](const CString& path) { AddToRecentFileList(path); });
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) { m_templates.emplace_back(docTemplate); }
+
+CSingleDocTemplate* CWinApp::GetSingleTemplate() const
+{
+    for (const auto& t : m_templates)
+        if (auto* sdi = dynamic_cast<CSingleDocTemplate*>(t.get()))
+            return sdi;
+    return nullptr;
+}
+
+void CWinApp::RegisterShellFileTypes(BOOL /*compat*/)
+{
+    CDocTemplate* t = GetSingleTemplate();
+    if (!t)
+        return;
+    fw::ShellRegistration r;
+    r.exePath = m_pszExeName.IsEmpty() ? QCoreApplication::applicationFilePath() : m_pszExeName.toQString();
+    r.appName = (m_pszAppName.IsEmpty() ? LoadResourceString(AFX_IDS_APP_TITLE) : m_pszAppName).toQString();
+    CString s;
+    t->GetDocString(s, CDocTemplate::regFileTypeId);
+    r.docTypeId = s.toQString();
+    t->GetDocString(s, CDocTemplate::regFileTypeName);
+    r.docTypeName = s.toQString();
+    t->GetDocString(s, CDocTemplate::filterExt);
+    r.extension = s.toQString();
+    r.appIcon = t->GetResourceId();
+    r.docIcon = t->GetResourceId() + 1;
+    if (!r.docTypeId.isEmpty() && !r.extension.isEmpty())
+        fw::RegisterShell(r);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info)
+{
+    for (int i = 1; i < m_argc; ++i) {
+        const char* p = m_argv[i];
+        const BOOL flag = (p[0] == '-' && p[1] != '\0') ? TRUE : FALSE;
+        info.ParseParam(flag ? p + 1 : p, flag, i == m_argc - 1);
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
+{
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(info.m_strFileName) != nullptr;
+    default:
+        return TRUE;
+    }
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR path)
+{
+    CSingleDocTemplate* t = GetSingleTemplate();
+    return t ? t->OpenDocumentFile(path) : nullptr;
+}
+
+void CWinApp::AddToRecentFileList(LPCTSTR path)
+{
+    if (m_pRecentFileList && path && *path)
+        m_pRecentFileList->Add(path);
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    CSingleDocTemplate* t = GetSingleTemplate();
+    return !t || !t->GetDocument() || t->GetDocument()->SaveModified();
+}
+
+int CWinApp::ExitInstance()
+{
+    if (m_pRecentFileList)
+        if (auto settings = GetSettings()) {
+            m_pRecentFileList->WriteList(*settings);
+            settings->sync();
+        }
+    return 0;
+}
+
+void CWinApp::OnFileNew()
+{
+    if (CSingleDocTemplate* t = GetSingleTemplate())
+        t->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen()
+{
+    CSingleDocTemplate* t = GetSingleTemplate();
+    if (!t)
+        return;
+    fw::PromptFileName request{TRUE, CString(), CString(), CString(), CString()};
+    t->GetDocString(request.filterName, CDocTemplate::filterName);
+    t->GetDocString(request.filterExt, CDocTemplate::filterExt);
+    if (fw::DoPromptFileName(request))
+        OpenDocumentFile(request.fileName);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        frame->OnClose();
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT id)
+{
+    if (!m_pRecentFileList)
+        return FALSE;
+    const int index = int(id - ID_FILE_MRU_FILE1);
+    if (index < 0 || index >= int(m_pRecentFileList->Files().size()))
+        return FALSE;
+    const CString path = m_pRecentFileList->Files()[size_t(index)];
+    if (!OpenDocumentFile(path)) {
+        // Gone or unreadable (the framework said why): no longer offered.
+        // A save question answered Cancel leaves the entry alone.
+        if (!QFileInfo(path.toQString()).isFile() || !QFileInfo(path.toQString()).isReadable())
+            m_pRecentFileList->Remove(index);
+    }
+    return TRUE;
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pRecentFileList && !m_pRecentFileList->Files().empty());
+}
+
+BOOL CWinApp::OnCmdMsg(UINT id, CCmdUI* pCmdUI)
+{
+    if (m_pRecentFileList && id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + UINT(m_pRecentFileList->GetSize())) {
+        const bool present = int(id - ID_FILE_MRU_FILE1) < int(m_pRecentFileList->Files().size());
+        if (pCmdUI) {
+            pCmdUI->Enable(present);
+            return TRUE;
+        }
+        return present ? OnOpenRecentFile(id) : FALSE;
+    }
+    return CWinThread::OnCmdMsg(id, pCmdUI);
+}
+
+void CWinApp::UpdateRecentFileMenu(CFrameWnd* /*frame*/, QMenu* menu)
+{
+    if (!m_pRecentFileList)
+        return;
+    // The entries (or the grayed placeholder) sit where the placeholder
+    // item stands in the resource.
+    QList<QAction*> actions = menu->actions();
+    int first = -1;
+    for (int i = 0; i < actions.size(); ++i) {
+        const UINT id = CFrameWnd::CommandOf(actions[i]);
+        if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST) {
+            if (first < 0)
+                first = i;
+        }
+    }
+    if (first < 0)
+        return;
+    QAction* placeholder = actions[first];
+    QAction* before = nullptr;
+    for (int i = first + 1; i < actions.size(); ++i) {
+        const UINT id = CFrameWnd::CommandOf(actions[i]);
+        if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST)
+            continue;
+        before = actions[i];
+        break;
+    }
+    // Remove all but the placeholder, then reuse it for entry 1.
+    for (int i = first + 1; i < actions.size() && actions[i] != before; ++i)
+        delete actions[i];
+    const std::vector<CString>& files = m_pRecentFileList->Files();
+    if (!placeholder->property("norvikPlaceholderText").isValid())
+        placeholder->setProperty("norvikPlaceholderText", placeholder->text());
+    if (files.empty()) {
+        placeholder->setText(placeholder->property("norvikPlaceholderText").toString());
+        placeholder->setStatusTip(QString::fromUtf8(kOpenPrompt));
+        placeholder->setProperty("norvikGrayed", true);
+        return;
+    }
+    placeholder->setProperty("norvikGrayed", false);
+    const QString home = QDir::homePath();
+    for (size_t i = 0; i < files.size(); ++i) {
+        QString shown = files[i].toQString();
+        if (shown.startsWith(home + '/'))
+            shown = '~' + shown.mid(home.size());
+        shown.replace('&', QStringLiteral("&&"));
+        const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(shown);
+        const UINT id = ID_FILE_MRU_FILE1 + UINT(i);
+        QAction* a = placeholder;
+        if (i > 0) {
+            a = new QAction(menu);
+            menu->insertAction(before, a);
+            a->setProperty("norvikCommand", id);
+            auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+            QObject::connect(a, &QAction::triggered, menu, [frame, id] {
+                if (frame)
+                    frame->ExecuteCommand(id);
+            });
+        }
+        a->setText(text);
+        a->setStatusTip(QString::fromUtf8(kOpenPrompt));
+    }
+}
+
+// ---------------------------------------------------------------- start
+
+namespace fw {
+
+namespace {
+
+// Qt's file dialog (not the desktop's), so its texts follow Qt's Italian
+// translation; filter "NAME" then the all-files entry.
+BOOL QtPromptFileName(PromptFileName& r)
+{
+    QStringList filters;
+    if (!r.filterName.IsEmpty())
+        filters << r.filterName.toQString();
+    filters << QStringLiteral("Tutti i file (*)");
+    QFileDialog dialog(WidgetOf(AfxGetMainWnd()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilters(filters);
+    dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(r.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setWindowTitle(r.title.IsEmpty() ? (r.open ? QStringLiteral("Apri") : QStringLiteral("Salva con nome"))
+                                            : r.title.toQString());
+    if (!r.open && !r.fileName.IsEmpty())
+        dialog.selectFile(r.fileName.toQString());
+    // The dialog adds the extension itself, so its overwrite question names
+    // the file that will be written.
+    if (!r.open && r.filterExt.GetLength() > 1)
+        dialog.setDefaultSuffix(r.filterExt.toQString().mid(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return FALSE;
+    r.fileName = CString(dialog.selectedFiles().front());
+    return TRUE;
+}
+
+} // namespace
+
+void InitGui()
+{
+    // Qt's own texts (standard buttons, file dialog) in Italian, whatever the
+    // user's locale: the program's texts are Italian.
+    static QTranslator qt;
+    if (qt.isEmpty() && qt.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt);
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    InstallWidgetDialogs();
+    SetIconProvider([](UINT id) { return LoadResourceIcon(id); });
+    SetPromptFileNameHandler(QtPromptFileName);
+}
+
+} // namespace fw
+
+int AfxWinMain(int argc, char** argv)
+{
+    CWinApp* app = AfxGetApp();
+    QApplication qapp(argc, argv);
+    if (!app)
+        return 1;
+    app->m_argc = argc;  // Qt has taken out its own options
+    app->m_argv = argv;
+    app->m_pszExeName = CString(QCoreApplication::applicationFilePath());
+    fw::InitGui();
+    int status = 1;
+    if (app->InitInstance()) {
+        app->Run();
+        status = 0;
+    }
+    app->ExitInstance();
+    app->CloseAllDocuments();
+    return status;
+}

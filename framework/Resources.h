@@ -1,0 +1,61 @@
+#pragma once
+// Resource types: menus, accelerator tables and toolbars as typed tables.
+// The application defines its resources and the lookups by number below;
+// strings come from LoadResourceString.
+
+#include <span>
+#include <vector>
+
+#include "framework/CString.h"
+
+struct MENUITEM {
+    enum Kind { item, separator, popup };
+    Kind kind;
+    UINT nID;           // item
+    const char* text;   // item and popup; & marks the access key, \t the key's name
+    BOOL bGrayed;
+    std::vector<MENUITEM> items;  // popup
+
+    static MENUITEM Item(UINT id, const char* text, BOOL grayed = FALSE) { return {item, id, text, grayed, {}}; }
+    static MENUITEM Separator() { return {separator, 0, "", FALSE, {}}; }
+    static MENUITEM Popup(const char* text, std::vector<MENUITEM> items) { return {popup, 0, text, FALSE, std::move(items)}; }
+};
+
+// Accelerator flags.
+enum : BYTE {
+    FVIRTKEY = 0x01,
+    FSHIFT = 0x04,
+    FCONTROL = 0x08,
+    FALT = 0x10,
+};
+
+// Virtual keys used by accelerators (letters and digits are their ASCII codes).
+enum : WORD {
+    VK_BACK = 0x08,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_F6 = 0x75,
+};
+
+struct ACCEL {
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+};
+
+struct TOOLBARRES {
+    int nWidth;           // one button image
+    int nHeight;
+    std::vector<UINT> items;  // commands in order; 0 is a separator
+    const char* bitmap;   // the images side by side, in button order (a Qt resource path)
+};
+
+// Lookups by number, defined by the application. Null or empty: none.
+const std::vector<MENUITEM>* AfxFindMenu(UINT id);
+std::span<const ACCEL> AfxFindAccelerators(UINT id);
+const TOOLBARRES* AfxFindToolBar(UINT id);
+// The pictures of icon `id`, one Qt resource path per size; empty: none.
+std::span<const char* const> AfxFindIcon(UINT id);
+
+// The text of string `id`; empty when there is none.
+CString LoadResourceString(UINT id);

@@ -1,0 +1,605 @@
+#include "framework/WidgetDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVariant>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace fw {
+
+// ---- WidgetPeer ---------------------------------------------------------------
+
+struct WidgetPeer::Child {
+    int id;
+    std::unique_ptr<CWnd> wnd;
+    std::unique_ptr<WidgetPeer> peer;
+};
+
+WidgetPeer::WidgetPeer(QWidget* widget) : m_widget(widget) {}
+
+WidgetPeer::~WidgetPeer()
+{
+    for (auto& c : m_children)
+        c->wnd->SetPeer(nullptr);
+}
+
+CWnd* WidgetPeer::AddChild(int id, QWidget* child)
+{
+    auto c = std::make_unique<Child>();
+    c->id = id;
+    c->wnd = std::make_unique<CWnd>();
+    c->peer = std::make_unique<WidgetPeer>(child);
+    c->wnd->SetPeer(c->peer.get());
+    m_children.push_back(std::move(c));
+    return m_children.back()->wnd.get();
+}
+
+void WidgetPeer::ShowWindow(int cmd) { m_widget->setVisible(cmd != SW_HIDE); }
+BOOL WidgetPeer::IsWindowVisible() const { return m_widget->isVisible(); }
+void WidgetPeer::EnableWindow(BOOL enable) { m_widget->setEnabled(enable != FALSE); }
+BOOL WidgetPeer::IsWindowEnabled() const { return m_widget->isEnabled(); }
+
+void WidgetPeer::SetWindowText(const CString& text)
+{
+    const QString t = text.toQString();
+    if (auto* e = qobject_cast<QLineEdit*>(m_widget))
+        e->setText(t);
+    else if (auto* b = qobject_cast<QAbstractButton*>(m_widget))
+        b->setText(t);
+    else if (auto* l = qobject_cast<QLabel*>(m_widget))
+        l->setText(t);
+    else if (auto* g = qobject_cast<QGroupBox*>(m_widget))
+        g->setTitle(t);
+    else if (!qobject_cast<QProgressBar*>(m_widget))
+        m_widget->setWindowTitle(t);
+}
+
+CString WidgetPeer::GetWindowText() const
+{
+    if (auto* e = qobject_cast<QLineEdit*>(m_widget))
+        return CString(e->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(m_widget))
+        return CString(b->text());
+    if (auto* l = qobject_cast<QLabel*>(m_widget))
+        return CString(l->text());
+    if (auto* g = qobject_cast<QGroupBox*>(m_widget))
+        return CString(g->title());
+    if (qobject_cast<QProgressBar*>(m_widget))
+        return CString();
+    return CString(m_widget->windowTitle());
+}
+
+void WidgetPeer::SetFocus() { m_widget->setFocus(Qt::OtherFocusReason); }
+void WidgetPeer::Invalidate() { m_widget->update(); }
+
+void WidgetPeer::UpdateWindow()
+{
+    if (m_widget->isVisible())
+        m_widget->repaint();
+}
+
+LRESULT WidgetPeer::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (auto* check = qobject_cast<QCheckBox*>(m_widget)) {
+        switch (message) {
+        case BM_GETCHECK:
+            return check->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+        case BM_SETCHECK:
+            check->setChecked(wParam == BST_CHECKED);
+            return 0;
+        }
+    }
+    if (auto* bar = qobject_cast<QProgressBar*>(m_widget)) {
+        switch (message) {
+        case PBM_SETRANGE: {
+            const LRESULT previous = MAKELPARAM(unsigned(bar->minimum()), unsigned(bar->maximum()));
+            const int lo = int(lParam & 0xFFFF), hi = int((lParam >> 16) & 0xFFFF);
+            bar->setRange(lo, std::max(lo, hi));
+            return previous;
+        }
+        case PBM_SETPOS: {
+            // The bar clamps to its range, and shows the new position at once:
+            // the caller is usually busy and returns to no event loop soon.
+            const LRESULT previous = bar->value() < bar->minimum() ? bar->minimum() : bar->value();
+            bar->setValue(std::clamp(int(wParam), bar->minimum(), bar->maximum()));
+            if (bar->isVisible()) {
+                UpdateWindow();
+                KeepAlive();
+            }
+            return previous;
+        }
+        case PBM_GETPOS:
+            return bar->value() < bar->minimum() ? bar->minimum() : bar->value();
+        case PBM_GETRANGE:
+            return wParam ? bar->minimum() : bar->maximum();
+        }
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) {
+        if (message == EM_SETSEL) {
+            if (lParam < 0 || int(lParam) >= edit->text().size())
+                edit->setSelection(int(wParam), edit->text().size() - int(wParam));
+            else
+                edit->setSelection(int(wParam), int(lParam) - int(wParam));
+            return 0;
+        }
+    }
+    return 0;
+}
+
+CWnd* WidgetPeer::GetDlgItem(int id) const
+{
+    for (const auto& c : m_children)
+        if (c->id == id)
+            return c->wnd.get();
+    return nullptr;
+}
+
+QWidget* WidgetOf(const CWnd* wnd)
+{
+    if (!wnd)
+        return nullptr;
+    auto* peer = dynamic_cast<WidgetPeer*>(wnd->GetPeer());
+    return peer ? peer->Widget() : nullptr;
+}
+
+namespace {
+const char kDialogProperty[] = "norvikDialog";
+}
+
+CDialog* DialogOf(const QWidget* window)
+{
+    return window ? static_cast<CDialog*>(window->property(kDialogProperty).value<void*>()) : nullptr;
+}
+
+// ---- Icons ----------------------------------------------------------------------
+
+namespace {
+std::function<QIcon(UINT)>& IconProvider()
+{
+    static std::function<QIcon(UINT)> provider;
+    return provider;
+}
+} // namespace
+
+void SetIconProvider(std::function<QIcon(UINT id)> provider) { IconProvider() = std::move(provider); }
+
+QIcon ResourceIcon(UINT id)
+{
+    if (IconProvider()) {
+        QIcon icon = IconProvider()(id);
+        if (!icon.isNull())
+            return icon;
+    }
+    return QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+}
+
+// ---- Busy -----------------------------------------------------------------------
+
+namespace {
+
+bool IsInputEvent(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::Gesture:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Installed on the application while a handler runs: lets paint, expose,
+// resize and the window manager's protocol through; drops input (the
+// program takes none meanwhile), holds timers back (a dropped timer event
+// comes again on its next interval) and refuses close requests.
+class BusyFilter : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* e) override
+    {
+        if (!m_on)
+            return false;
+        const QEvent::Type t = e->type();
+        if (t == QEvent::Close) {
+            e->ignore();
+            return true;
+        }
+        return t == QEvent::Timer || IsInputEvent(t);
+    }
+    bool m_on = false;
+};
+
+BusyFilter* g_filter = nullptr;
+
+bool FilterOn() { return g_filter && g_filter->m_on; }
+
+void SetFilter(bool on)
+{
+    if (!g_filter && on && qApp) {
+        g_filter = new BusyFilter;
+        g_filter->setParent(qApp);
+        qApp->installEventFilter(g_filter);
+    }
+    if (g_filter)
+        g_filter->m_on = on;
+}
+
+} // namespace
+
+// Scopes nest: each sets the filter and puts back what it found, so a
+// handler of a dialog opened from a handler is guarded in its turn.
+BusyScope::BusyScope() : m_was(FilterOn()) { SetFilter(true); }
+BusyScope::~BusyScope() { SetFilter(m_was); }
+bool BusyScope::Active() { return FilterOn(); }
+
+BusyScope::Suspend::Suspend() : m_was(FilterOn()) { SetFilter(false); }
+BusyScope::Suspend::~Suspend() { SetFilter(m_was); }
+
+void KeepAlive()
+{
+    // Socket notifiers stay pending too: a request arriving over a socket
+    // is a command, and waits for the run to end.
+    if (BusyScope::Active())
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+}
+
+// ---- Message box ----------------------------------------------------------------
+
+namespace {
+
+QWidget* OwnerWidget(CWnd* owner)
+{
+    QWidget* w = WidgetOf(owner);
+    if (!w)
+        w = WidgetOf(AfxGetMainWnd());
+    if (!w)
+        w = QApplication::activeWindow();
+    return w ? w->window() : nullptr;
+}
+
+QString BoxText(const CString& text)
+{
+    QString t = text.toQString();
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return t;
+}
+
+} // namespace
+
+int QtMessageBox(const MessageBoxRequest& request)
+{
+    BusyScope::Suspend suspend;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (request.type & 0xF0) {
+    case MB_ICONERROR: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (request.type & 0x0F) {
+    case MB_OKCANCEL: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case 0x03: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;  // MB_YESNOCANCEL
+    default: break;
+    }
+    const CString& caption = request.caption.IsEmpty() ? AfxGetAppName() : request.caption;
+    QMessageBox box(icon, caption.toQString(), BoxText(request.text), buttons, OwnerWidget(request.owner));
+    box.setTextFormat(Qt::PlainText);  // file names and texts are shown as they are
+    box.setWindowModality(Qt::ApplicationModal);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default:
+        // Closed without a button: what Esc means for the type.
+        switch (request.type & 0x0F) {
+        case MB_YESNO: return IDNO;
+        case MB_OK: return IDOK;
+        default: return IDCANCEL;
+        }
+    }
+}
+
+// ---- Dialog units ---------------------------------------------------------------
+
+QFont DialogFont(const DialogTemplate& dt)
+{
+    QFont font(QString::fromUtf8(dt.faceName ? dt.faceName : "MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(dt.pointSize ? dt.pointSize : 8);
+    return font;
+}
+
+QSize DialogBaseUnits(const QFont& font)
+{
+    // Windows' average character width: the alphabet's width over 52, rounded.
+    const QFontMetrics fm(font);
+    const int alphabet = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((alphabet / 26 + 1) / 2, fm.height());
+}
+
+QRect DialogUnitsToPixels(const QRect& dlu, const QSize& base)
+{
+    auto px = [](int v, int unit, int div) { return (v * unit + div / 2) / div; };
+    const int x = px(dlu.x(), base.width(), 4), y = px(dlu.y(), base.height(), 8);
+    return QRect(x, y, px(dlu.x() + dlu.width(), base.width(), 4) - x, px(dlu.y() + dlu.height(), base.height(), 8) - y);
+}
+
+// ---- Dialog host ----------------------------------------------------------------
+
+namespace {
+
+// The modal window of one CDialog. Every way of closing it goes through the
+// dialog's own handlers, which decide with EndDialog.
+class TemplateDialog : public QDialog {
+public:
+    TemplateDialog(CDialog& dlg, QWidget* owner) : QDialog(owner), m_dlg(dlg) {}
+
+    // Runs a handler of the dialog; the window closes once it has ended.
+    template <typename F>
+    void Dispatch(F handler)
+    {
+        {
+            BusyScope busy;
+            handler();
+        }
+        if (m_dlg.IsEnded() && isVisible())
+            done(m_dlg.GetResult());
+    }
+
+    void reject() override { Dispatch([this] { m_dlg.OnCancel(); }); }
+
+    // Centres the window, frame included, in the screen's working area.
+    void CentreOn(QScreen* screen)
+    {
+        m_centreOn = screen;
+        if (screen)
+            Centre();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        if (m_centreOn)
+            Centre();  // the frame's size is known now
+    }
+
+    void closeEvent(QCloseEvent* e) override
+    {
+        // reject() asks the dialog; if it did not end, the window stays.
+        reject();
+        if (!m_dlg.IsEnded())
+            e->ignore();
+        else
+            e->accept();
+    }
+
+private:
+    void Centre()
+    {
+        QRect frame = frameGeometry();
+        frame.moveCenter(m_centreOn->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    CDialog& m_dlg;
+    QPointer<QScreen> m_centreOn;
+};
+
+QWidget* CreateControl(const DlgItemTemplate& item, QWidget* parent, CDialog& dlg, TemplateDialog& window)
+{
+    const QString text = QString::fromUtf8(item.text ? item.text : "");
+    const bool tabStop = (item.style & WS_TABSTOP) != 0;
+    QWidget* w = nullptr;
+    switch (item.kind) {
+    case DlgControlKind::GroupBox: {
+        auto* g = new QGroupBox(text, parent);
+        g->setFocusPolicy(Qt::NoFocus);
+        w = g;
+        break;
+    }
+    case DlgControlKind::AutoCheckBox: {
+        auto* c = new QCheckBox(text, parent);
+        const int id = item.id;
+        QObject::connect(c, &QCheckBox::clicked, &window,
+                         [&window, &dlg, id] { window.Dispatch([&dlg, id] { dlg.OnCommand(id, BN_CLICKED); }); });
+        w = c;
+        break;
+    }
+    case DlgControlKind::StaticText: {
+        auto* l = new QLabel(parent);
+        l->setTextFormat(Qt::PlainText);
+        l->setText(text);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        w = l;
+        break;
+    }
+    case DlgControlKind::Icon: {
+        auto* l = new QLabel(parent);
+        const int size = QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        l->setPixmap(ResourceIcon(UINT(text.toUInt())).pixmap(size, size));
+        w = l;
+        break;
+    }
+    case DlgControlKind::Edit: {
+        auto* e = new QLineEdit(parent);
+        e->setFrame((item.style & WS_BORDER) != 0);
+        w = e;
+        break;
+    }
+    case DlgControlKind::PushButton:
+    case DlgControlKind::DefPushButton: {
+        auto* b = new QPushButton(text, parent);
+        b->setDefault(item.kind == DlgControlKind::DefPushButton);
+        const int id = item.id;
+        QObject::connect(b, &QPushButton::clicked, &window,
+                         [&window, &dlg, id] { window.Dispatch([&dlg, id] { dlg.OnCommand(id, BN_CLICKED); }); });
+        w = b;
+        break;
+    }
+    case DlgControlKind::ProgressBar: {
+        auto* p = new QProgressBar(parent);
+        p->setRange(0, 100);
+        p->setValue(0);
+        p->setTextVisible(false);
+        w = p;
+        break;
+    }
+    }
+    if (item.kind != DlgControlKind::GroupBox && item.kind != DlgControlKind::StaticText &&
+        item.kind != DlgControlKind::Icon && item.kind != DlgControlKind::ProgressBar)
+        w->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    else
+        w->setFocusPolicy(Qt::NoFocus);
+    if (item.style & WS_DISABLED)
+        w->setEnabled(false);
+    return w;
+}
+
+// The substitute of the template's font may set a text wider than the
+// template's font did. A check box or static text whose text would be cut
+// takes the width it needs where that stays inside the dialog and clear of
+// every other control (group boxes aside, which surround them).
+void WidenClippedTexts(QWidget& window)
+{
+    const QList<QWidget*> controls = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* c : controls) {
+        if (!qobject_cast<QCheckBox*>(c) && !qobject_cast<QLabel*>(c))
+            continue;
+        const int need = c->sizeHint().width();
+        if (need <= c->width())
+            continue;
+        QRect wider = c->geometry();
+        wider.setWidth(need);
+        bool clear = window.rect().contains(wider);
+        for (QWidget* other : controls) {
+            if (other == c || qobject_cast<QGroupBox*>(other))
+                continue;
+            if (other->geometry().intersects(wider) && !other->geometry().intersects(c->geometry()))
+                clear = false;
+        }
+        if (clear)
+            c->resize(need, c->height());
+    }
+}
+
+class WidgetDialogHost : public DialogHost {
+public:
+    int RunModal(CDialog& dlg) override
+    {
+        const DialogTemplate* dt = FindDialogTemplate(dlg.GetTemplateId());
+        if (!dt || !qApp)
+            return -1;
+        BusyScope::Suspend suspend;  // a dialog opened from a handler takes input
+
+        QWidget* owner = WidgetOf(dlg.GetParent());
+        if (!owner)
+            owner = WidgetOf(AfxGetMainWnd());
+        if (owner)
+            owner = owner->window();
+
+        TemplateDialog window(dlg, owner);
+        window.setProperty(kDialogProperty, QVariant::fromValue(static_cast<void*>(&dlg)));
+        window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        window.setWindowTitle(QString::fromUtf8(dt->caption));
+        window.setFont(DialogFont(*dt));
+        window.setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+        const QSize base = DialogBaseUnits(window.font());
+        window.setFixedSize(DialogUnitsToPixels(QRect(0, 0, dt->cx, dt->cy), base).size());
+
+        WidgetPeer peer(&window);
+        std::vector<QWidget*> tabOrder;
+        for (const DlgItemTemplate& item : dt->items) {
+            QWidget* w = CreateControl(item, &window, dlg, window);
+            QRect r = DialogUnitsToPixels(QRect(item.x, item.y, item.cx, item.cy), base);
+            if (item.kind == DlgControlKind::Icon)
+                r.setSize(w->sizeHint());  // an icon control takes its icon's size
+            w->setGeometry(r);
+            if (!(item.style & WS_VISIBLE))
+                w->hide();
+            if (item.id != IDC_STATIC && item.id != 0 && !peer.GetDlgItem(item.id))
+                peer.AddChild(item.id, w);
+            if (w->focusPolicy() != Qt::NoFocus)
+                tabOrder.push_back(w);
+        }
+        WidenClippedTexts(window);
+        for (size_t i = 1; i < tabOrder.size(); ++i)
+            QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+        struct Detach {
+            CDialog& d;
+            ~Detach() { d.SetPeer(nullptr); }
+        } detach{dlg};
+        dlg.SetPeer(&peer);
+
+        bool focusFirst = true;
+        window.Dispatch([&] { focusFirst = dlg.OnInitDialog() != FALSE; });
+        if (dlg.IsEnded())
+            return dlg.GetResult();
+        if (focusFirst) {
+            for (QWidget* w : tabOrder)
+                if (w->isEnabled() && w->focusPolicy() & Qt::TabFocus) {
+                    w->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+        }
+        if (dt->style & DS_CENTER)
+            window.CentreOn(owner ? owner->screen() : QGuiApplication::primaryScreen());
+        window.setModal(true);
+        return window.exec();
+    }
+};
+
+} // namespace
+
+void InstallWidgetDialogs()
+{
+    static WidgetDialogHost host;
+    SetDialogHost(&host);
+    SetMessageBoxHandler(QtMessageBox);
+}
+
+} // namespace fw

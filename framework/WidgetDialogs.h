@@ -1,0 +1,110 @@
+#pragma once
+// The real windows behind CWnd and CDialog, on Qt Widgets: a peer over any
+// QWidget, the dialog host that builds a QDialog from a dialog template,
+// and the message box as a QMessageBox.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QFont>
+#include <QIcon>
+#include <QRect>
+#include <QSize>
+
+#include "framework/CDialog.h"
+#include "framework/DialogTemplate.h"
+
+class QWidget;
+
+namespace fw {
+
+// Installs the widget dialog host and the QMessageBox handler (the default
+// stderr handler stays for programs that never call this). Call once, after
+// the QApplication exists.
+void InstallWidgetDialogs();
+
+// The box FwMessageBox shows in the GUI: modal over its owner (or the main
+// window), with the caption, text, icon and buttons of the type.
+int QtMessageBox(const MessageBoxRequest& request);
+
+// A CWnd's peer over a QWidget: show, enable, text, focus, repaint; check
+// boxes answer BM_GETCHECK/BM_SETCHECK, progress bars PBM_SETRANGE/PBM_SETPOS.
+// It does not own the widget. Children found by GetDlgItem are the
+// widgets registered with AddChild.
+class WidgetPeer : public CWndPeer {
+public:
+    explicit WidgetPeer(QWidget* widget);
+    ~WidgetPeer() override;
+    WidgetPeer(const WidgetPeer&) = delete;
+    WidgetPeer& operator=(const WidgetPeer&) = delete;
+
+    QWidget* Widget() const { return m_widget; }
+    // Registers a child control; the peer owns the child's CWnd and peer.
+    CWnd* AddChild(int id, QWidget* child);
+
+    void ShowWindow(int cmd) override;
+    BOOL IsWindowVisible() const override;
+    void EnableWindow(BOOL enable) override;
+    BOOL IsWindowEnabled() const override;
+    void SetWindowText(const CString& text) override;
+    CString GetWindowText() const override;
+    void SetFocus() override;
+    void Invalidate() override;
+    void UpdateWindow() override;
+    LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CWnd* GetDlgItem(int id) const override;
+
+private:
+    struct Child;
+    QWidget* m_widget;
+    std::vector<std::unique_ptr<Child>> m_children;
+};
+
+// The widget behind a window, or null (no window, no peer, not a widget).
+QWidget* WidgetOf(const CWnd* wnd);
+// The dialog object a modal window was built for, or null.
+CDialog* DialogOf(const QWidget* window);
+
+// Icon resources by number (the About box's icon 128); the application
+// sets the provider; until then a generic icon stands in.
+void SetIconProvider(std::function<QIcon(UINT id)> provider);
+QIcon ResourceIcon(UINT id);
+
+// The font of a template ("MS Sans Serif" 8 pt resolves through fontconfig
+// to its substitute) and the dialog base units of that font: the average
+// character width and the height, which are 4 and 8 dialog units.
+QFont DialogFont(const DialogTemplate& dt);
+QSize DialogBaseUnits(const QFont& font);
+QRect DialogUnitsToPixels(const QRect& dlu, const QSize& baseUnits);
+
+// While a dialog's handler runs (a transfer runs inside "Go!"), the windows
+// keep painting and answering the window manager, but take no input, no
+// timer events and no close request: KeepAlive, called as the progress bar
+// moves, delivers what is pending under that filter. Calls the program
+// itself queued (queued signals) still run. Outside a BusyScope KeepAlive
+// does nothing.
+class BusyScope {
+public:
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    static bool Active();
+    // Lifts the filter for a nested modal loop (a message box in the job).
+    class Suspend {
+    public:
+        Suspend();
+        ~Suspend();
+        Suspend(const Suspend&) = delete;
+        Suspend& operator=(const Suspend&) = delete;
+    private:
+        bool m_was;
+    };
+
+private:
+    bool m_was;
+};
+void KeepAlive();
+
+} // namespace fw

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Screenshots of the main window in a real X server (Xvfb), the simulated
+# programmer in real time and the sample image open: the window, each menu
+# (with the highlighted item's prompt in the status bar), the About box, and
+# the "Errore" box of a start without port access.
+#
+#   scripts/main-window-screenshots.sh [BUILD_DIR] [OUT_DIR]   (defaults: build build/screenshots)
+#
+# The main window's picture is also copied to docs/main-window.png for the
+# README. Needs xvfb, xdotool and imagemagick; a window manager (openbox)
+# draws the title bars when it is installed.
+set -euo pipefail
+
+build=${1:-build}
+out=${2:-$build/screenshots}
+root=$(cd "$(dirname "$0")/.." && pwd)
+norvik="$build/app/norvik"
+
+missing=()
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if ((${#missing[@]})); then
+    echo "main-window-screenshots: missing ${missing[*]}; install them with: apt-get install xvfb xdotool imagemagick" >&2
+    exit 1
+fi
+[[ -x $norvik ]] || { echo "main-window-screenshots: $norvik not built; run cmake --build $build first" >&2; exit 1; }
+mkdir -p "$out" "$root/docs"
+
+home=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+display=:$((80 + RANDOM % 9))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 0.5
+fi
+
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache
+export NORVIK_PORT="sim:chip=$home/sim-chip.hex"
+"$norvik" "$root/examples/blink.hex" >/dev/null 2>&1 &
+pids+=($!)
+
+settle() { sleep "${1:-0.6}"; }
+main=$(xdotool search --sync --onlyvisible --name "blink.hex - Velmora" | head -1)
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+settle 1
+
+frame_shot() {  # the main window with its frame
+    import -frame -window "$main" "$out/$1"
+    echo "main-window-screenshots: $out/$1"
+}
+screen_shot() {  # the screen's top left, where the window and its menus are
+    import -window root -crop "$1" +repage "$out/$2"
+    echo "main-window-screenshots: $out/$2"
+}
+
+frame_shot main-window.png
+cp "$out/main-window.png" "$root/docs/main-window.png"
+
+# The menus, opened from the keyboard: Alt+F, then Right to the next one;
+# Down highlights the first item, whose prompt the status bar shows.
+geometry=$(xdotool getwindowgeometry --shell "$main")
+eval "$geometry"
+crop="$((WIDTH + 40))x$((HEIGHT + 60))+$((X > 20 ? X - 20 : 0))+$((Y > 40 ? Y - 40 : 0))"
+xdotool key --window "$main" alt+f
+settle
+xdotool key Down
+settle
+screen_shot "$crop" menu-file.png
+for name in interfaccia visualizza about; do
+    xdotool key Right
+    settle 0.3
+    xdotool key Down
+    settle
+    screen_shot "$crop" "menu-$name.png"
+done
+
+# The About box from its menu item.
+xdotool key Return
+about=$(xdotool search --sync --onlyvisible --name "Informazioni su Norvik" | head -1)
+settle
+import -frame -window "$about" "$out/about.png"
+echo "main-window-screenshots: $out/about.png"
+xdotool key Escape
+settle
+
+# The close box ends the first run (the sample is unchanged: no question).
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key alt+F4
+for _ in $(seq 50); do xdotool search --onlyvisible --name "blink.hex - Velmora" >/dev/null || break; sleep 0.1; done
+
+# Without port access: the "Errore" box over the main window, then the end.
+NORVIK_PORT=/nonexistent/parport0 "$norvik" >/dev/null 2>&1 &
+pids+=($!)
+box=$(xdotool search --sync --onlyvisible --name "^Errore$" | head -1)
+settle 1
+screen_shot 1024x768+0+0 driver-error.png
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return

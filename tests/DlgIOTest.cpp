@@ -1,0 +1,435 @@
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "image/NorvikDoc.h"
+#include "port/Port.h"
+#include "programmer/StopRequest.h"
+#include "sim/SimPortDevice.h"
+#include "tests/GuiTestSupport.h"
+#include "tests/PortTrace.h"
+#include "tests/TestSupport.h"
+#include "ui/DlgIO.h"
+
+namespace {
+
+struct Doc : CNorvikDoc {
+    Doc()
+    {
+        OnNewDocument();
+        SetUpdateViewsHandler([this] { ++viewUpdates; });
+    }
+    int viewUpdates = 0;
+};
+
+// The transfer dialog and its commands against a simulated chip on the
+// virtual clock, with the port trace captured and the boxes recorded.
+class Transfer : public testing::Test {
+protected:
+    void UseChip(const std::string& options)
+    {
+        ReleaseChip();
+        std::string error;
+        sim = CreateSimPortDevice("clock=virtual" + (options.empty() ? "" : "," + options), error);
+        ASSERT_TRUE(sim) << error;
+        SetCurrentPortDevice(sim.get());
+    }
+    void SetUp() override
+    {
+        UseChip("");
+        ClearTransferStop();
+    }
+    void TearDown() override { ReleaseChip(); }
+    void ReleaseChip()
+    {
+        SetCurrentPortDevice(nullptr);
+        if (sim) {
+            EXPECT_EQ(sim->ViolationCount() + sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
+        }
+        sim.reset();
+    }
+
+    void OpenSample() { ASSERT_TRUE(doc.OnOpenDocument(SourcePath("examples/blink.hex").c_str())); }
+
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const MessageBoxRequest& b : boxes.boxes)
+            texts.push_back(b.text.str());
+        return texts;
+    }
+
+    CapturedTrace trace;
+    std::unique_ptr<CSimPortDevice> sim;
+    Doc doc;
+    MessageBoxRecorder boxes;
+};
+
+void Click(const CWnd& dlg, int id) { QTest::mouseClick(Control(dlg, id), Qt::LeftButton); }
+
+void SetText(const CWnd& dlg, int id, const char* text) { ControlAs<QLineEdit>(dlg, id)->setText(text); }
+
+// Which controls are checked and enabled, in a line that a failure shows.
+std::string Controls(const CWnd& dlg)
+{
+    std::string s;
+    for (int id : {IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_AUTO})
+        s += ControlAs<QCheckBox>(dlg, id)->isChecked() ? "x" : "-";
+    s += " enabled:";
+    const std::pair<const char*, int> names[] = {
+        {"P", IDC_PROGRAM}, {"D", IDC_DATA}, {"I", IDC_ID}, {"C", IDC_CONFIG}, {" p", IDC_PROG_FROM_LABEL},
+        {"p", IDC_PROG_FROM}, {"p", IDC_PROG_TO_LABEL}, {"p", IDC_PROG_TO}, {" d", IDC_DATA_FROM_LABEL},
+        {"d", IDC_DATA_FROM}, {"d", IDC_DATA_TO_LABEL}, {"d", IDC_DATA_TO}, {" Go", IDOK}, {" Cancel", IDCANCEL},
+        {" Auto", IDC_AUTO}};
+    for (const auto& [name, id] : names) {
+        std::string n = name;
+        if (!Control(dlg, id)->isEnabled())
+            for (char& ch : n)
+                ch = ch == ' ' ? ' ' : '.';
+        s += n;
+    }
+    return s;
+}
+
+CDialog& DialogOfWindow(QDialog& w)
+{
+    CDialog* dlg = fw::DialogOf(&w);
+    if (!dlg)
+        throw std::runtime_error("a modal window without its dialog");
+    return *dlg;
+}
+
+void SetLoaded(CNorvikDoc& doc, const std::string& loaded)
+{
+    doc.m_bProgramLoaded = loaded.find('P') != std::string::npos;
+    doc.m_bDataLoaded = loaded.find('D') != std::string::npos;
+    doc.m_bIdLoaded = loaded.find('I') != std::string::npos;
+    doc.m_bConfigLoaded = loaded.find('C') != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(Transfer, PresetsAndTheEnablingRule)
+{
+    struct Case {
+        const char* what;
+        bool write;
+        const char* loaded;  // P D I C: the loaded flags
+        std::vector<int> clicks;
+        const char* controls;  // checked P D I C Auto, then the enabled controls
+    } cases[] = {
+        {"write, nothing loaded", true, "", {}, "----x enabled:PDIC .... .... .. Cancel Auto"},
+        {"write, program and config loaded", true, "PC", {}, "x--xx enabled:PDIC pppp .... Go Cancel Auto"},
+        {"write, all loaded", true, "PDIC", {}, "xxxxx enabled:PDIC pppp dddd Go Cancel Auto"},
+        {"read", false, "PDIC", {}, "xx--x enabled:PDIC pppp dddd Go Cancel ...."},
+        {"ID only", true, "", {IDC_ID}, "--x-x enabled:PDIC .... .... Go Cancel Auto"},
+        {"config only", true, "", {IDC_CONFIG}, "---xx enabled:PDIC .... .... Go Cancel Auto"},
+        {"data on, then off", true, "", {IDC_DATA, IDC_DATA}, "----x enabled:PDIC .... .... .. Cancel Auto"},
+        {"program off", true, "PC", {IDC_PROGRAM}, "---xx enabled:PDIC .... .... Go Cancel Auto"},
+        {"Auto off in write", true, "P", {IDC_AUTO}, "x---- enabled:PDIC pppp .... Go Cancel Auto"},
+        {"read, data off, ID on", false, "", {IDC_DATA, IDC_ID}, "x-x-x enabled:PDIC pppp .... Go Cancel ...."},
+    };
+    for (const Case& c : cases) {
+        SetLoaded(doc, c.loaded);
+        OnNextDialog([&](QDialog& w) {
+            CDialog& dlg = DialogOfWindow(w);
+            EXPECT_EQ(ControlAs<QProgressBar>(dlg, IDC_PROGRESS)->value(), 0);
+            for (int id : c.clicks)
+                Click(dlg, id);
+            EXPECT_EQ(Controls(dlg), c.controls) << c.what;
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        c.write ? doc.OnWrite() : doc.OnRead();
+    }
+    EXPECT_TRUE(trace.Lines().empty()) << "no run, no port traffic";
+}
+
+TEST_F(Transfer, TabOrderIsTheTemplateOrder)
+{
+    SetLoaded(doc, "PDIC");
+    OnNextDialog([&](QDialog& w) {
+        CDialog& dlg = DialogOfWindow(w);
+        std::vector<int> order;
+        for (int step = 0; step < 11; ++step) {
+            for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
+                           IDC_DATA_TO, IDC_AUTO, int(IDOK), int(IDCANCEL), IDC_PROGRESS})
+                if (Control(dlg, id) == w.focusWidget())
+                    order.push_back(id);
+            QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+        }
+        // "Cancel" is no tab stop; after "Go!" the focus comes round again.
+        EXPECT_EQ(order, (std::vector<int>{IDC_PROGRAM, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA, IDC_DATA_FROM, IDC_DATA_TO,
+                                           IDC_ID, IDC_CONFIG, IDC_AUTO, IDOK, IDC_PROGRAM}));
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    doc.OnWrite();
+}
+
+TEST_F(Transfer, GoValidatesTheRangesAndKeepsTheDialogOpen)
+{
+    const std::string parse = kPromptParseUInt;
+    struct Case {
+        bool program;  // "Program EEPROM" checked
+        int edit;
+        const char* text;
+        std::string box;
+        int focus;  // 0: focus stays where it was
+    } cases[] = {
+        {true, IDC_PROG_TO, "1024", "Immettere un intero tra 0 e 1023.", IDC_PROG_TO},
+        {true, IDC_PROG_FROM, "abc", parse, IDC_PROG_FROM},
+        {true, IDC_PROG_FROM, "", parse, IDC_PROG_FROM},
+        {true, IDC_PROG_FROM, "-1", parse, IDC_PROG_FROM},
+        {true, IDC_PROG_FROM, "4294967296", parse, IDC_PROG_FROM},
+        {true, IDC_DATA_TO, "64", "Immettere un intero tra 0 e 63.", IDC_DATA_TO},
+        {true, IDC_DATA_FROM, "0x10", parse, IDC_DATA_FROM},
+        {true, IDC_DATA_FROM, "63", "Range non corretto.", 0},
+        {false, IDC_PROG_FROM, "10", "Range non corretto.", 0},  // with the "A" edit at 5 below
+    };
+    for (const Case& c : cases) {
+        CDlgIO dlg;
+        dlg.m_pDoc = &doc;
+        dlg.m_bWrite = TRUE;
+        dlg.m_bProgram = c.program;
+        dlg.m_bData = TRUE;
+        dlg.m_nDataTo = 62;
+        dlg.m_nProgTo = c.program ? 1023 : 5;
+        boxes.boxes.clear();
+        const int result = RunScripted(dlg, [&](QDialog& w) {
+            SetText(dlg, c.edit, c.text);
+            const std::string before = Controls(dlg);
+            Click(dlg, IDOK);
+            EXPECT_TRUE(w.isVisible()) << c.text;
+            ASSERT_EQ(boxes.boxes.size(), 1u) << c.text;
+            EXPECT_EQ(boxes.boxes[0].text.str(), c.box) << c.text;
+            EXPECT_EQ(boxes.boxes[0].caption.str(), "");
+            EXPECT_EQ(boxes.boxes[0].type, c.focus ? UINT(MB_OK | MB_ICONEXCLAMATION) : UINT(MB_OK)) << c.text;
+            if (c.focus) {
+                EXPECT_EQ(w.focusWidget(), Control(dlg, c.focus)) << c.text;
+                EXPECT_EQ(ControlAs<QLineEdit>(dlg, c.focus)->selectedText(), QString(c.text)) << c.text;
+            }
+            EXPECT_EQ(Controls(dlg), before) << c.text;
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+    }
+    EXPECT_TRUE(trace.Lines().empty());
+}
+
+TEST_F(Transfer, GoIsDisabledWithoutABlockAndCancelEndsAWriteWithZeroCounts)
+{
+    struct Case {
+        const char* how;
+        std::function<void(QDialog&)> close;
+    } cases[] = {
+        {"Cancel", [](QDialog& w) { Click(DialogOfWindow(w), IDCANCEL); }},
+        {"Esc", [](QDialog& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"close box", [](QDialog& w) { w.close(); }},
+    };
+    for (const Case& c : cases) {
+        boxes.boxes.clear();
+        OnNextDialog([&](QDialog& w) {
+            Click(DialogOfWindow(w), IDOK);
+            QTest::keyClick(&w, Qt::Key_Return);
+            EXPECT_TRUE(w.isVisible()) << "Go! is disabled with no block";
+            c.close(w);
+        });
+        doc.OnWrite();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Words scritte: 0;\r\nWords immutate: 0."}) << c.how;
+    }
+    EXPECT_TRUE(trace.Lines().empty());
+}
+
+TEST_F(Transfer, WriteTheSampleThenAgainWithAutoLeavesEveryWord)
+{
+    OpenSample();
+    for (int round = 0; round < 2; ++round) {
+        OnNextDialog([&](QDialog& w) {
+            CDialog& dlg = DialogOfWindow(w);
+            EXPECT_EQ(Controls(dlg), "xxxxx enabled:PDIC pppp dddd Go Cancel Auto");
+            Click(dlg, IDOK);
+        });
+        doc.OnWrite();
+    }
+    const SChipMemory& chip = sim->Memory();
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(chip.program[size_t(i)], doc.m_wProgram[i] & 0x3FFF) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(chip.id[size_t(i)], doc.m_wId[i] & 0x3FFF);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(chip.data[size_t(i)], doc.m_wData[i] & 0xFF);
+    EXPECT_EQ(chip.config, doc.m_wConfig & 0x3FFF);
+    // The sample has 14 program words, 6 data bytes, four ID words and the
+    // configuration word; the rest already holds the blank chip's values.
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Words scritte: 25;\r\nWords immutate: 1068.",
+                                                    "Words scritte: 0;\r\nWords immutate: 1093."}));
+    EXPECT_EQ(boxes.boxes[0].caption.str(), "Info");
+    EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+}
+
+TEST_F(Transfer, VerifyErrorStopsTheRunAndTheInfoBoxCountsUpToIt)
+{
+    UseChip("stuck=2");
+    OpenSample();
+    OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+    doc.OnWrite();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Errore in verifica (prog 0x0002)!",
+                                                    "Words scritte: 2;\r\nWords immutate: 0."}));
+    EXPECT_EQ(boxes.boxes[0].caption.str(), "");
+    EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK));
+    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+}
+
+TEST_F(Transfer, ReadFillsTheImageAndRefreshesTheViews)
+{
+    SChipMemory chip = SChipMemory::Blank();
+    for (size_t i = 0; i < chip.program.size(); ++i)
+        chip.program[i] = WORD((i * 37 + 5) & 0x3FFF);
+    for (size_t i = 0; i < chip.data.size(); ++i)
+        chip.data[i] = BYTE(0x80 + i);
+    sim->SetMemory(chip);
+
+    OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDCANCEL); });
+    doc.OnRead();
+    EXPECT_EQ(doc.viewUpdates, 1) << "refreshed after Cancel too";
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(trace.Lines().empty());
+
+    const WORD config = doc.m_wConfig;
+    OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+    doc.OnRead();
+    EXPECT_EQ(doc.viewUpdates, 2);
+    EXPECT_TRUE(doc.IsModified());
+    for (size_t i = 0; i < chip.program.size(); ++i)
+        ASSERT_EQ(doc.m_wProgram[i], chip.program[i]) << i;
+    for (size_t i = 0; i < chip.data.size(); ++i)
+        ASSERT_EQ(doc.m_wData[i], chip.data[i]) << i;
+    EXPECT_EQ(doc.m_wConfig, config) << "not read: the image's value stays";
+    EXPECT_FALSE(doc.m_bProgramLoaded || doc.m_bDataLoaded || doc.m_bIdLoaded || doc.m_bConfigLoaded);
+    EXPECT_TRUE(boxes.boxes.empty()) << "no message follows a read";
+}
+
+namespace {
+
+// Counts what reaches an object.
+class EventCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    void timerEvent(QTimerEvent*) override { ++timers; }
+    int paints = 0;
+    int timers = 0;
+};
+
+} // namespace
+
+// During a run the windows paint and the progress bar moves with every
+// word, on the thread that owns the port; input, timers and close requests
+// do not get through until the run ends.
+TEST_F(Transfer, DuringARunTheBarMovesAndTheWindowsPaintButTakeNoInput)
+{
+    CDlgIO dlg;
+    dlg.m_pDoc = &doc;
+    dlg.m_bProgram = dlg.m_bData = dlg.m_bId = dlg.m_bConfig = TRUE;
+    const std::thread::id gui = std::this_thread::get_id();
+    QDialog* window = nullptr;
+    QProgressBar* bar = nullptr;
+    EventCounter counter;
+    QTimer zeroTimer;
+    int zeroTimerFired = 0;
+    QObject::connect(&zeroTimer, &QTimer::timeout, [&] { ++zeroTimerFired; });
+    std::vector<int> positions;
+    bool otherThread = false, closed = false, cancelled = false;
+    int paintsAtProbe = 0, paintsLater = 0, firedLater = -1;
+    dlg.m_onProgress = [&](int done) {
+        positions.push_back(bar->value());
+        EXPECT_EQ(bar->minimum(), 0);
+        EXPECT_EQ(bar->maximum(), 1093);
+        otherThread |= std::this_thread::get_id() != gui;
+        if (done == 100) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(window, &esc);
+            QApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QTimerEvent tick(1);
+            QApplication::sendEvent(&counter, &tick);
+            closed = window->close();
+            cancelled = dlg.IsEnded();
+            zeroTimer.start(0);
+            window->update();
+            paintsAtProbe = counter.paints;
+        }
+        if (done == 200) {
+            paintsLater = counter.paints;
+            firedLater = zeroTimerFired;
+        }
+    };
+    const int result = RunScripted(dlg, [&](QDialog& w) {
+        window = &w;
+        bar = ControlAs<QProgressBar>(dlg, IDC_PROGRESS);
+        w.installEventFilter(&counter);
+        Click(dlg, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.m_nDone, 1093);
+    ASSERT_EQ(positions.size(), 1093u);
+    for (size_t i = 0; i < positions.size(); ++i)
+        ASSERT_EQ(positions[i], int(i + 1)) << "the bar shows every word";
+    EXPECT_FALSE(otherThread);
+    EXPECT_FALSE(closed) << "a close request waits for the end of the run";
+    EXPECT_FALSE(cancelled) << "Esc is not taken during the run";
+    EXPECT_EQ(counter.timers, 0);
+    EXPECT_GT(paintsLater, paintsAtProbe) << "the window paints during the run";
+    EXPECT_EQ(firedLater, 0) << "timers wait";
+    QCoreApplication::processEvents();
+    EXPECT_GT(zeroTimerFired, 0) << "and come once the run is over";
+    zeroTimer.stop();
+}
+
+// The verify error's box comes up during the run: it takes the user's
+// answer (the run's input filter is lifted for it), and the run then ends
+// with the lines idle.
+TEST_F(Transfer, AVerifyErrorBoxDuringARunTakesTheAnswer)
+{
+    UseChip("stuck=2");
+    OpenSample();
+    const MessageBoxHandler recorder = SetMessageBoxHandler(fw::QtMessageBox);
+    CDlgIO dlg;
+    dlg.m_pDoc = &doc;
+    dlg.m_bWrite = dlg.m_bProgram = TRUE;
+    QString shown;
+    int tries = 0;
+    QTimer answer;  // runs only while a modal loop does: the box's
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->text();
+        if (++tries > 100) {
+            ADD_FAILURE() << "the box took no key";
+            box->done(QMessageBox::Ok);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start(0);
+    const int result = RunScripted(dlg, [&](QDialog&) { Click(dlg, IDOK); });
+    answer.stop();
+    SetMessageBoxHandler(recorder);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(shown.toStdString(), "Errore in verifica (prog 0x0002)!");
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(dlg.m_nDone, 2);
+    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+}

@@ -1,0 +1,743 @@
+// The main window: start-up order and the driver box, the frame's menus,
+// keys, toolbar and status bar against the resource tables, the dump view
+// through the recording device context, the document commands, the
+// recent-file list across a restart, drops, and the desktop registration.
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "PortTrace.h"
+#include "TestSupport.h"
+#include "app/MainFrm.h"
+#include "app/NorvikApp.h"
+#include "app/Resource.h"
+#include "framework/Clock.h"
+#include "framework/ShellRegistration.h"
+#include "port/Port.h"
+#include "image/NorvikDoc.h"
+#include "ui/NorvikView.h"
+
+namespace {
+
+const std::string kSample = SourcePath("examples/blink.hex");
+
+// The part of string `id` before the line feed, and after it.
+std::string Prompt(UINT id)
+{
+    const std::string s = LoadResourceString(id).str();
+    return s.substr(0, s.find('\n'));
+}
+std::string Tip(UINT id)
+{
+    const std::string s = LoadResourceString(id).str();
+    const size_t nl = s.find('\n');
+    return nl == std::string::npos ? std::string() : s.substr(nl + 1);
+}
+
+// One run of the program: its own XDG home and port, the application object
+// and InitInstance with a command line.
+class MainFrameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fw::InitGui();
+        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            qputenv(var, (m_home.path() + '/' + var).toUtf8());
+        m_prevRunner = fw::SetRefreshRunner([this](const QString& tool, const QStringList&) { refreshed << tool; });
+        m_prevPrompt = fw::SetPromptFileNameHandler([this](fw::PromptFileName& r) {
+            prompts.push_back(r);
+            if (nextFileName.empty())
+                return FALSE;
+            r.fileName = nextFileName;
+            return TRUE;
+        });
+        fw::SetLockKeyStateProvider([] { return 0u; });
+    }
+    void TearDown() override
+    {
+        Stop();
+        fw::SetRefreshRunner(m_prevRunner);
+        fw::SetPromptFileNameHandler(m_prevPrompt);
+        fw::SetLockKeyStateProvider(nullptr);
+        fw::SetVirtualClock(false);
+    }
+
+    // Builds the application with NORVIK_PORT=port and runs InitInstance;
+    // `beforeInit` runs between the two.
+    BOOL Start(const std::string& port = "sim:clock=virtual", std::vector<std::string> args = {},
+               const std::function<void()>& beforeInit = {})
+    {
+        qputenv("NORVIK_PORT", QByteArray::fromStdString(port));
+        m_args = {"norvik"};
+        for (auto& a : args)
+            m_args.push_back(a);
+        m_argv.clear();
+        for (auto& a : m_args)
+            m_argv.push_back(a.data());
+        app = std::make_unique<CNorvikApp>();
+        app->m_argc = int(m_argv.size());
+        app->m_argv = m_argv.data();
+        if (beforeInit)
+            beforeInit();
+        return app->InitInstance();
+    }
+    void Stop()
+    {
+        if (app) {
+            app->ExitInstance();
+            app.reset();
+        }
+    }
+
+    CMainFrame* Frame() const { return app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr; }
+    CNorvikDoc* Doc() const { return Frame() ? dynamic_cast<CNorvikDoc*>(Frame()->GetActiveDocument()) : nullptr; }
+    CNorvikView* View() const { return Frame() ? dynamic_cast<CNorvikView*>(Frame()->GetActiveView()) : nullptr; }
+    std::string PaneText() const { return Frame()->m_wndStatusBar.GetPaneText(0).str(); }
+    std::string Title() const { return Frame()->GetWindowTitle().str(); }
+    QString TempPath(const char* name) const { return m_home.path() + '/' + name; }
+
+    std::unique_ptr<CNorvikApp> app;
+    std::vector<fw::PromptFileName> prompts;
+    std::string nextFileName;  // the file dialog's answer; empty: Cancel
+    QStringList refreshed;
+
+private:
+    QTemporaryDir m_home;
+    std::vector<std::string> m_args;
+    std::vector<char*> m_argv;
+    fw::RefreshRunner m_prevRunner;
+    fw::PromptFileNameHandler m_prevPrompt;
+};
+
+// ---------------------------------------------------------------- start-up
+
+// Passes port accesses on, noting whether the main window was up at each write.
+class WindowWatchingPort : public CPortDevice {
+public:
+    explicit WindowWatchingPort(CPortDevice* real) : m_real(real) {}
+    void WriteData(std::uint8_t value) override
+    {
+        auto* frame = AfxGetApp() ? dynamic_cast<CFrameWnd*>(AfxGetApp()->m_pMainWnd) : nullptr;
+        windowShownAtWrite.push_back(frame && frame->GetMainWindow()->isVisible());
+        m_real->WriteData(value);
+    }
+    std::uint8_t ReadStatus() override { return m_real->ReadStatus(); }
+    std::vector<bool> windowShownAtWrite;
+
+private:
+    CPortDevice* m_real;
+};
+
+TEST_F(MainFrameTest, WithPortAccessTheIdleByteIsTheOnlyPortWriteAndTheWindowShowsANewImage)
+{
+    CapturedTrace trace;
+    MessageBoxRecorder boxes;
+    std::unique_ptr<WindowWatchingPort> watcher;
+    CPortDevice* real = nullptr;
+    ASSERT_TRUE(Start("sim:clock=virtual", {}, [&] {
+        real = CurrentPortDevice();
+        watcher = std::make_unique<WindowWatchingPort>(real);
+        SetCurrentPortDevice(watcher.get());
+    }));
+    SetCurrentPortDevice(real);
+    EXPECT_EQ(watcher->windowShownAtWrite, std::vector<bool>{true});  // one write, after the window showed
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(trace.Lines(), std::vector<std::string>{"W 24"});
+    EXPECT_TRUE(Frame()->GetMainWindow()->isVisible());
+    EXPECT_EQ(AfxGetMainWnd(), Frame());
+    EXPECT_EQ(Title(), "Senza nome - Velmora");
+    EXPECT_EQ(PaneText(), "Pronto");
+    EXPECT_EQ(Doc()->m_wProgram[0], 0x3FFF);
+    EXPECT_EQ(Doc()->m_wConfig, 0x3FF1);
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(MainFrameTest, WithoutPortAccessTheErrorBoxFollowsTheShownWindowAndNamesTheCause)
+{
+    CapturedTrace trace;
+    bool windowShownUnderBox = false;
+    std::vector<MessageBoxRequest> boxes;
+    const auto previous = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        boxes.push_back(r);
+        windowShownUnderBox = Frame() && Frame()->GetMainWindow()->isVisible();
+        return IDOK;
+    });
+    const BOOL ok = Start("/nonexistent/parport9");
+    SetMessageBoxHandler(previous);
+
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption.str(), "Errore");
+    EXPECT_EQ(boxes[0].type, UINT(MB_ICONERROR | MB_OK));
+    EXPECT_EQ(boxes[0].owner, Frame());
+    EXPECT_TRUE(windowShownUnderBox);
+    const std::string text = boxes[0].text.str();
+    EXPECT_EQ(text.rfind(kDriverErrorText, 0), 0u) << text;  // the four lines first
+    EXPECT_NE(text.find("\r\n\r\n/nonexistent/parport9"), std::string::npos) << text;
+    EXPECT_TRUE(trace.Lines().empty());
+    // Settings and registration happen before the check.
+    EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/applications/norvik.desktop"));
+}
+
+TEST_F(MainFrameTest, AFileOnTheCommandLineOpensOrEndsStartUpWithoutTheDriverCheck)
+{
+    {
+        CapturedTrace trace;
+        ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+        EXPECT_EQ(Title(), "blink.hex - Velmora");
+        EXPECT_TRUE(Doc()->m_bProgramLoaded);
+        EXPECT_NE(Doc()->m_wProgram[0], 0x3FFF);
+        Stop();
+    }
+    CapturedTrace trace;
+    MessageBoxRecorder boxes;
+    EXPECT_FALSE(Start("/nonexistent/parport9", {TempPath("missing.hex").toStdString()}));
+    ASSERT_EQ(boxes.boxes.size(), 1u);  // the open failure, no "Errore"
+    EXPECT_NE(boxes.boxes[0].caption.str(), "Errore");
+    EXPECT_NE(boxes.boxes[0].text.str().find("missing.hex"), std::string::npos);
+    EXPECT_TRUE(trace.Lines().empty());
+}
+
+// ---------------------------------------------------------------- menus, keys, prompts
+
+TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
+{
+    ASSERT_TRUE(Start());
+    struct Row {
+        int popup;
+        UINT id;
+        const char* text;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {0, ID_FILE_NEW, "&Nuovo\tCtrl+N", true},
+        {0, ID_FILE_OPEN, "&Apri...\tCtrl+A", true},
+        {0, ID_FILE_SAVE, "&Salva\tCtrl+S", true},
+        {0, ID_FILE_SAVE_AS, "Sa&lva con nome...", true},
+        {0, ID_FILE_MRU_FILE1, "Ultimo file usato", false},
+        {0, ID_APP_EXIT, "&Esci", true},
+        {1, ID_INTERFACE_WRITE, "Scrivi...", true},
+        {1, ID_INTERFACE_READ, "Leggi...", true},
+        {1, ID_INTERFACE_ERASE, "Cancella...", false},
+        {1, ID_INTERFACE_UNPROTECT, "Rimuovi protezione...", true},
+        {2, ID_VIEW_TOOLBAR, "Barra degli st&rumenti", true},
+        {2, ID_VIEW_STATUS_BAR, "Barra di st&ato", true},
+        {3, ID_APP_ABOUT, "Infor&mazioni su Norvik...", true},
+    };
+    const std::vector<QMenu*> menus = Frame()->GetMenus();
+    ASSERT_EQ(menus.size(), 4u);
+    const char* titles[] = {"&File", "Interfaccia", "&Visualizza", "&?"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(menus[size_t(i)]->title().toStdString(), titles[i]);
+        Frame()->UpdateMenu(menus[size_t(i)]);
+    }
+    for (const Row& row : rows) {
+        QAction* a = Frame()->FindMenuItem(row.id);
+        ASSERT_TRUE(a) << row.id;
+        EXPECT_TRUE(menus[size_t(row.popup)]->actions().contains(a)) << row.id;
+        EXPECT_EQ(a->text().toStdString(), row.text);
+        EXPECT_EQ(a->isEnabled(), row.enabled) << row.text;
+        EXPECT_EQ(a->statusTip().toStdString(), Prompt(row.id)) << row.text;
+    }
+    // The File menu: two separators around the recent-file place.
+    const QList<QAction*> file = menus[0]->actions();
+    ASSERT_EQ(file.size(), 8);
+    EXPECT_TRUE(file[4]->isSeparator() && file[6]->isSeparator());
+    // The View items carry check marks while their bars show.
+    EXPECT_TRUE(Frame()->FindMenuItem(ID_VIEW_TOOLBAR)->isChecked());
+    EXPECT_TRUE(Frame()->FindMenuItem(ID_VIEW_STATUS_BAR)->isChecked());
+}
+
+TEST_F(MainFrameTest, HighlightingAMenuItemShowsItsPromptAndClosingTheMenuTheIdleText)
+{
+    ASSERT_TRUE(Start());
+    QMenu* menu = Frame()->GetMenus()[1];
+    QMainWindow* w = Frame()->GetMainWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->menuBar()->setActiveAction(menu->menuAction());  // opened from the menu bar, as a click does
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (UINT id : {ID_INTERFACE_WRITE, ID_INTERFACE_ERASE}) {  // a grayed item too
+        menu->setActiveAction(Frame()->FindMenuItem(id));
+        EXPECT_EQ(PaneText(), Prompt(id));
+    }
+    menu->close();
+    EXPECT_EQ(PaneText(), "Pronto");
+}
+
+TEST_F(MainFrameTest, AcceleratorsMatchTheTableAndTheEditAndPaneKeysDoNothing)
+{
+    ASSERT_TRUE(Start());
+    struct Row {
+        QKeySequence keys;
+        UINT cmd;
+    };
+    const Row rows[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},      {QKeySequence(Qt::CTRL | Qt::Key_A), ID_FILE_OPEN},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},     {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},      {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},    {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT}, {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE}, {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+    };
+    const QList<QShortcut*> shortcuts = Frame()->GetMainWindow()->findChildren<QShortcut*>();
+    ASSERT_EQ(shortcuts.size(), int(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(shortcuts[int(i)]->key(), rows[i].keys) << i;
+        EXPECT_EQ(shortcuts[int(i)]->property("norvikCommand").toUInt(), rows[i].cmd) << i;
+    }
+
+    QMainWindow* w = Frame()->GetMainWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // The edit and pane keys: nothing happens, nothing is asked.
+    Doc()->m_wProgram[5] = 0x1234;
+    Doc()->SetModifiedFlag();
+    MessageBoxRecorder boxes(IDCANCEL);
+    for (size_t i = 3; i < std::size(rows); ++i) {
+        QTest::keySequence(w, rows[i].keys);
+        EXPECT_FALSE(Frame()->ExecuteCommand(rows[i].cmd)) << i;  // nobody answers it
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Doc()->m_wProgram[5], 0x1234);
+    // Ctrl+A opens ("Apri"): the file dialog, then the save question.
+    nextFileName = kSample;
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(prompts[0].open);
+    EXPECT_EQ(prompts[0].filterName.str(), "Intel HEX Files (*.hex)");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].type, UINT(MB_YESNOCANCEL | MB_ICONEXCLAMATION));
+    EXPECT_EQ(Title(), "Senza nome - Velmora");  // cancelled
+    Doc()->SetModifiedFlag(FALSE);
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Title(), "blink.hex - Velmora");
+    // Ctrl+N: a new image; Ctrl+S saves (a new image asks for a name).
+    QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Title(), "Senza nome - Velmora");
+    EXPECT_EQ(Doc()->m_wProgram[0], 0x3FFF);
+    nextFileName = TempPath("keys.hex").toStdString();
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Title(), "keys.hex - Velmora");
+}
+
+TEST_F(MainFrameTest, ToolbarButtonsCarryTheirTipsPromptsAndCommands)
+{
+    ASSERT_TRUE(Start());
+    QToolBar* bar = Frame()->m_wndToolBar.GetToolBar();
+    const QList<QAction*> actions = bar->actions();
+    ASSERT_EQ(actions.size(), 5);
+    const UINT ids[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_APP_ABOUT};
+    for (int i = 0; i < 5; ++i) {
+        if (!ids[i]) {
+            EXPECT_TRUE(actions[i]->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(CFrameWnd::CommandOf(actions[i]), ids[i]);
+        EXPECT_EQ(actions[i]->toolTip().toStdString(), Tip(ids[i]));
+        EXPECT_EQ(actions[i]->statusTip().toStdString(), Prompt(ids[i]));
+        EXPECT_EQ(actions[i]->icon().actualSize(QSize(16, 15)), QSize(16, 15));
+    }
+    EXPECT_EQ(Tip(ID_APP_ABOUT), "Informazioni su...");
+    EXPECT_EQ(Frame()->m_wndToolBar.GetBarStyle() & (CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC), 0x34u);
+    EXPECT_EQ(bar->allowedAreas(), Qt::AllToolBarAreas);
+    EXPECT_TRUE(bar->isMovable() && bar->isFloatable());
+    EXPECT_EQ(Frame()->GetMainWindow()->toolBarArea(bar), Qt::TopToolBarArea);
+
+    // The mouse on the About button: its prompt in the status bar; the
+    // button opens the About box.
+    QWidget* about = bar->widgetForAction(actions[4]);
+    QTest::mouseMove(about);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(about, &enter);
+    EXPECT_EQ(PaneText(), Prompt(ID_APP_ABOUT));
+    QString caption;
+    const auto ran = OnNextDialog([&](QDialog& d) {
+        caption = d.windowTitle();
+        d.reject();
+    });
+    actions[4]->trigger();
+    EXPECT_TRUE(*ran);
+    EXPECT_EQ(caption.toStdString(), "Informazioni su Norvik...");
+}
+
+TEST_F(MainFrameTest, ViewItemsToggleTheirBars)
+{
+    ASSERT_TRUE(Start());
+    struct Row {
+        UINT id;
+        QWidget* bar;
+    };
+    const Row rows[] = {{ID_VIEW_TOOLBAR, Frame()->m_wndToolBar.GetBarWidget()},
+                        {ID_VIEW_STATUS_BAR, Frame()->m_wndStatusBar.GetBarWidget()}};
+    for (const Row& row : rows) {
+        QAction* item = Frame()->FindMenuItem(row.id);
+        for (bool shown : {false, true}) {
+            item->trigger();
+            EXPECT_EQ(row.bar->isVisible(), shown) << row.id;
+            Frame()->UpdateMenu(Frame()->GetMenus()[2]);
+            EXPECT_EQ(item->isChecked(), shown) << row.id;
+        }
+    }
+}
+
+TEST_F(MainFrameTest, StatusBarShowsTheKeyStatePanesOnlyWhileTheirKeysAreOn)
+{
+    ASSERT_TRUE(Start());
+    CStatusBar& bar = Frame()->m_wndStatusBar;
+    ASSERT_EQ(bar.GetCount(), 4);
+    const UINT ids[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bar.GetItemID(i), ids[i]);
+    struct Row {
+        unsigned state;
+        const char* caps;
+        const char* num;
+        const char* scroll;
+    };
+    for (const Row& row : {Row{0, "", "", ""}, Row{1, "MA", "", ""}, Row{2, "", "NUM", ""}, Row{4, "", "", "BS"},
+                           Row{7, "MA", "NUM", "BS"}}) {
+        fw::SetLockKeyStateProvider([&] { return row.state; });
+        bar.UpdateIndicators();
+        EXPECT_EQ(bar.GetPaneText(1).str(), row.caps) << row.state;
+        EXPECT_EQ(bar.GetPaneText(2).str(), row.num) << row.state;
+        EXPECT_EQ(bar.GetPaneText(3).str(), row.scroll) << row.state;
+    }
+    EXPECT_EQ(bar.GetPaneText(0).str(), "Pronto");
+}
+
+// ---------------------------------------------------------------- the view
+
+TEST_F(MainFrameTest, ViewDrawsEverySectionAtItsRowsColoursAndFrame)
+{
+    ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+    CNorvikView* view = View();
+    const int W = view->m_nCharWidth;
+    const int H = view->m_nLineHeight;
+    const int T = view->m_nTextWidth;
+    ASSERT_GT(W, 0);
+    EXPECT_EQ(W, T / 45);
+    EXPECT_TRUE(QFontInfo(view->m_font.GetQFont()).fixedPitch());
+    EXPECT_EQ(view->GetTotalSize(), CSize(T + 2 * W, 153 * H));
+    EXPECT_EQ(view->GetPageSize(), CSize(20 * W, 20 * H));
+    EXPECT_EQ(view->GetLineSize(), CSize(W, H));
+
+    Doc()->m_wData[3] = 0xAB12;  // a high byte shows in full
+    CDC dc;
+    view->OnDraw(&dc);
+
+    struct Section {
+        UINT title;
+        int words;
+        int titleRow;
+        int lines;
+        const WORD* data;
+    };
+    const Section sections[] = {
+        {IDS_PROGRAM_MEMORY, 1024, 0, 128, Doc()->m_wProgram},
+        {IDS_EEPROM_MEMORY, 64, 131, 8, Doc()->m_wData},
+        {IDS_ID_WORDS, 4, 142, 1, Doc()->m_wId},
+        {IDS_CONFIG_WORD, 1, 146, 1, &Doc()->m_wConfig},
+    };
+    std::vector<CDC::Text> texts;
+    std::vector<CDC::Line> lines;
+    for (const Section& s : sections) {
+        const int r = s.titleRow;
+        texts.push_back({0, int((r + 0.7) * H), LoadResourceString(s.title), RGB(0, 0, 0)});
+        texts.push_back({0, (r + 2) * H, LoadResourceString(IDS_DUMP_HEADER), RGB(255, 0, 0)});
+        for (int i = 0; i < s.words; i += 8) {
+            const int y = (r + 3 + i / 8) * H;
+            texts.push_back({0, y, CString::Formatted(" %04X", i), RGB(0, 0, 255)});
+            CString values;
+            for (int j = i; j < i + 8 && j < s.words; ++j)
+                values += CString::Formatted(" %04X", s.data[j]);
+            texts.push_back({5 * W, y, values, RGB(0, 0, 0)});
+        }
+        const int x0 = W / 2, x1 = T + W / 2, xs = int(W * 5.5);
+        const int y0 = (r + 2) * H, yh = (r + 3) * H, y1 = (r + 3 + s.lines) * H;
+        lines.insert(lines.end(), {{x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x0, y1}, {x0, y1, x0, y0},
+                                   {x0, yh, x1, yh}, {xs, y0, xs, y1}});
+    }
+    EXPECT_EQ(dc.m_texts, texts);
+    EXPECT_EQ(dc.m_lines, lines);
+    // Spot checks of what the table above builds.
+    EXPECT_EQ(dc.m_texts[2 + 2 * 127].text.str(), " 03F8");
+    EXPECT_EQ(dc.m_texts[2 + 2 * 128 + 2 + 1].text.str().substr(15, 5), " AB12");
+    EXPECT_EQ(dc.m_texts.back().text.str(), " 3FF1");
+}
+
+TEST_F(MainFrameTest, DrawSectionWithNoWordsFramesTheHeaderAlone)
+{
+    ASSERT_TRUE(Start());
+    CNorvikView* view = View();
+    const int W = view->m_nCharWidth, H = view->m_nLineHeight, T = view->m_nTextWidth;
+    CDC dc;
+    EXPECT_EQ(view->DrawSection(&dc, nullptr, 10, 0, IDS_ID_WORDS), 13);
+    ASSERT_EQ(dc.m_texts.size(), 2u);
+    EXPECT_EQ(dc.m_lines.back(), (CDC::Line{int(W * 5.5), 12 * H, int(W * 5.5), 13 * H}));
+    EXPECT_EQ(dc.m_lines[1], (CDC::Line{T + W / 2, 12 * H, T + W / 2, 13 * H}));
+}
+
+TEST_F(MainFrameTest, ScrollBarsOnlyWhereTheWindowIsSmallerAndPaintsShiftByThePosition)
+{
+    ASSERT_TRUE(Start());
+    CNorvikView* view = View();
+    QAbstractScrollArea* area = view->GetScrollArea();
+    const CSize total = view->GetTotalSize();
+    QMainWindow* w = Frame()->GetMainWindow();
+
+    // Wide enough, too short: only the vertical bar, line and page steps as set.
+    w->resize(total.cx + 200, 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(area->verticalScrollBar()->singleStep(), view->m_nLineHeight);
+    EXPECT_EQ(area->verticalScrollBar()->pageStep(), 20 * view->m_nLineHeight);
+
+    view->ScrollToPosition({0, 10 * view->m_nLineHeight});
+    area->viewport()->repaint();
+    ASSERT_TRUE(view->GetLastPaint());
+    EXPECT_EQ(view->GetLastPaint()->GetViewportOrg(), (CPoint{0, -10 * view->m_nLineHeight}));
+    EXPECT_EQ(view->GetLastPaint()->m_texts.front().y, int(0.7 * view->m_nLineHeight));  // dump coordinates
+
+    // Large enough for the whole dump: no bars, the dump at the top left.
+    w->resize(total.cx + 200, total.cy + 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(view->GetScrollPosition(), (CPoint{0, 0}));
+}
+
+TEST_F(MainFrameTest, UpdateAllViewsRepaintsTheView)
+{
+    ASSERT_TRUE(Start());
+    QApplication::processEvents();
+    Doc()->m_wProgram[0] = 0x0042;
+    Doc()->UpdateAllViews(nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(View()->GetLastPaint());
+    EXPECT_EQ(View()->GetLastPaint()->m_texts[3].text.str().substr(0, 5), " 0042");
+}
+
+// ---------------------------------------------------------------- documents
+
+TEST_F(MainFrameTest, SaveAsAddsTheExtensionAndSaveWritesTheSameFileAgain)
+{
+    ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+    nextFileName = TempPath("copy").toStdString();
+    Frame()->ExecuteCommand(ID_FILE_SAVE_AS);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_FALSE(prompts[0].open);
+    EXPECT_EQ(prompts[0].filterExt.str(), ".hex");
+    const std::string saved = TempPath("copy.hex").toStdString();
+    EXPECT_EQ(Title(), "copy.hex - Velmora");
+    EXPECT_EQ(Doc()->GetPathName().str(), saved);
+    const std::string bytes = ReadWholeFile(saved);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 140);
+
+    Doc()->m_wConfig = 0x0001;
+    Doc()->SetModifiedFlag();
+    Frame()->ExecuteCommand(ID_FILE_SAVE);  // no dialog: the document has its file
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_NE(ReadWholeFile(saved), bytes);
+}
+
+TEST_F(MainFrameTest, TheSaveQuestionsAnswersDecideWhetherNewGoesAhead)
+{
+    ASSERT_TRUE(Start());
+    const std::string target = TempPath("kept.hex").toStdString();
+    struct Row {
+        int answer;
+        bool replaced;
+        bool saved;
+    };
+    for (const Row& row : {Row{IDCANCEL, false, false}, Row{IDNO, true, false}, Row{IDYES, true, true}}) {
+        Doc()->m_wProgram[7] = 0x0777;
+        Doc()->SetModifiedFlag();
+        nextFileName = target;
+        MessageBoxRecorder boxes(row.answer);
+        Frame()->ExecuteCommand(ID_FILE_NEW);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text.str(), "Salvare le modifiche a Senza nome?");
+        EXPECT_EQ(Doc()->m_wProgram[7] == 0x3FFF, row.replaced) << row.answer;
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(target)), row.saved) << row.answer;
+    }
+}
+
+TEST_F(MainFrameTest, ExitAndTheCloseBoxAskFirstAndStayOnCancel)
+{
+    ASSERT_TRUE(Start());
+    QMainWindow* w = Frame()->GetMainWindow();
+    Doc()->SetModifiedFlag();
+    {
+        MessageBoxRecorder boxes(IDCANCEL);
+        Frame()->ExecuteCommand(ID_APP_EXIT);
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(w->isVisible());
+        w->close();  // the close box
+        EXPECT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_TRUE(w->isVisible());
+    }
+    {
+        MessageBoxRecorder boxes(IDNO);
+        w->close();
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_FALSE(w->isVisible());
+    }
+    w->show();
+    MessageBoxRecorder boxes(IDNO);
+    Frame()->ExecuteCommand(ID_APP_EXIT);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainFrameTest, RecentFilesKeepTheNewestFourAcrossARestartAndDropAMissingOne)
+{
+    ASSERT_TRUE(Start());
+    const std::string sample = ReadWholeFile(kSample);
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back(TempPath(CString::Formatted("f%d.hex", i)).toStdString());
+        WriteWholeFile(files.back(), sample);
+        ASSERT_TRUE(app->OpenDocumentFile(files.back().c_str()));
+    }
+    Stop();
+
+    ASSERT_TRUE(Start());
+    QMenu* file = Frame()->GetMenus()[0];
+    Frame()->UpdateMenu(file);
+    std::vector<std::string> shown;
+    for (UINT id = ID_FILE_MRU_FILE1; id < ID_FILE_MRU_FILE1 + 6; ++id)
+        if (QAction* a = Frame()->FindMenuItem(id)) {
+            shown.push_back(a->text().toStdString());
+            EXPECT_TRUE(a->isEnabled());
+            EXPECT_EQ(a->statusTip().toStdString(), "Apre questo documento");
+        }
+    ASSERT_EQ(shown.size(), 4u);
+    for (int i = 0; i < 4; ++i)  // newest first
+        EXPECT_NE(shown[size_t(i)].find(CString::Formatted("f%d.hex", 4 - i).str()), std::string::npos) << shown[size_t(i)];
+    EXPECT_EQ(shown[0].substr(0, 3), "&1 ");
+
+    // Entry 2 (f3) has gone: reported, dropped, the document unchanged.
+    std::remove(files[3].c_str());
+    MessageBoxRecorder boxes;
+    Frame()->ExecuteCommand(ID_FILE_MRU_FILE1 + 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.str().find("f3.hex"), std::string::npos);
+    EXPECT_EQ(Title(), "Senza nome - Velmora");
+    ASSERT_EQ(app->GetRecentFileList()->Files().size(), 3u);
+    // Entry 1 opens.
+    Frame()->ExecuteCommand(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(Title(), "f4.hex - Velmora");
+    Frame()->UpdateMenu(file);
+    EXPECT_FALSE(Frame()->FindMenuItem(ID_FILE_MRU_FILE1 + 3));
+}
+
+TEST_F(MainFrameTest, ADroppedFileOpensAfterTheSaveQuestion)
+{
+    ASSERT_TRUE(Start());
+    auto drop = [&] {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(kSample))});
+        QMainWindow* w = Frame()->GetMainWindow();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &dropEvent);
+        QApplication::processEvents();
+    };
+    Doc()->SetModifiedFlag();
+    {
+        MessageBoxRecorder boxes(IDCANCEL);
+        drop();
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(Title(), "Senza nome - Velmora");
+    }
+    MessageBoxRecorder boxes(IDNO);
+    drop();
+    EXPECT_EQ(Title(), "blink.hex - Velmora");
+    EXPECT_TRUE(Doc()->m_bProgramLoaded);
+}
+
+// ---------------------------------------------------------------- desktop
+
+TEST_F(MainFrameTest, RegistrationWritesTheEntryTypeAndIconsOnceAndMatchesTheInstalledFiles)
+{
+    ASSERT_TRUE(Start());
+    const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    const std::string entry = ReadWholeFile((data + "/applications/norvik.desktop").toStdString());
+    const std::string package = ReadWholeFile((data + "/mime/packages/norvik.xml").toStdString());
+    EXPECT_NE(entry.find("Exec=" + fw::DesktopExec(QCoreApplication::applicationFilePath()).toStdString() + " %f\n"),
+              std::string::npos);
+    // The installed files are the same but for the program's path.
+    std::string installed = ReadWholeFile(SourcePath("app/desktop/norvik.desktop"));
+    installed.replace(installed.find("Exec=norvik"), 11,
+                      "Exec=" + fw::DesktopExec(QCoreApplication::applicationFilePath()).toStdString());
+    EXPECT_EQ(entry, installed);
+    EXPECT_EQ(package, ReadWholeFile(SourcePath("app/desktop/norvik.xml")));
+    for (const char* icon : {"16x16/apps/norvik.png", "48x48/mimetypes/application-x-norvik.document.png"})
+        EXPECT_TRUE(QFileInfo::exists(data + "/icons/hicolor/" + icon)) << icon;
+    EXPECT_TRUE(refreshed.contains("update-mime-database"));
+    EXPECT_TRUE(refreshed.contains("update-desktop-database"));
+
+    // The next start finds everything in place: nothing written, nothing refreshed.
+    const QDateTime before = QFileInfo(data + "/mime/packages/norvik.xml").lastModified();
+    Stop();
+    refreshed.clear();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(refreshed.isEmpty());
+    EXPECT_EQ(QFileInfo(data + "/mime/packages/norvik.xml").lastModified(), before);
+}
+
+TEST(DesktopExec, QuotesWhatTheDesktopEntryRulesReserve)
+{
+    struct Row {
+        const char* path;
+        const char* exec;
+    };
+    for (const Row& row : {Row{"/usr/bin/norvik", "/usr/bin/norvik"},
+                           Row{"/home/a b/norvik", "\"/home/a b/norvik\""},
+                           Row{"/opt/$x/norvik", "\"/opt/\\\\$x/norvik\""}})
+        EXPECT_EQ(fw::DesktopExec(row.path).toStdString(), row.exec) << row.path;
+}
+
+TEST_F(MainFrameTest, SettingsLiveUnderTheMakerAndApplicationNames)
+{
+    ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+    Stop();
+    const QString conf = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Marwen Corporation/Norvik.conf";
+    const std::string text = ReadWholeFile(conf.toStdString());
+    EXPECT_NE(text.find("[Recent%20File%20List]"), std::string::npos) << text;
+    EXPECT_NE(text.find("File1=" + QFileInfo(QString::fromStdString(kSample)).absoluteFilePath().toStdString()),
+              std::string::npos)
+        << text;
+}
+
+} // namespace

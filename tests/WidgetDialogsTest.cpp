@@ -1,0 +1,225 @@
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "app/AboutDlg.h"
+#include "app/Dialogs.h"
+#include "image/NorvikDoc.h"
+#include "port/Port.h"
+#include "sim/SimPortDevice.h"
+#include "tests/GuiTestSupport.h"
+#include "tests/PortTrace.h"
+#include "tests/TestSupport.h"
+#include "ui/EraseDlg.h"
+
+namespace {
+
+struct Doc : CNorvikDoc {
+    Doc() { OnNewDocument(); }
+};
+
+QString Qs(const char* s) { return QString::fromUtf8(s); }
+
+} // namespace
+
+TEST(DialogUnits, ConvertAsWindowsMapsThemWithRoundedEdges)
+{
+    struct Case {
+        QRect dlu;
+        QSize base;
+        QRect px;
+    } cases[] = {
+        {{0, 0, 206, 86}, {6, 13}, {0, 0, 309, 140}},
+        {{100, 68, 50, 14}, {6, 13}, {150, 111, 75, 22}},  // edges 110.5 -> 111, 133.25 -> 133
+        {{4, 4, 196, 60}, {7, 16}, {7, 8, 343, 120}},
+        {{11, 17, 18, 20}, {5, 11}, {14, 23, 22, 28}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fw::DialogUnitsToPixels(c.dlu, c.base), c.px) << c.dlu.x() << "," << c.dlu.y();
+}
+
+// Every control where its template puts it, inside the dialog, and wide
+// enough for its whole text in the dialog's font.
+TEST(DialogTemplates, ControlsSitWhereTheTemplateSaysWithNothingClipped)
+{
+    for (UINT id : {UINT(IDD_ABOUTBOX), UINT(IDD_DLGIO), UINT(IDD_ERASE)}) {
+        const DialogTemplate* dt = FindNorvikDialog(id);
+        ASSERT_TRUE(dt);
+        CDialog dlg(id);
+        RunScripted(dlg, [&](QDialog& w) {
+            EXPECT_EQ(w.windowTitle(), Qs(dt->caption));
+            const QSize base = fw::DialogBaseUnits(w.font());
+            EXPECT_GT(base.width(), 2);
+            EXPECT_EQ(w.size(), fw::DialogUnitsToPixels(QRect(0, 0, dt->cx, dt->cy), base).size());
+            const QList<QWidget*> controls = w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            ASSERT_EQ(size_t(controls.size()), dt->items.size()) << "dialog " << id;
+            const QFontMetrics fm(w.font());
+            for (size_t i = 0; i < dt->items.size(); ++i) {
+                const DlgItemTemplate& item = dt->items[i];
+                QWidget* c = controls[int(i)];
+                const QRect r = fw::DialogUnitsToPixels(QRect(item.x, item.y, item.cx, item.cy), base);
+                const std::string what = std::to_string(id) + " item " + std::to_string(i) + " " + item.text;
+                EXPECT_EQ(c->pos(), r.topLeft()) << what;
+                EXPECT_TRUE(w.rect().contains(c->geometry())) << what;
+                if (item.kind == DlgControlKind::Icon) {
+                    EXPECT_FALSE(static_cast<QLabel*>(c)->pixmap().isNull()) << what;
+                    continue;
+                }
+                EXPECT_EQ(c->height(), r.height()) << what;
+                if (qobject_cast<QLabel*>(c) || qobject_cast<QCheckBox*>(c)) {
+                    // As wide as the template says, or as its text needs.
+                    EXPECT_GE(c->width(), r.width()) << what;
+                    EXPECT_LE(c->sizeHint().width(), c->width()) << what << ": text clipped";
+                } else {
+                    EXPECT_EQ(c->width(), r.width()) << what;
+                }
+                if (auto* b = qobject_cast<QPushButton*>(c)) {
+                    EXPECT_LE(fm.horizontalAdvance(b->text()) + 8, b->width()) << what << ": text clipped";
+                }
+                if (auto* g = qobject_cast<QGroupBox*>(c)) {
+                    EXPECT_LT(fm.horizontalAdvance(g->title()), g->width()) << what;
+                }
+            }
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+    }
+}
+
+TEST(AboutBox, ShowsCentredAndClosesWithOkEnterOrEsc)
+{
+    struct Case {
+        const char* how;
+        std::function<void(QDialog&)> close;
+        int result;
+    } cases[] = {
+        {"OK", [](QDialog& w) { QTest::mouseClick(w.findChild<QPushButton*>(), Qt::LeftButton); }, IDOK},
+        {"Enter", [](QDialog& w) { QTest::keyClick(&w, Qt::Key_Return); }, IDOK},
+        {"Esc", [](QDialog& w) { QTest::keyClick(&w, Qt::Key_Escape); }, IDCANCEL},
+        {"close box", [](QDialog& w) { w.close(); }, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        CAboutDlg about;
+        const int result = RunScripted(about, [&](QDialog& w) {
+            QStringList texts;
+            for (QLabel* l : w.findChildren<QLabel*>())
+                texts << l->text();
+            EXPECT_TRUE(texts.contains("Norvik Versione 1.3"));
+            EXPECT_TRUE(texts.contains(Qs(kAboutSecondLine)));
+            const QRect area = w.screen()->availableGeometry();
+            EXPECT_LE((w.frameGeometry().center() - area.center()).manhattanLength(), 2);
+            EXPECT_EQ(w.focusWidget(), w.findChild<QPushButton*>());
+            c.close(w);
+        });
+        EXPECT_EQ(result, c.result) << c.how;
+    }
+}
+
+TEST(EraseDialog, OkFollowsTheTwoCheckBoxes)
+{
+    // Clicks in order, then whether OK is enabled.
+    struct Case {
+        std::vector<int> clicks;
+        bool ok;
+    } cases[] = {
+        {{IDC_ERASE_PROGRAM}, true},
+        {{IDC_ERASE_DATA}, true},
+        {{IDC_ERASE_PROGRAM, IDC_ERASE_PROGRAM}, false},
+        {{IDC_ERASE_PROGRAM, IDC_ERASE_DATA, IDC_ERASE_PROGRAM}, true},
+        {{IDC_ERASE_DATA, IDC_ERASE_PROGRAM, IDC_ERASE_DATA, IDC_ERASE_PROGRAM}, false},
+    };
+    for (const Case& c : cases) {
+        CEraseDlg dlg;
+        RunScripted(dlg, [&](QDialog& w) {
+            for (int id : c.clicks)
+                QTest::mouseClick(Control(dlg, id), Qt::LeftButton);
+            EXPECT_EQ(Control(dlg, IDOK)->isEnabled(), c.ok) << testing::PrintToString(c.clicks);
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+    }
+}
+
+TEST(MessageBox, ShowsTheTypeWithItalianButtons)
+{
+    struct Case {
+        UINT type;
+        QMessageBox::Icon icon;
+        QString buttons;  // what the buttons say, sorted
+        QString press;
+        int result;
+    } cases[] = {
+        {MB_OK | MB_ICONINFORMATION, QMessageBox::Information, "OK", "OK", IDOK},
+        {MB_OK | MB_ICONERROR, QMessageBox::Critical, "OK", "OK", IDOK},
+        {MB_OK, QMessageBox::NoIcon, "OK", "OK", IDOK},
+        {MB_YESNO | MB_ICONEXCLAMATION, QMessageBox::Warning, "&No|&Sì", "&Sì", IDYES},
+        {MB_YESNO | MB_ICONEXCLAMATION, QMessageBox::Warning, "&No|&Sì", "&No", IDNO},
+    };
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->windowTitle().toStdString(), "Norvik") << "no caption: the application's name";
+            EXPECT_EQ(box->text().toStdString(), "Words scritte: 3;\n<b>Words</b> immutate: 1.");
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->icon(), c.icon);
+            QStringList texts;
+            QAbstractButton* press = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                texts << b->text();
+                if (b->text() == c.press)
+                    press = b;
+            }
+            texts.sort();
+            EXPECT_EQ(texts.join('|').toStdString(), c.buttons.toStdString());
+            if (press)
+                press->click();
+            else
+                box->done(0);
+        });
+        EXPECT_EQ(FwMessageBox(nullptr, "Words scritte: 3;\r\n<b>Words</b> immutate: 1.", CString(), c.type), c.result);
+    }
+}
+
+TEST(MessageBox, RemoveProtectionThroughTheRealBox)
+{
+    CapturedTrace trace;
+    std::string error;
+    auto sim = CreateSimPortDevice("clock=virtual,protect", error);
+    ASSERT_TRUE(sim) << error;
+    SetCurrentPortDevice(sim.get());
+    Doc doc;
+    for (const char* press : {"&No", "&Sì"}) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->windowTitle().toStdString(), "Attenzione");
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == Qs(press))
+                    b->click();
+        });
+        doc.OnRemoveProtection();
+        if (std::string(press) == "&No") {
+            EXPECT_TRUE(trace.Lines().empty()) << "No writes nothing to the port";
+            EXPECT_TRUE(sim->IsProtected());
+        }
+    }
+    EXPECT_FALSE(sim->IsProtected());
+    EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
+    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+    SetCurrentPortDevice(nullptr);
+}
+
+TEST(DialogHost, DoModalShowsNothingWithoutAHostOrATemplate)
+{
+    CDialog unknown(999);
+    EXPECT_EQ(unknown.DoModal(), -1);
+    fw::DialogHost* host = fw::SetDialogHost(nullptr);
+    CAboutDlg about;
+    EXPECT_EQ(about.DoModal(), IDCANCEL);
+    fw::SetDialogHost(host);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}

@@ -1,0 +1,16 @@
+#include "ui/EraseDlg.h"
+
+CEraseDlg::CEraseDlg(CWnd* parent) : CDialog(IDD_ERASE, parent) {}
+
+MESSAGE_MAP(CEraseDlg, CDialog, fw::OnCommand(IDC_ERASE_PROGRAM, &CEraseDlg::UpdateOk),
+            fw::OnCommand(IDC_ERASE_DATA, &CEraseDlg::UpdateOk))
+
+void CEraseDlg::UpdateOk()
+{
+    auto checked = [this](int id) {
+        CWnd* c = GetDlgItem(id);
+        return c && c->SendMessage(BM_GETCHECK) == BST_CHECKED;
+    };
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->EnableWindow(checked(IDC_ERASE_PROGRAM) || checked(IDC_ERASE_DATA));
+}

@@ -1,0 +1,17 @@
+#pragma once
+// "Cancella Memoria", dialog 133: which memories to erase. Nothing opens it
+// yet; "Cancella..." stays grayed.
+
+#include "app/Dialogs.h"
+#include "framework/CDialog.h"
+
+class CEraseDlg : public CDialog {
+public:
+    explicit CEraseDlg(CWnd* parent = nullptr);
+    ~CEraseDlg() override = default;
+
+    // "OK" is enabled while at least one memory is checked.
+    void UpdateOk();
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,99 @@
+#include "ui/NorvikView.h"
+
+#include "app/Resource.h"
+#include "image/NorvikDoc.h"
+
+IMPLEMENT_DYNCREATE(CNorvikView, CScrollView)
+
+CNorvikView::CNorvikView()
+{
+    m_font.Attach(CreateFontA(0, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_TT_ALWAYS,
+                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Courier New"));
+}
+
+CNorvikView::~CNorvikView() { m_font.DeleteObject(); }
+
+CNorvikDoc* CNorvikView::GetDocument() const { return dynamic_cast<CNorvikDoc*>(m_pDocument); }
+
+void CNorvikView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    const CString header = LoadResourceString(IDS_DUMP_HEADER);
+
+    HDC hdc = ::GetDC(this);
+    CDC* pDC = CDC::FromHandle(hdc);
+    CFont* previous = pDC->SelectObject(&m_font);
+    SIZE extent;
+    GetTextExtentPointA(hdc, header, header.GetLength(), &extent);
+    pDC->SelectObject(previous);
+    ::ReleaseDC(this, hdc);
+
+    m_nLineHeight = int(double(extent.cy) * 1.1);
+    m_nCharWidth = extent.cx / header.GetLength();
+    m_nTextWidth = extent.cx;
+
+    const int W = m_nCharWidth;
+    const int H = m_nLineHeight;
+    SetScrollSizes(MM_TEXT, CSize(m_nTextWidth + 2 * W, 153 * H), CSize(20 * W, 20 * H), CSize(W, H));
+}
+
+void CNorvikView::OnDraw(CDC* pDC)
+{
+    CNorvikDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    int row = DrawSection(pDC, doc->m_wProgram, 0, 1024, IDS_PROGRAM_MEMORY);
+    row = DrawSection(pDC, doc->m_wData, row, 64, IDS_EEPROM_MEMORY);
+    row = DrawSection(pDC, doc->m_wId, row, 4, IDS_ID_WORDS);
+    DrawSection(pDC, &doc->m_wConfig, row, 1, IDS_CONFIG_WORD);
+}
+
+int CNorvikView::DrawSection(CDC* pDC, const WORD* pWords, int nRow, int nCount, UINT nTitleId)
+{
+    const int W = m_nCharWidth;
+    const int H = m_nLineHeight;
+    const int r = nRow;
+
+    CFont* previous = pDC->SelectObject(&m_font);
+    pDC->SetBkMode(TRANSPARENT);
+
+    pDC->SetTextColor(RGB(0, 0, 0));
+    pDC->TextOut(0, int((r + 0.7) * H), LoadResourceString(nTitleId));
+
+    pDC->SetTextColor(RGB(255, 0, 0));
+    pDC->TextOut(0, (r + 2) * H, LoadResourceString(IDS_DUMP_HEADER));
+
+    for (int i = 0; i < nCount; i += 8) {
+        const int y = (r + 3 + i / 8) * H;
+        CString label;
+        label.Format(" %04X", i);
+        pDC->SetTextColor(RGB(0, 0, 255));
+        pDC->TextOut(0, y, label);
+
+        CString values;
+        for (int j = 0; j < 8 && i + j < nCount; ++j)
+            values += CString::Formatted(" %04X", pWords[i + j]);
+        pDC->SetTextColor(RGB(0, 0, 0));
+        pDC->TextOut(5 * W, y, values);
+    }
+
+    const int lines = (nCount % 8 == 0 ? nCount : nCount - nCount % 8 + 8) / 8;
+    const int x0 = W / 2;
+    const int x1 = m_nTextWidth + x0;
+    const int xs = int(W * 5.5);
+    const int y0 = (r + 2) * H;
+    const int yh = (r + 3) * H;
+    const int y1 = (r + 3 + lines) * H;
+    pDC->MoveTo(x0, y0);
+    pDC->LineTo(x1, y0);
+    pDC->LineTo(x1, y1);
+    pDC->LineTo(x0, y1);
+    pDC->LineTo(x0, y0);
+    pDC->MoveTo(x0, yh);
+    pDC->LineTo(x1, yh);
+    pDC->MoveTo(xs, y0);
+    pDC->LineTo(xs, y1);
+
+    pDC->SelectObject(previous);
+    return r + 3 + lines;
+}

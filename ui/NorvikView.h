@@ -1,0 +1,30 @@
+#pragma once
+// The hex dump of the device image: program memory, data EEPROM, ID words
+// and configuration word, one titled and framed section below the other,
+// in a fixed-pitch font. The view only draws.
+
+#include "framework/CView.h"
+
+class CNorvikDoc;
+
+class CNorvikView : public CScrollView {
+    DECLARE_DYNCREATE(CNorvikView)
+
+public:
+    CNorvikView();
+    ~CNorvikView() override;
+
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* pDC) override;
+
+    // Draws nCount words from pWords under title nTitleId from row nRow;
+    // returns the first row after the section.
+    int DrawSection(CDC* pDC, const WORD* pWords, int nRow, int nCount, UINT nTitleId);
+
+    CNorvikDoc* GetDocument() const;
+
+    CFont m_font;
+    int m_nCharWidth;   // W
+    int m_nLineHeight;  // H
+    int m_nTextWidth;   // T: the header line's width
+};
