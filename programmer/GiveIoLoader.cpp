@@ -9,6 +9,7 @@
 #include "port/DirectIoPortDevice.h"
 #include "port/Port.h"
 #include "port/PpdevPortDevice.h"
+#include "programmer/SimChipFile.h"
 #include "programmer/Timing.h"
 #include "sim/SimPortDevice.h"
 
@@ -41,7 +42,8 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string&
         if (!options)
             return nullptr;
         badSetting = false;
-        std::unique_ptr<CPortDevice> device = CreateSimPortDevice(*options, cause);
+        std::unique_ptr<CPortDevice> device = CreateSimPortDevice(
+            *options, cause, options->chipPath.empty() ? nullptr : std::make_unique<CSimChipFile>());
         // Simulated time is a choice of the whole program, made here where
         // the program is assembled, not a side effect of building the chip.
         if (device && options->virtualClock)

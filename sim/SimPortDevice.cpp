@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
-#include "image/NorvikDoc.h"
 
 namespace {
 
@@ -43,13 +42,14 @@ void Report(const CSimChip& chip)
 
 } // namespace
 
-CSimPortDevice::CSimPortDevice(const SSimOptions& options)
+CSimPortDevice::CSimPortDevice(const SSimOptions& options, std::unique_ptr<CSimChipStore> store)
     : m_chip(options.stuckAddress, options.pullUp),
       m_noChip(options.noChip || options.noProgrammer),
       m_noProgrammer(options.noProgrammer),
       m_pullUp(options.pullUp),
       m_accessNs(options.accessNs),
-      m_chipPath(options.chipPath)
+      m_chipPath(options.chipPath),
+      m_store(m_chipPath.empty() ? nullptr : std::move(store))
 {
 }
 
@@ -73,7 +73,7 @@ CSimPortDevice::~CSimPortDevice()
         return;
     // Releasing the port takes the power away, cycle or not.
     m_chip.Drive(CSimChip::SPins{}, ChipNow());
-    if (!m_chipPath.empty() && m_chip.Changed())
+    if (m_store && m_chip.Changed())
         SaveChipFile();
     Report(m_chip);
 }
@@ -95,7 +95,7 @@ void CSimPortDevice::WriteData(std::uint8_t value)
     m_chip.Drive(pins, ChipNow());
 
     // The lines going idle end a session: the moment to keep the chip.
-    if (idle && !m_idle && !m_chipPath.empty() && m_chip.Changed())
+    if (idle && !m_idle && m_store && m_chip.Changed())
         SaveChipFile();
     m_idle = idle;
 }
@@ -125,35 +125,12 @@ void CSimPortDevice::SetMemory(const SChipMemory& memory)
 
 bool CSimPortDevice::LoadChipFile(std::string& error)
 {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(m_chipPath, ec);
-    if (ec) {
-        error = OptionError("chip=" + m_chipPath, "cannot look up the file (" + ec.message() +
-                                                      "); check the path and its permissions");
-        return false;
-    }
-    if (!exists)
-        return true;  // a new, blank chip; the file appears at the first save
-
-    CNorvikDoc doc;
-    if (!doc.OnOpenDocument(m_chipPath.c_str())) {
-        error = OptionError("chip=" + m_chipPath,
-                            "the file could not be read as a chip image (see the message above); repair it, "
-                            "or delete it to start with a blank chip");
-        return false;
-    }
     SChipMemory memory = SChipMemory::Blank();
-    if (doc.m_bProgramLoaded)
-        for (size_t i = 0; i < memory.program.size(); ++i)
-            memory.program[i] = doc.m_wProgram[i];
-    if (doc.m_bDataLoaded)
-        for (size_t i = 0; i < memory.data.size(); ++i)
-            memory.data[i] = BYTE(doc.m_wData[i] & 0xFF);
-    if (doc.m_bIdLoaded)
-        for (size_t i = 0; i < memory.id.size(); ++i)
-            memory.id[i] = doc.m_wId[i];
-    if (doc.m_bConfigLoaded)
-        memory.config = doc.m_wConfig;
+    std::string cause;
+    if (!m_store->Load(m_chipPath, memory, cause)) {
+        error = OptionError("chip=" + m_chipPath, cause);
+        return false;
+    }
     m_chip.SetMemory(memory);
     m_chip.ClearChanged();
     return true;
@@ -161,20 +138,9 @@ bool CSimPortDevice::LoadChipFile(std::string& error)
 
 void CSimPortDevice::SaveChipFile()
 {
-    const SChipMemory& memory = m_chip.Memory(ChipNow());
-    CNorvikDoc doc;
-    doc.OnNewDocument();
-    for (size_t i = 0; i < memory.program.size(); ++i)
-        doc.m_wProgram[i] = memory.program[i];
-    for (size_t i = 0; i < memory.data.size(); ++i)
-        doc.m_wData[i] = memory.data[i];
-    for (size_t i = 0; i < memory.id.size(); ++i)
-        doc.m_wId[i] = memory.id[i];
-    doc.m_wConfig = memory.config;
-    doc.m_bProgramLoaded = doc.m_bDataLoaded = doc.m_bIdLoaded = doc.m_bConfigLoaded = TRUE;
-    // A failed save has been reported by the document; the chip stays
-    // marked as changed, so the next idle or the release tries again.
-    if (doc.OnSaveDocument(m_chipPath.c_str()))
+    // A failed save has been reported by the store; the chip stays marked
+    // as changed, so the next idle or the release tries again.
+    if (m_store->Save(m_chipPath, m_chip.Memory(ChipNow())))
         m_chip.ClearChanged();
 }
 
@@ -268,11 +234,18 @@ std::optional<SSimOptions> ParseSimOptions(const std::string& options, std::stri
     return parsed;
 }
 
-std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error)
+std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error,
+                                                    std::unique_ptr<CSimChipStore> store)
 {
     error.clear();
-    std::unique_ptr<CSimPortDevice> device(new CSimPortDevice(options));
-    if (!options.chipPath.empty() && !device->LoadChipFile(error))
+    if (!options.chipPath.empty() && !store) {
+        error = OptionError("chip=" + options.chipPath,
+                            "this program keeps no chip files (it gave the simulated programmer no chip store); "
+                            "leave chip= out");
+        return nullptr;
+    }
+    std::unique_ptr<CSimPortDevice> device(new CSimPortDevice(options, std::move(store)));
+    if (device->m_store && !device->LoadChipFile(error))
         return nullptr;
     if (options.protect) {
         SChipMemory memory = device->Memory();
@@ -284,8 +257,9 @@ std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, 
     return device;
 }
 
-std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, std::string& error)
+std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, std::string& error,
+                                                    std::unique_ptr<CSimChipStore> store)
 {
     const std::optional<SSimOptions> parsed = ParseSimOptions(options, error);
-    return parsed ? CreateSimPortDevice(*parsed, error) : nullptr;
+    return parsed ? CreateSimPortDevice(*parsed, error, std::move(store)) : nullptr;
 }

@@ -3,7 +3,10 @@
 // the port-device interface.
 //
 // Options (NORVIK_PORT=sim:OPT,OPT,...): chip=PATH, clock=virtual, nochip,
-// protect, stuck=ADDR, access=NS, pullup, noprogrammer.
+// protect, stuck=ADDR, access=NS, pullup, noprogrammer. The device decides
+// when the chip named by chip=PATH is loaded and saved; reading and writing
+// the file is left to a chip store its creator supplies, so that the
+// simulator needs no knowledge of the image's file format.
 //
 // The device decodes the programmer's wiring (port/Wiring.h) with its own
 // constants, written from the board rather than from the link's names, so
@@ -23,6 +26,19 @@
 #include "sim/SimChip.h"
 
 struct SSimOptions;
+
+// Keeps the chip's memory in a file between runs.
+class CSimChipStore {
+public:
+    virtual ~CSimChipStore() = default;
+    // Reads the chip kept at `path` into `memory`, which arrives blank; a
+    // file that does not exist yet is a blank chip. On failure returns false
+    // and the cause as a clause ("the file could not be read ...; repair it").
+    virtual bool Load(const std::string& path, SChipMemory& memory, std::string& cause) = 0;
+    // Writes the chip to `path`; false when that failed, after the store
+    // has told the user why.
+    virtual bool Save(const std::string& path, const SChipMemory& memory) = 0;
+};
 
 class CSimPortDevice : public CPortDevice {
 public:
@@ -48,8 +64,9 @@ public:
     std::vector<std::string> Messages() const { return m_chip.Messages(); }
 
 private:
-    friend std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions&, std::string&);
-    explicit CSimPortDevice(const SSimOptions& options);
+    friend std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions&, std::string&,
+                                                               std::unique_ptr<CSimChipStore>);
+    CSimPortDevice(const SSimOptions& options, std::unique_ptr<CSimChipStore> store);
     void TakeAccessTime();
     // The chip's time: the process clock, plus in real time the time the
     // accesses would have taken on a real port.
@@ -67,6 +84,7 @@ private:
     long m_writesToChip = 0;
     std::int64_t m_accessTotalNs = 0;  // real time only
     std::string m_chipPath;  // empty: the chip lives as long as the device
+    std::unique_ptr<CSimChipStore> m_store;  // set exactly when m_chipPath is
     bool m_idle = false;
 };
 
@@ -85,9 +103,12 @@ struct SSimOptions {
 // returns nothing and a one-line cause in `error`.
 std::optional<SSimOptions> ParseSimOptions(const std::string& options, std::string& error);
 
-// Builds the device; null with a cause when the chip file cannot be read.
-// The process clock is left alone: whoever assembles the program decides
-// whether clock=virtual switches it.
-std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error);
+// Builds the device; null with a cause when the chip file cannot be read,
+// or when chip=PATH is given without a store to keep it in (the store is
+// dropped when there is no chip=PATH). The process clock is left alone:
+// whoever assembles the program decides whether clock=virtual switches it.
+std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error,
+                                                    std::unique_ptr<CSimChipStore> store = nullptr);
 // ParseSimOptions then CreateSimPortDevice.
-std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, std::string& error);
+std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, std::string& error,
+                                                    std::unique_ptr<CSimChipStore> store = nullptr);

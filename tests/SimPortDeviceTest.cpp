@@ -2,105 +2,21 @@
 // the parallel port, on the virtual clock.
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "framework/Clock.h"
 #include "sim/SimPortDevice.h"
-#include "tests/TestSupport.h"
+#include "tests/SimHost.h"
 
 namespace {
 
-enum : unsigned {
-    kLoadConfiguration = 0,
-    kLoadData = 2,
-    kLoadDataMemory = 3,
-    kReadData = 4,
-    kReadDataMemory = 5,
-    kIncrement = 6,
-    kBeginProgramming = 8,
-    kBulkEraseProgram = 9,
-};
-
-// The host's byte patterns.
-struct Host {
-    CSimPortDevice& dev;
-
-    void W(std::uint8_t b) { dev.WriteData(b); }
-    // From any state; from program mode it is a leave and a re-entry.
-    void Enter()
-    {
-        W(0x10);
-        Sleep(100);
-        W(0x08);
-        Sleep(100);
-    }
-    void Idle() { W(0x24); }
-    // Clock high with the data bit, then low holding it: the chip latches.
-    void Bit(unsigned b)
-    {
-        W(std::uint8_t(0x0A | b));
-        W(std::uint8_t(0x08 | b));
-    }
-    void Command(unsigned code)
-    {
-        for (int i = 0; i < 6; ++i)
-            Bit((code >> i) & 1);
-        W(0x0C);
-        Sleep(1);
-    }
-    void Load(unsigned code, unsigned value)
-    {
-        Command(code);
-        const unsigned frame = (value & 0x3FFF) << 1;
-        for (int i = 0; i < 16; ++i)
-            Bit((frame >> i) & 1);
-    }
-    // The 16 status samples of a read, bit k = the sample after clock k+1.
-    unsigned ReadFrame(unsigned code, int drivenClock = 0)
-    {
-        Command(code);
-        unsigned raw = 0;
-        for (int k = 1; k <= 16; ++k) {
-            const bool drive = drivenClock == k || drivenClock == -1;
-            W(drive ? 0x0A : 0x0E);
-            W(drive ? 0x08 : 0x0C);
-            if (dev.ReadStatus() & 0x40)
-                raw |= 1u << (k - 1);
-        }
-        return raw;
-    }
-    unsigned Read(unsigned code) { return (ReadFrame(code) >> 1) & 0x3FFF; }
-    void Program()
-    {
-        Command(kBeginProgramming);
-        Sleep(10);
-    }
-    void Write(unsigned loadCommand, unsigned value)
-    {
-        Load(loadCommand, value);
-        Program();
-    }
-    void Increment(unsigned n)
-    {
-        while (n--)
-            Command(kIncrement);
-    }
-    void DisableProtection()
-    {
-        Load(kLoadConfiguration, 0x3FFF);
-        Increment(7);
-        Command(1);
-        Command(7);
-        Program();
-        Command(1);
-        Command(7);
-    }
-};
+using namespace simhost;
 
 std::unique_ptr<CSimPortDevice> MakeDevice(const std::string& options = "")
 {
@@ -620,6 +536,8 @@ TEST(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
         {"noprogrammer,nochip", "\"noprogrammer\""},
         {"noprogrammer,pullup", "\"noprogrammer\""},
         {"access=0,access=5", "\"access=5\""},
+        // No chip store was given to keep the file in.
+        {"chip=/tmp/chip.hex", "\"chip=/tmp/chip.hex\""},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.options);
@@ -641,94 +559,126 @@ TEST(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
     }
 }
 
-class SimChipFile : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    std::string Options() const { return "chip=" + path; }
+// A chip store in memory that records what the device asks of it. The
+// device owns its store, so the record outlives it in a shared part.
+struct FakeChipStore final : CSimChipStore {
+    struct Record {
+        std::optional<SChipMemory> file;      // what the store holds; none: no file yet
+        std::optional<std::string> loadCause; // set: the load fails with it
+        int failingSaves = 0;                 // saves that fail before one succeeds
+        std::vector<std::string> calls;       // "load PATH", "save PATH"
+    };
+    explicit FakeChipStore(std::shared_ptr<Record> r) : record(std::move(r)) {}
 
-    QTemporaryDir dir;
-    std::string path = dir.filePath("chip.hex").toStdString();
+    bool Load(const std::string& path, SChipMemory& memory, std::string& cause) override
+    {
+        record->calls.push_back("load " + path);
+        if (record->loadCause) {
+            cause = *record->loadCause;
+            return false;
+        }
+        if (record->file)
+            memory = *record->file;
+        return true;
+    }
+    bool Save(const std::string& path, const SChipMemory& memory) override
+    {
+        record->calls.push_back("save " + path);
+        if (record->failingSaves > 0) {
+            --record->failingSaves;
+            return false;
+        }
+        record->file = memory;
+        return true;
+    }
+
+    std::shared_ptr<Record> record;
 };
 
-TEST_F(SimChipFile, KeepsTheChipAcrossSessions)
+TEST(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleOrIsReleased)
 {
-    SChipMemory expected = SChipMemory::Blank();
+    using Calls = std::vector<std::string>;
+    const std::string load = "load /chips/a.hex", save = "save /chips/a.hex";
+    auto record = std::make_shared<FakeChipStore::Record>();
+    record->file = Filled(0x0123, 0x45);
+    std::string error;
+    fw::SetVirtualClock(true);
     {
-        auto dev = MakeDevice(Options());
-        EXPECT_TRUE(dev->Memory() == expected);
+        auto dev = CreateSimPortDevice("clock=virtual,chip=/chips/a.hex", error,
+                                       std::make_unique<FakeChipStore>(record));
+        ASSERT_TRUE(dev) << error;
+        EXPECT_TRUE(dev->Memory() == Filled(0x0123, 0x45));
+        EXPECT_EQ(record->calls, Calls{load});
         Host host{*dev};
+
         host.Enter();
-        host.Increment(3);
-        host.Write(kLoadData, 0x1234);
+        EXPECT_EQ(host.Read(kReadData), 0x0123u);
         host.Idle();
-        EXPECT_TRUE(std::filesystem::exists(path)) << "saved when the lines go idle";
+        EXPECT_EQ(record->calls, Calls{load}) << "an unchanged chip is not saved";
 
-        std::filesystem::remove(path);
         host.Enter();
-        host.Read(kReadData);
+        host.Write(kLoadData, 0x1111);
         host.Idle();
-        EXPECT_FALSE(std::filesystem::exists(path)) << "nothing changed, nothing saved";
+        host.Idle();
+        EXPECT_EQ(record->calls, (Calls{load, save})) << "saved once as the lines go idle";
+        EXPECT_EQ(record->file->program[0], 0x1111);
+
+        // A failed save leaves the chip changed: the next idle tries again
+        // even though nothing was written in between.
+        record->failingSaves = 1;
+        host.Enter();
+        host.Write(kLoadData, 0x2222);
+        host.Idle();
+        EXPECT_EQ(record->file->program[0], 0x1111);
+        host.Enter();
+        host.Idle();
+        EXPECT_EQ(record->calls, (Calls{load, save, save, save}));
+        EXPECT_EQ(record->file->program[0], 0x2222);
 
         host.Enter();
-        host.Write(kLoadDataMemory, 0x5A);
-        host.Write(kLoadConfiguration, 0x0042);
-        host.Increment(7);
-        host.Write(kLoadData, 0x3FF1);
-        expected = dev->Memory();
-    }  // released without going idle
-    EXPECT_EQ(expected.program[3], 0x1234);
-    EXPECT_EQ(expected.data[0], 0x5A);
-    EXPECT_EQ(expected.id[0], 0x0042);
-    EXPECT_EQ(expected.config, 0x3FF1);
-
-    auto dev = MakeDevice(Options());
-    EXPECT_TRUE(dev->Memory() == expected);
+        host.Write(kLoadDataMemory, 0x77);
+    }  // released in the middle of a session
+    EXPECT_EQ(record->calls, (Calls{load, save, save, save, save}));
+    EXPECT_EQ(record->file->data[0], 0x77);
 }
 
-TEST_F(SimChipFile, AreasTheFileLacksStayBlankAndAnUnchangedChipIsNotRewritten)
+TEST(SimPortDevice, ChipStoreFailuresAndAbsence)
 {
     const struct {
         const char* what;
-        std::string file;
-        unsigned increments;  // from the entry's address (0, or 0x2000 with configSpace) to the word
-        bool configSpace;
-        WORD reads;
-        std::function<void(SChipMemory&)> expected;
+        const char* options;
+        bool store;
+        std::optional<std::string> loadCause;
+        const char* cause;  // empty: the device is built
+        std::vector<std::string> calls;
     } cases[] = {
-        {"one program word", ":020000003412B8\r\n:00000001FF\r\n", 0, false, 0x1234,
-         [](SChipMemory& m) { m.program[0] = 0x1234; }},
-        // Bits 13:5 of the configuration word are unimplemented and read as 1.
-        {"configuration word", ":02400E000500AB\r\n", 7, true, 0x3FE5, [](SChipMemory& m) { m.config = 0x3FE5; }},
+        {"load fails", "chip=/chips/b.hex", true, "the file is broken; repair it",
+         "sim option \"chip=/chips/b.hex\": the file is broken; repair it. Valid options: ", {"load /chips/b.hex"}},
+        {"no store for chip=", "chip=/chips/b.hex", false, std::nullopt,
+         "sim option \"chip=/chips/b.hex\": this program keeps no chip files", {}},
+        {"a store without chip= is never asked", "", true, std::nullopt, "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteWholeFile(path, c.file);
+        auto record = std::make_shared<FakeChipStore::Record>();
+        record->loadCause = c.loadCause;
+        std::string error;
+        fw::SetVirtualClock(true);
         {
-            auto dev = MakeDevice(Options());
-            SChipMemory expected = SChipMemory::Blank();
-            c.expected(expected);
-            EXPECT_TRUE(dev->Memory() == expected);
-            Host host{*dev};
-            host.Enter();
-            if (c.configSpace)
-                host.Load(kLoadConfiguration, 0x3FFF);
-            host.Increment(c.increments);
-            EXPECT_EQ(host.Read(kReadData), c.reads);
-            host.Idle();
+            auto dev = CreateSimPortDevice(std::string("clock=virtual,") + c.options, error,
+                                           c.store ? std::make_unique<FakeChipStore>(record) : nullptr);
+            EXPECT_EQ(dev == nullptr, *c.cause != '\0');
+            EXPECT_EQ(error.substr(0, std::string(c.cause).size()), c.cause);
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+            if (dev) {
+                Host host{*dev};
+                host.Enter();
+                host.Write(kLoadData, 0x1234);
+                host.Idle();
+            }
         }
-        EXPECT_EQ(ReadWholeFile(path), c.file);
+        EXPECT_EQ(record->calls, c.calls);
     }
-}
-
-TEST_F(SimChipFile, UnreadableFileIsRefused)
-{
-    MessageBoxRecorder boxes;
-    std::filesystem::create_directory(path);
-    std::string error;
-    EXPECT_FALSE(CreateSimPortDevice(Options(), error));
-    EXPECT_NE(error.find("\"chip=" + path + "\""), std::string::npos) << error;
-    EXPECT_NE(error.find("could not be read"), std::string::npos) << error;
-    EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 } // namespace
