@@ -2,7 +2,9 @@
 
 #include "framework/Clock.h"
 #include "image/NorvikDoc.h"
+#include "port/Port.h"
 #include "programmer/SerialLink.h"
+#include "ui/DlgIO.h"
 
 const char kUnprotectQuestion[] =
     "Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. Si desidera continuare comunque?";
@@ -28,4 +30,10 @@ void CNorvikDoc::OnRemoveProtection()
     if (FwMessageBox(AfxGetMainWnd(), kUnprotectQuestion, "Attenzione", MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
         return;
     RemoveCodeProtection();
+    // The sequence reads nothing back: a port that failed on the way is
+    // the only sign that it did not reach the chip.
+    if (PortFailed())
+        ShowPortFailureBox("the port failed: " + PortFailure() +
+                           ". The code protection may not have been removed; check the programmer's cable and "
+                           "power, then run it again.");
 }

@@ -2,6 +2,8 @@
 // with read-back verification, or reads them into the image. Every run ends
 // with the lines idle, however it ends.
 
+#include <cctype>
+
 #include "framework/Clock.h"
 #include "image/NorvikDoc.h"
 #include "port/Port.h"
@@ -203,4 +205,12 @@ void CDlgIO::RunTransfer()
             "then run it again",
             PortFailure().c_str(), m_nDone);
     }
+}
+
+void ShowPortFailureBox(const CString& report)
+{
+    std::string text = report.str();
+    if (!text.empty())
+        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    FwMessageBox(AfxGetMainWnd(), CString(text), "Errore", MB_OK | MB_ICONERROR);
 }

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -432,4 +433,101 @@ TEST_F(Transfer, AVerifyErrorBoxDuringARunTakesTheAnswer)
     EXPECT_EQ(tries, 1);
     EXPECT_EQ(dlg.m_nDone, 2);
     EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+}
+
+namespace {
+
+const char kUnplugged[] = "/dev/parport0: writing the data lines failed (PPWDATA: No such device)";
+
+// Passes accesses on to the chip until the Nth, which fails as an unplugged
+// adapter's does; from then on nothing reaches the chip.
+class UnpluggedPort : public CPortDevice {
+public:
+    UnpluggedPort(CPortDevice& chip, int failAt) : m_chip(chip), m_failAt(failAt) {}
+    void WriteData(std::uint8_t value) override
+    {
+        if (Works())
+            m_chip.WriteData(value);
+    }
+    std::uint8_t ReadStatus() override { return Works() ? m_chip.ReadStatus() : 0; }
+
+private:
+    bool Works()
+    {
+        if (++m_accesses >= m_failAt)
+            SetFailure(kUnplugged);
+        return Failure().empty();
+    }
+    CPortDevice& m_chip;
+    int m_failAt;
+    int m_accesses = 0;
+};
+
+} // namespace
+
+// A port that fails mid-command: the report in an "Errore" box, no counts
+// that would pass for success, and no half-read image.
+TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
+{
+    const std::string failed = std::string("The port failed: ") + kUnplugged + ".";
+    const std::string retry = "check the programmer's cable and power, then run it again.";
+    struct Case {
+        const char* what;
+        int failAt;  // the port access that fails
+        std::function<void()> command;
+        std::string start, end;  // of the error box's text; empty: no error box
+    } cases[] = {
+        {"write", 3000, [&] {
+             OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+             doc.OnWrite();
+         },
+         failed + " The transfer stopped after ", "words; " + retry},
+        {"read", 3000, [&] {
+             OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+             doc.OnRead();
+         },
+         failed + " The transfer stopped after ", retry + "\r\n\r\nThe image was left as it was before the read."},
+        {"unprotect", 50, [&] { doc.OnRemoveProtection(); },
+         failed + " The code protection may not have been removed; " + retry, ""},
+        {"unprotect on a working port", 1 << 30, [&] { doc.OnRemoveProtection(); }, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseChip("");
+        OpenSample();
+        for (WORD& w : doc.m_wProgram)
+            w ^= 0x1555;  // every program word differs from the chip's, so a write programs each
+        doc.SetModifiedFlag(FALSE);
+        const auto program = std::to_array(doc.m_wProgram);
+        const auto data = std::to_array(doc.m_wData);
+        const int viewUpdates = doc.viewUpdates;
+
+        UnpluggedPort port(*sim, c.failAt);
+        SetCurrentPortDevice(&port);
+        MessageBoxRecorder answers(IDYES);  // Yes to the protection question
+        c.command();
+        SetCurrentPortDevice(sim.get());
+
+        std::vector<MessageBoxRequest> errors;
+        for (const MessageBoxRequest& b : answers.boxes) {
+            EXPECT_NE(b.caption.str(), "Info") << "no counts after a port failure";
+            if (b.caption.str() == "Errore")
+                errors.push_back(b);
+        }
+        if (c.start.empty()) {
+            EXPECT_TRUE(errors.empty());
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].type, UINT(MB_OK | MB_ICONERROR));
+        const std::string text = errors[0].text.str();
+        EXPECT_TRUE(text.starts_with(c.start)) << text;
+        EXPECT_TRUE(text.ends_with(c.end)) << text;
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(std::to_array(doc.m_wProgram), program);
+        EXPECT_EQ(std::to_array(doc.m_wData), data);
+        if (std::string(c.what) == "read") {
+            EXPECT_EQ(doc.viewUpdates, viewUpdates + 1) << "the views show the image kept";
+        }
+    }
 }

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@
 #include "framework/Clock.h"
 #include "framework/ShellRegistration.h"
 #include "port/Port.h"
+#include "programmer/Timing.h"
 #include "image/NorvikDoc.h"
 #include "ui/NorvikView.h"
 
@@ -219,6 +221,103 @@ TEST_F(MainFrameTest, AFileOnTheCommandLineOpensOrEndsStartUpWithoutTheDriverChe
     EXPECT_NE(boxes.boxes[0].caption.str(), "Errore");
     EXPECT_NE(boxes.boxes[0].text.str().find("missing.hex"), std::string::npos);
     EXPECT_TRUE(trace.Lines().empty());
+}
+
+// The timing profile at start-up: the settings key, unless NORVIK_TIMING is
+// set; a bad key is an "Errore" box naming key, file and accepted values,
+// and the start fails before the idle byte.
+TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKeyEndsTheStart)
+{
+    const QByteArray savedEnv = qgetenv("NORVIK_TIMING");
+    const bool hadEnv = qEnvironmentVariableIsSet("NORVIK_TIMING");
+    const QString conf = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Marwen Corporation/Norvik.conf";
+    const struct {
+        const char* env;  // NORVIK_TIMING; null: unset
+        const char* key;  // [Timing] profile; null: absent
+        const char* profile;  // in force after the start
+        const char* error;    // part of the box's text; null: the start succeeds
+    } cases[] = {
+        {nullptr, nullptr, "spec", nullptr},
+        {nullptr, "fast", "fast:margin=2", nullptr},
+        {nullptr, "fast:margin=3", "fast:margin=3", nullptr},
+        {"spec", "fast:margin=3", "spec", nullptr},
+        {"fast:margin=4", "slow", "fast:margin=4", nullptr},  // the key is not even read
+        {nullptr, "slow", "spec", "[Timing] profile=slow in "},
+        {nullptr, "fast:margin=0", "spec", "the margin must be a number from 0.1 to 100"},
+        {nullptr, "fast, margin=2", "spec", "[Timing] profile=fast,margin=2 in "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.env ? c.env : "-") + " / " + (c.key ? c.key : "-"));
+        ApplyTimingProfile("spec");
+        QFile::remove(conf);
+        if (c.key) {
+            QSettings settings(conf, QSettings::IniFormat);
+            settings.setValue("Timing/profile", QString(c.key).contains(',') ? QVariant(QString(c.key).split(", "))
+                                                                              : QVariant(c.key));
+        }
+        if (c.env)
+            qputenv("NORVIK_TIMING", c.env);
+        else
+            qunsetenv("NORVIK_TIMING");
+
+        CapturedTrace trace;
+        MessageBoxRecorder boxes;
+        const BOOL ok = Start();
+        EXPECT_EQ(TimingProfileName(), c.profile);
+        if (!c.error) {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(boxes.boxes.empty());
+            EXPECT_EQ(trace.Lines(), std::vector<std::string>{"W 24"});
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(trace.Lines().empty()) << "the port is not touched";
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].caption.str(), "Errore");
+            EXPECT_EQ(boxes.boxes[0].type, UINT(MB_ICONERROR | MB_OK));
+            EXPECT_EQ(boxes.boxes[0].owner, Frame());
+            const std::string text = boxes.boxes[0].text.str();
+            EXPECT_NE(text.find(c.error), std::string::npos) << text;
+            EXPECT_NE(text.find(conf.toStdString()), std::string::npos) << text;
+            EXPECT_NE(text.find("use spec, fast or fast:margin=N"), std::string::npos) << text;
+        }
+        Stop();
+    }
+    ApplyTimingProfile("spec");
+    if (hadEnv)
+        qputenv("NORVIK_TIMING", savedEnv);
+    else
+        qunsetenv("NORVIK_TIMING");
+}
+
+namespace {
+
+// A port that has failed before the command starts: an adapter pulled out.
+class UnpluggedPort : public CPortDevice {
+public:
+    UnpluggedPort() { SetFailure("/dev/parport0: writing the data lines failed (PPWDATA: No such device)"); }
+    void WriteData(std::uint8_t) override {}
+    std::uint8_t ReadStatus() override { return 0; }
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, APortFailureBoxBelongsToTheMainWindow)
+{
+    ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+    CPortDevice* real = CurrentPortDevice();
+    UnpluggedPort port;
+    SetCurrentPortDevice(&port);
+    MessageBoxRecorder boxes(IDYES);
+    OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+    Doc()->OnWrite();
+    Doc()->OnRemoveProtection();
+    SetCurrentPortDevice(real);
+    ASSERT_EQ(boxes.boxes.size(), 3u);  // write, the protection question, the sequence
+    for (size_t i : {0u, 2u}) {
+        EXPECT_EQ(boxes.boxes[i].caption.str(), "Errore");
+        EXPECT_EQ(boxes.boxes[i].owner, Frame());
+        EXPECT_TRUE(boxes.boxes[i].text.str().starts_with("The port failed: /dev/parport0: ")) << boxes.boxes[i].text;
+    }
 }
 
 // ---------------------------------------------------------------- menus, keys, prompts

@@ -66,6 +66,10 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
+// Shows a port-failure report (m_strPortFailure and the like) in the main
+// window's "Errore" box, as a sentence.
+void ShowPortFailureBox(const CString& report);
+
 // The texts the dialog and its commands show.
 extern const char kRangeErrorText[];     // "Range non corretto."
 extern const char kWriteResultFormat[];  // "Words scritte: %d;\r\nWords immutate: %d."

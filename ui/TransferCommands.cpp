@@ -1,6 +1,9 @@
 // The "Interfaccia" menu's "Scrivi..." and "Leggi...": the transfer dialog
 // preset from the document, and what follows it.
 
+#include <algorithm>
+#include <array>
+
 #include "image/NorvikDoc.h"
 #include "ui/DlgIO.h"
 
@@ -15,8 +18,12 @@ void CNorvikDoc::OnWrite()
     dlg.m_pDoc = this;
     dlg.DoModal();  // Cancel, a complete run and a verify error all end here
 
-    // Port failure: once the engine reports a run that the port broke off,
-    // it is told here, before the counts.
+    // The counts of a run the port broke off would claim words the port may
+    // never have carried: the report alone is shown.
+    if (dlg.m_nOutcome == CDlgIO::transferPortFailure) {
+        ShowPortFailureBox(dlg.m_strPortFailure + ".");
+        return;
+    }
     CString text;
     text.Format(kWriteResultFormat, dlg.m_nDone - dlg.m_nUnchanged, dlg.m_nUnchanged);
     FwMessageBox(AfxGetMainWnd(), text, "Info", MB_OK | MB_ICONINFORMATION);
@@ -24,6 +31,15 @@ void CNorvikDoc::OnWrite()
 
 void CNorvikDoc::OnRead()
 {
+    // Words read from a failed port say nothing about the chip, and a
+    // half-read image marked modified would be saved as if it were a good
+    // read: after a port failure the image goes back to what it was.
+    const auto program = std::to_array(m_wProgram);
+    const auto data = std::to_array(m_wData);
+    const auto id = std::to_array(m_wId);
+    const WORD config = m_wConfig;
+    const BOOL modified = IsModified();
+
     CDlgIO dlg;
     dlg.m_bProgram = TRUE;
     dlg.m_bData = TRUE;
@@ -32,5 +48,15 @@ void CNorvikDoc::OnRead()
     dlg.m_bWrite = FALSE;
     dlg.m_pDoc = this;
     dlg.DoModal();
+    const bool failed = dlg.m_nOutcome == CDlgIO::transferPortFailure;
+    if (failed) {
+        std::ranges::copy(program, m_wProgram);
+        std::ranges::copy(data, m_wData);
+        std::ranges::copy(id, m_wId);
+        m_wConfig = config;
+        SetModifiedFlag(modified);
+    }
     UpdateAllViews(nullptr, 0, nullptr);  // after Cancel too
+    if (failed)
+        ShowPortFailureBox(dlg.m_strPortFailure + ".\r\n\r\nThe image was left as it was before the read.");
 }
