@@ -442,7 +442,10 @@ int CmdUnprotect(const Args& args)
     if (!port.Ready())
         return kExitNoPort;
     int answer = IDNO;
-    const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& box) {
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& box) -> int {
+        // Only the question is the user's; a port failure is told below.
+        if ((box.type & 0x0F) != MB_YESNO)
+            return IDOK;
         answer = r.yes ? IDYES : AskOnTerminal(box);
         return answer;
     });

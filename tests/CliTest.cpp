@@ -1,6 +1,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 
 #include <linux/ppdev.h> // needs <sys/ioctl.h> for _IO
 #include <sys/ioctl.h>
@@ -568,6 +570,26 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
         EXPECT_EQ(err.substr(0, c.err.size()), c.err);
         EXPECT_NE(err.find(c.errHas), std::string::npos) << err;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+    }
+
+    // Confirmed on the terminal, the removal's port failure is told once,
+    // in the tool's own line, not again as a box.
+    {
+        g_port = FailingPort{PPWDATA, 30};
+        CPortSyscallsGuard port({PortOpen, PortIoctl, PortClose, NoIoperm, NoOutb, NoInb});
+        std::istringstream answer("y\n");
+        std::streambuf* const oldIn = std::cin.rdbuf(answer.rdbuf());
+        std::string name = "norvik-cli", command = "unprotect";
+        char* argv[] = {name.data(), command.data()};
+        testing::internal::CaptureStderr();
+        const int status = ::RunCli(2, argv);
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::cin.rdbuf(oldIn);
+        EXPECT_EQ(status, kExitNoPort) << err;
+        const size_t first = err.find("port failed");
+        EXPECT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find("port failed", first + 1), std::string::npos) << err;
+        EXPECT_NE(err.find(writes + "; check the programmer's cable and power"), std::string::npos) << err;
     }
 
     // A programmer that never gives the chip the removal sequence (no
