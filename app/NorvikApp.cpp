@@ -1,10 +1,16 @@
 #include "app/NorvikApp.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <QSettings>
+
 #include "app/AboutDlg.h"
 #include "app/MainFrm.h"
 #include "app/Resource.h"
 #include "image/NorvikDoc.h"
 #include "programmer/SerialLink.h"
+#include "programmer/Timing.h"
 #include "ui/NorvikView.h"
 
 MESSAGE_MAP(CNorvikApp, CWinApp,
@@ -21,6 +27,27 @@ CString DriverErrorText(const CGiveIoLoader& loader)
     if (!loader.Cause().empty())
         text += CString("\r\n\r\n") + CString(loader.Cause());
     return text;
+}
+
+CString ApplyTimingSetting(const CWinApp& app)
+{
+    // NORVIK_TIMING, when set, has been applied by the loader and wins.
+    if (const char* env = std::getenv("NORVIK_TIMING"); env && *env)
+        return CString();
+    const std::unique_ptr<QSettings> settings = app.GetSettings();
+    if (!settings)
+        return CString();
+    // An INI value with a comma reads as a list; joined, it is told as written.
+    const std::string value = settings->value("Timing/profile").toStringList().join(',').toStdString();
+    if (value.empty())
+        return CString();
+    std::string cause = ApplyTimingProfile(value);
+    if (cause.empty())
+        return CString();
+    const std::string prefix = "timing \"" + value + "\": ";
+    if (cause.starts_with(prefix))
+        cause.erase(0, prefix.size());
+    return CString("[Timing] profile=" + value + " in " + settings->fileName().toStdString() + ": " + cause);
 }
 
 BOOL CNorvikApp::InitInstance()
@@ -44,17 +71,28 @@ BOOL CNorvikApp::InitInstance()
     if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
         frame->DragAcceptFiles(TRUE);
 
+    auto errorBox = [](const CString& text) {
+        CWinThread* thread = AfxGetThread();
+        CWnd* owner = thread ? thread->GetMainWnd() : nullptr;
+        if (owner)
+            owner->MessageBox(text, "Errore", MB_ICONERROR | MB_OK);
+        else
+            FwMessageBox(nullptr, text, "Errore", MB_ICONERROR | MB_OK);
+    };
+
+    // A bad timing key ends the start as an unusable port does, before the
+    // idle byte: a run must never go at a pace the user did not choose.
+    if (const CString timingError = ApplyTimingSetting(*this); !timingError.IsEmpty()) {
+        std::fprintf(stderr, "norvik: %s\n", timingError.str().c_str());
+        errorBox(timingError);
+        return FALSE;
+    }
+
     if (m_loader.m_bReady == 1) {
         SetIdleLines();
         return TRUE;
     }
-
-    CWinThread* thread = AfxGetThread();
-    CWnd* owner = thread ? thread->GetMainWnd() : nullptr;
-    if (owner)
-        owner->MessageBox(DriverErrorText(m_loader), "Errore", MB_ICONERROR | MB_OK);
-    else
-        FwMessageBox(nullptr, DriverErrorText(m_loader), "Errore", MB_ICONERROR | MB_OK);
+    errorBox(DriverErrorText(m_loader));
     return FALSE;
 }
 

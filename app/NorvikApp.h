@@ -18,5 +18,10 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
+// Applies the GUI's timing key, [Timing] profile in the settings file,
+// unless NORVIK_TIMING is set. Returns an empty text when it is absent or
+// good, else the box's text: the key, the file and the values accepted.
+CString ApplyTimingSetting(const CWinApp& app);
+
 // The driver box's text: its four lines, then what went wrong on this system.
 CString DriverErrorText(const CGiveIoLoader& loader);
