@@ -16,41 +16,10 @@ out=${2:-$build/screenshots}
 root=$(cd "$(dirname "$0")/.." && pwd)
 norvik="$build/app/norvik"
 
-missing=()
-for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-    echo "main-window-screenshots: missing ${missing[*]}; install them with: apt-get install xvfb xdotool imagemagick" >&2
-    exit 1
-fi
-[[ -x $norvik ]] || { echo "main-window-screenshots: $norvik not built; run cmake --build $build first" >&2; exit 1; }
-mkdir -p "$out" "$root/docs"
-
-home=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$home"
-}
-trap cleanup EXIT
-
-display=:$((80 + RANDOM % 9))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-if command -v openbox >/dev/null; then
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    sleep 0.5
-fi
-
-export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache
-export NORVIK_PORT="sim:chip=$home/sim-chip.hex"
-"$norvik" "$root/examples/blink.hex" >/dev/null 2>&1 &
-pids+=($!)
+me=main-window-screenshots
+# shellcheck source=scripts/xvfb-session.sh
+source "$root/scripts/xvfb-session.sh"
+mkdir -p "$root/docs"
 
 settle() { sleep "${1:-0.6}"; }
 main=$(xdotool search --sync --onlyvisible --name "blink.hex - Velmora" | head -1)

@@ -1,0 +1,44 @@
+# Sourced by the screenshot scripts: checks the tools, starts a private X
+# server (and openbox for title bars, when installed) and starts Norvik on
+# the simulated programmer in real time with the sample open, all under a
+# temporary home that is removed at exit.
+#
+# Expects: $me (the script's name for messages), $build, $norvik, $out.
+# Leaves: $home, $pids (killed at exit), DISPLAY and the XDG variables set.
+
+missing=()
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if ((${#missing[@]})); then
+    echo "$me: missing ${missing[*]}; install them with: apt-get install xvfb xdotool imagemagick" >&2
+    exit 1
+fi
+[[ -x $norvik ]] || { echo "$me: $norvik not built; run cmake --build $build first" >&2; exit 1; }
+mkdir -p "$out"
+
+home=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+# A display number of its own, so two scripts can run side by side.
+display=:$((80 + RANDOM % 19))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 0.5
+fi
+
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache
+export NORVIK_PORT="sim:chip=$home/sim-chip.hex"
+"$norvik" "$root/examples/blink.hex" >/dev/null 2>&1 &
+pids+=($!)
