@@ -38,6 +38,13 @@ int PortReadBit()
 
 bool PortFailed() { return g_accessWithoutDevice || (g_device && !g_device->Failure().empty()); }
 
+void ClearPortFailure()
+{
+    g_accessWithoutDevice = false;
+    if (g_device)
+        g_device->ClearFailure();
+}
+
 std::string PortFailure()
 {
     if (g_device && !g_device->Failure().empty())

@@ -15,6 +15,10 @@ int PortReadBit();
 // reach. PortFailure() says which, naming the device and the cause.
 bool PortFailed();
 std::string PortFailure();
+// Forgets an earlier failure at the start of a run, so that a user who
+// plugged the cable back in can simply run again; a port still broken
+// fails again with a fresh cause.
+void ClearPortFailure();
 
 // The device PortWrite and PortReadBit reach. Not owned: the loader (or a
 // test) installs it while it holds it and removes it (nullptr) before

@@ -16,10 +16,11 @@ public:
     virtual std::uint8_t ReadStatus() = 0;
 
     // The first register access that failed, with its cause and the
-    // device's name; empty while every access has worked. It stays for the
-    // device's life: a port that failed once (an adapter unplugged) cannot
-    // be trusted for the rest of a transfer.
+    // device's name; empty while every access has worked. It stays until
+    // the next run clears it: a port that failed once (an adapter
+    // unplugged) cannot be trusted for the rest of that transfer.
     const std::string& Failure() const { return m_failure; }
+    void ClearFailure() { m_failure.clear(); }
 
 protected:
     // Keeps the first failure; later ones add nothing.

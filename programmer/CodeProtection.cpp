@@ -11,6 +11,7 @@ const char kUnprotectQuestion[] =
 
 void RemoveCodeProtection()
 {
+    ClearPortFailure();
     EnterProgramMode();
     PicCommand(kLoadConfiguration, 0x3FF0);
     for (int i = 0; i < 7; ++i)

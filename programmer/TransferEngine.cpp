@@ -191,6 +191,7 @@ void CDlgIO::RunTransfer()
 {
     m_nOutcome = transferCompleted;
     m_strPortFailure.Empty();
+    ClearPortFailure();
     if (m_bWrite)
         WriteBlocks(*this, *m_pDoc);
     else

@@ -291,12 +291,14 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
 
 namespace {
 
-// A port that has failed before the command starts: an adapter pulled out.
+// An adapter pulled out: every access fails.
 class UnpluggedPort : public CPortDevice {
 public:
-    UnpluggedPort() { SetFailure("/dev/parport0: writing the data lines failed (PPWDATA: No such device)"); }
-    void WriteData(std::uint8_t) override {}
-    std::uint8_t ReadStatus() override { return 0; }
+    void WriteData(std::uint8_t) override { Fail(); }
+    std::uint8_t ReadStatus() override { return Fail(), 0; }
+
+private:
+    void Fail() { SetFailure("/dev/parport0: writing the data lines failed (PPWDATA: No such device)"); }
 };
 
 } // namespace

@@ -514,8 +514,6 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         dlg.m_bAuto = FALSE;
         boxes.boxes.clear();
         dlg.RunTransfer();
-        SetCurrentPortDevice(sim.get());
-        port.reset();
 
         EXPECT_EQ(dlg.m_nOutcome, CDlgIO::transferPortFailure);
         EXPECT_TRUE(boxes.boxes.empty()) << "a read from a failed port is no verify error";
@@ -529,6 +527,13 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         if (c.idleReachesChip) {
             EXPECT_EQ(g_kernel.lastWritten, 0x24) << "the lines were set idle";
         }
+
+        // The cable plugged back in: the next run trusts the port again.
+        g_kernel.failing = 0;
+        dlg.RunTransfer();
+        EXPECT_NE(dlg.m_nOutcome, CDlgIO::transferPortFailure) << dlg.m_strPortFailure.str();
+        SetCurrentPortDevice(sim.get());
+        port.reset();
     }
 
     // No device at all is a failure too, not silence.
