@@ -1,8 +1,7 @@
 #include "programmer/Timing.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -58,10 +57,12 @@ std::string ApplyTimingProfile(const std::string& text)
         return {};
     }
     if (t.starts_with("fast:margin=")) {
-        const std::string number(t.substr(12));
-        char* end = nullptr;
-        const double margin = number.empty() ? NAN : std::strtod(number.c_str(), &end);
-        if (!std::isnan(margin) && end && *end == '\0' && margin >= 0.1 && margin <= 100) {
+        // from_chars, not strtod: the GUI runs under the user's locale,
+        // where strtod would stop at the '.' of "1.5".
+        const std::string_view number = t.substr(12);
+        double margin = NAN;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), margin);
+        if (error == std::errc() && end == number.data() + number.size() && margin >= 0.1 && margin <= 100) {
             g_timing = FastTiming(margin);
             return {};
         }
@@ -76,7 +77,7 @@ std::string TimingProfileName()
 {
     if (!g_timing.Fast())
         return "spec";
-    char text[48];
-    std::snprintf(text, sizeof text, "fast:margin=%g", g_timing.margin);
-    return text;
+    char number[32];
+    const auto end = std::to_chars(number, number + sizeof number, g_timing.margin).ptr;
+    return "fast:margin=" + std::string(number, end);
 }

@@ -1,6 +1,7 @@
 #include "sim/SimChip.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -67,9 +68,9 @@ const char* CommandName(int code)
 // "4 ms", "0.3 ms": tenths of a millisecond, without a trailing ".0".
 std::string Milliseconds(std::int64_t ns)
 {
+    // to_chars: the figures read the same under any locale.
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", double(ns) / 1e6);
-    std::string t = text;
+    std::string t(text, std::to_chars(text, text + sizeof text, double(ns) / 1e6, std::chars_format::fixed, 1).ptr);
     if (t.ends_with(".0"))
         t.resize(t.size() - 2);
     return t + " ms";
@@ -80,12 +81,10 @@ std::string Duration(std::int64_t ns)
 {
     if (ns >= 1'000'000)
         return Milliseconds(ns);
-    char text[32];
     if (ns < 1'000)
-        std::snprintf(text, sizeof text, "%lld ns", static_cast<long long>(ns));
-    else
-        std::snprintf(text, sizeof text, "%g us", double(ns) / 1e3);
-    return text;
+        return std::to_string(ns) + " ns";
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, double(ns) / 1e3).ptr) + " us";
 }
 
 } // namespace

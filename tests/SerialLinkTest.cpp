@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "programmer/Timing.h"
@@ -172,7 +174,8 @@ TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
 {
     ASSERT_EQ(ApplyTimingProfile("fast:margin=4"), "");
     for (const char* bad : {"", "Fast", "turbo", "fast:", "fast:margin=", "fast:margin=abc", "fast:margin=0.05",
-                            "fast:margin=101", "fast:margin=2x", "fast:margin=nan", "spec:margin=2"}) {
+                            "fast:margin=101", "fast:margin=2x", "fast:margin=nan", "spec:margin=2",
+                            "fast:margin= 2", "fast:margin=0x10", "fast:margin=1,5"}) {
         SCOPED_TRACE(bad);
         const std::string error = ApplyTimingProfile(bad);
         EXPECT_EQ(error.rfind(std::string("timing \"") + bad + "\": ", 0), 0u) << error;
@@ -181,4 +184,16 @@ TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
     }
     ASSERT_EQ(ApplyTimingProfile("spec"), "");
     EXPECT_FALSE(CurrentTiming().Fast());
+}
+
+TEST(Timing, TheMarginReadsTheSameUnderADecimalCommaLocale)
+{
+    // The GUI runs under the user's locale; Italian writes 1,5.
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no decimal-comma locale installed";
+    EXPECT_EQ(ApplyTimingProfile("fast:margin=1.5"), "");
+    EXPECT_EQ(TimingProfileName(), "fast:margin=1.5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ApplyTimingProfile("spec");
 }
