@@ -591,6 +591,9 @@ int RunCli(int argc, char** argv)
             return kExitNoPort;
         }
         g_timingOption = *(t + 1);
+        // The option replaces the environment's profile, so a stale or bad
+        // NORVIK_TIMING cannot stop a command that names its own.
+        unsetenv("NORVIK_TIMING");
         args.erase(t, t + 2);
     }
     return command->run(args);

@@ -337,6 +337,12 @@ TEST(Cli, BadPortOrTimingSettingIsOneLineAndTouchesNoPort)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadWholeFile(trace.toStdString()), "") << "no port access";
     }
+
+    // --timing wins over the environment, also over a bad value there.
+    const CliRun r = RunCli({"write", blink, "--timing", "fast"},
+                            {"NORVIK_PORT=sim:clock=virtual", "NORVIK_TIMING=turbo", "NORVIK_TRACE=" + trace});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(ReadWholeFile(trace.toStdString()).find("\nU "), std::string::npos) << "the fast profile paced it";
 }
 
 TEST(Cli, FastTimingWritesAndReadsWithoutFaults)
