@@ -1,6 +1,7 @@
 #include "framework/CDocument.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QFileInfo>
 
@@ -17,9 +18,13 @@ MESSAGE_MAP(CDocument, CCmdTarget,
 
 void CDocument::SetPathName(const CString& path)
 {
-    // The title keeps the name's own bytes, like the path.
-    m_strPathName = path;
-    const std::string& bytes = path.str();
+    // Kept whole, so the save question names the file wherever the program
+    // was started from and a later Save still finds it. On Linux a
+    // filesystem::path holds the name's own bytes, so nothing is recoded.
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path.str(), error);
+    m_strPathName = error ? path : CString(full.lexically_normal().native());
+    const std::string& bytes = m_strPathName.str();
     const size_t slash = bytes.rfind('/');
     m_strTitle = CString(slash == std::string::npos ? bytes : bytes.substr(slash + 1));
 }

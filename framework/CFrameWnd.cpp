@@ -139,6 +139,9 @@ public:
     explicit FrameWidget(CFrameWnd* frame) : m_frame(frame) { setAttribute(Qt::WA_DeleteOnClose, false); }
     void Detach() { m_frame = nullptr; }
 
+    // No right-click menu of bars: the "Visualizza" items show and hide them.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 protected:
     bool event(QEvent* e) override
     {

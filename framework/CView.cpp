@@ -19,6 +19,8 @@ public:
     {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The view takes no keys of its own; its scroll bars scroll it.
+        setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::StyledPanel);
         viewport()->setBackgroundRole(QPalette::Base);
         viewport()->setAutoFillBackground(true);

@@ -84,16 +84,19 @@ QString MimeTypeOf(const QString& docTypeId) { return QStringLiteral("applicatio
 
 QString DesktopExec(const QString& exePath)
 {
+    // A lone % starts a field code such as %f; the path's own is doubled.
+    QString path = exePath;
+    path.replace(QLatin1Char('%'), QStringLiteral("%%"));
     // Reserved characters force quoting; inside quotes ", `, $ and \ take a
     // backslash, and the value's own escaping doubles every backslash.
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     bool quote = false;
-    for (QChar c : exePath)
+    for (QChar c : path)
         quote = quote || reserved.contains(c);
     if (!quote)
-        return exePath;
+        return path;
     QString q;
-    for (QChar c : exePath) {
+    for (QChar c : path) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
             q += '\\';
         q += c;

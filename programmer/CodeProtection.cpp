@@ -34,7 +34,5 @@ void CNorvikDoc::OnRemoveProtection()
     // The sequence reads nothing back: a port that failed on the way is
     // the only sign that it did not reach the chip.
     if (PortFailed())
-        ShowPortFailureBox("the port failed: " + PortFailure() +
-                           ". The code protection may not have been removed; check the programmer's cable and "
-                           "power, then run it again.");
+        ShowPortFailureBox(CString("La protezione potrebbe non essere stata rimossa; ") + kPortRetryAdvice);
 }

@@ -208,10 +208,10 @@ void CDlgIO::RunTransfer()
     }
 }
 
-void ShowPortFailureBox(const CString& report)
+const char kPortRetryAdvice[] = "controllare il cavo e l'alimentazione del programmatore, poi riprovare.";
+
+void ShowPortFailureBox(const CString& consequence)
 {
-    std::string text = report.str();
-    if (!text.empty())
-        text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
-    FwMessageBox(AfxGetMainWnd(), CString(text), "Errore", MB_OK | MB_ICONERROR);
+    const CString text = "La porta parallela non risponde piu`: " + PortFailure() + ".\r\n" + consequence;
+    FwMessageBox(AfxGetMainWnd(), text, "Errore", MB_OK | MB_ICONERROR);
 }

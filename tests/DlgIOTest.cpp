@@ -469,8 +469,8 @@ private:
 // that would pass for success, and no half-read image.
 TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
 {
-    const std::string failed = std::string("The port failed: ") + kUnplugged + ".";
-    const std::string retry = "check the programmer's cable and power, then run it again.";
+    const std::string failed = std::string("La porta parallela non risponde piu`: ") + kUnplugged + ".\r\n";
+    const std::string retry = "controllare il cavo e l'alimentazione del programmatore, poi riprovare.";
     struct Case {
         const char* what;
         int failAt;  // the port access that fails
@@ -481,14 +481,15 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
              OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnWrite();
          },
-         failed + " The transfer stopped after ", "words; " + retry},
+         failed + "Il trasferimento si e` fermato dopo ", "words; " + retry},
         {"read", 3000, [&] {
              OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnRead();
          },
-         failed + " The transfer stopped after ", retry + "\r\n\r\nThe image was left as it was before the read."},
+         failed + "Il trasferimento si e` fermato dopo ",
+         retry + "\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
         {"unprotect", 50, [&] { doc.OnRemoveProtection(); },
-         failed + " The code protection may not have been removed; " + retry, ""},
+         failed + "La protezione potrebbe non essere stata rimossa; " + retry, ""},
         {"unprotect on a working port", 1 << 30, [&] { doc.OnRemoveProtection(); }, "", ""},
     };
     for (const Case& c : cases) {

@@ -398,6 +398,15 @@ TEST(CDocument, FileNamesAreTheBytesGiven)
     ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
     EXPECT_EQ(ReadWholeFile(name), "second");
     EXPECT_EQ(CountEntries(dir), 1) << "saved in place, not beside";
+
+    // A name relative to where the program started is kept whole, bytes and all.
+    const std::string cwd = std::filesystem::current_path().native();
+    std::filesystem::current_path(dir.path().toStdString());
+    TextDoc relative;
+    const bool opened = relative.OnOpenDocument("./\xff\xfe-image.hex");
+    std::filesystem::current_path(cwd);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(relative.GetPathName(), CString(name));
     ::unlink(name.c_str());  // QTemporaryDir cannot name it
 }
 

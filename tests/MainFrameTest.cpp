@@ -318,7 +318,7 @@ TEST_F(MainFrameTest, APortFailureBoxBelongsToTheMainWindow)
     for (size_t i : {0u, 2u}) {
         EXPECT_EQ(boxes.boxes[i].caption.str(), "Errore");
         EXPECT_EQ(boxes.boxes[i].owner, Frame());
-        EXPECT_TRUE(boxes.boxes[i].text.str().starts_with("The port failed: /dev/parport0: ")) << boxes.boxes[i].text;
+        EXPECT_TRUE(boxes.boxes[i].text.str().starts_with("La porta parallela non risponde piu`: /dev/parport0: ")) << boxes.boxes[i].text;
     }
 }
 
@@ -825,7 +825,8 @@ TEST(DesktopExec, QuotesWhatTheDesktopEntryRulesReserve)
     };
     for (const Row& row : {Row{"/usr/bin/norvik", "/usr/bin/norvik"},
                            Row{"/home/a b/norvik", "\"/home/a b/norvik\""},
-                           Row{"/opt/$x/norvik", "\"/opt/\\\\$x/norvik\""}})
+                           Row{"/opt/$x/norvik", "\"/opt/\\\\$x/norvik\""},
+                           Row{"/opt/100%/norvik", "/opt/100%%/norvik"}})
         EXPECT_EQ(fw::DesktopExec(row.path).toStdString(), row.exec) << row.path;
 }
 

@@ -66,9 +66,11 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
-// Shows a port-failure report (m_strPortFailure and the like) in the main
-// window's "Errore" box, as a sentence.
-void ShowPortFailureBox(const CString& report);
+// Shows in the main window's "Errore" box which port access failed and
+// why (the device's own words), then `consequence`: what it means for the
+// chip, ending in kPortRetryAdvice.
+void ShowPortFailureBox(const CString& consequence);
+extern const char kPortRetryAdvice[];  // check cable and power, then again
 
 // The texts the dialog and its commands show.
 extern const char kRangeErrorText[];     // "Range non corretto."

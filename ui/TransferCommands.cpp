@@ -21,7 +21,8 @@ void CNorvikDoc::OnWrite()
     // The counts of a run the port broke off would claim words the port may
     // never have carried: the report alone is shown.
     if (dlg.m_nOutcome == CDlgIO::transferPortFailure) {
-        ShowPortFailureBox(dlg.m_strPortFailure + ".");
+        ShowPortFailureBox(CString::Formatted("Il trasferimento si e` fermato dopo %d words; %s", dlg.m_nDone,
+                                              kPortRetryAdvice));
         return;
     }
     CString text;
@@ -58,5 +59,7 @@ void CNorvikDoc::OnRead()
     }
     UpdateAllViews(nullptr, 0, nullptr);  // after Cancel too
     if (failed)
-        ShowPortFailureBox(dlg.m_strPortFailure + ".\r\n\r\nThe image was left as it was before the read.");
+        ShowPortFailureBox(CString::Formatted("Il trasferimento si e` fermato dopo %d words; %s\r\n\r\n"
+                                              "L'immagine e` rimasta com'era prima della lettura.",
+                                              dlg.m_nDone, kPortRetryAdvice));
 }
