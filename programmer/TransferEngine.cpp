@@ -2,8 +2,6 @@
 // with read-back verification, or reads them into the image. Every run ends
 // with the lines idle, however it ends.
 
-#include <cctype>
-
 #include "framework/Clock.h"
 #include "image/NorvikDoc.h"
 #include "port/Port.h"
