@@ -226,17 +226,32 @@ void CControlBar::EnableDocking(DWORD style)
 
 BOOL CControlBar::IsBarVisible() const { return GetBarWidget() && !GetBarWidget()->isHidden(); }
 
+CFrameWnd* CControlBar::BeginCreate(CWnd* parent, DWORD style, UINT id)
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(parent);
+    if (!frame || !frame->GetMainWindow())
+        return nullptr;
+    m_pFrame = frame;
+    m_dwStyle = style & 0xFFFF;
+    m_nID = id;
+    return frame;
+}
+
+void CControlBar::EndCreate(QWidget* bar)
+{
+    m_peer = std::make_unique<fw::WidgetPeer>(bar);
+    SetPeer(m_peer.get());
+    m_pFrame->RegisterBar(this);
+}
+
 CToolBar::CToolBar() = default;
 CToolBar::~CToolBar() { SetPeer(nullptr); }
 
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
 {
-    auto* frame = dynamic_cast<CFrameWnd*>(parent);
-    if (!frame || !frame->GetMainWindow())
+    CFrameWnd* frame = BeginCreate(parent, style, id);
+    if (!frame)
         return FALSE;
-    m_pFrame = frame;
-    m_dwStyle = style & 0xFFFF;
-    m_nID = id;
     m_pBar = new QToolBar(frame->GetMainWindow());
     m_pBar->setObjectName(QStringLiteral("toolbar%1").arg(id));
     m_pBar->setMovable(false);
@@ -250,9 +265,7 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
     else if ((style & CBRS_ALIGN_ANY) == CBRS_ALIGN_RIGHT)
         area = Qt::RightToolBarArea;
     frame->GetMainWindow()->addToolBar(area, m_pBar);
-    m_peer = std::make_unique<fw::WidgetPeer>(m_pBar);
-    SetPeer(m_peer.get());
-    frame->RegisterBar(this);
+    EndCreate(m_pBar);
     return TRUE;
 }
 
@@ -323,18 +336,13 @@ CStatusBar::~CStatusBar() { SetPeer(nullptr); }
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
 {
-    auto* frame = dynamic_cast<CFrameWnd*>(parent);
-    if (!frame || !frame->GetMainWindow())
+    CFrameWnd* frame = BeginCreate(parent, style, id);
+    if (!frame)
         return FALSE;
-    m_pFrame = frame;
-    m_dwStyle = style & 0xFFFF;
-    m_nID = id;
     m_pBar = new QStatusBar(frame->GetMainWindow());
     m_pBar->setSizeGripEnabled(true);
     frame->GetMainWindow()->setStatusBar(m_pBar);
-    m_peer = std::make_unique<fw::WidgetPeer>(m_pBar);
-    SetPeer(m_peer.get());
-    frame->RegisterBar(this);
+    EndCreate(m_pBar);
     // The key-state panes follow the keyboard.
     auto* timer = new QTimer(m_pBar);
     QObject::connect(timer, &QTimer::timeout, m_pBar, [this] { UpdateIndicators(); });

@@ -75,10 +75,17 @@ public:
     BOOL IsBarVisible() const;
 
 protected:
+    // Create's shared first half: the frame that will hold the bar, or
+    // null when `parent` is no frame with a window yet.
+    CFrameWnd* BeginCreate(CWnd* parent, DWORD style, UINT id);
+    // Create's shared second half: `bar` becomes this bar's window.
+    void EndCreate(QWidget* bar);
+
     CFrameWnd* m_pFrame = nullptr;
     DWORD m_dwStyle = 0;
     DWORD m_dwDockStyle = 0;
     UINT m_nID = 0;
+    std::unique_ptr<fw::WidgetPeer> m_peer;
 };
 
 class CToolBar : public CControlBar {
@@ -97,7 +104,6 @@ public:
 private:
     void ApplyStyle();
     QToolBar* m_pBar = nullptr;
-    std::unique_ptr<fw::WidgetPeer> m_peer;
 };
 
 class CStatusBar : public CControlBar {
@@ -123,7 +129,6 @@ private:
     };
     QStatusBar* m_pBar = nullptr;
     std::vector<Pane> m_panes;
-    std::unique_ptr<fw::WidgetPeer> m_peer;
 };
 
 class CFrameWnd : public CWnd {
