@@ -30,7 +30,7 @@ void AfterCommand()
         Sleep(1);
 }
 
-// After a data frame, before the next command's clock rises. The spec
+// After a data frame, before the next command's clock rises. The default
 // profile leaves this to the time the next command takes to begin.
 void AfterFrame()
 {

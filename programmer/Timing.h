@@ -1,10 +1,11 @@
 #pragma once
 // Timing profiles of the serial link.
 //
-//   spec  the protocol's own pauses: a yield (Sleep(0)) between clock edges
-//         and 1 ms after every command. The default.
-//   fast  the programming specification's minimum delays times a safety
-//         margin, as short pauses on the monotonic clock, in place of those.
+//   spec  (the default, named so in settings) the protocol's own pauses: a
+//         yield (Sleep(0)) between clock edges and 1 ms after every command.
+//   fast  the chip's minimum delays from Microchip's AC table (DS30189) times
+//         a safety margin, as short pauses on the monotonic clock, in place
+//         of those.
 //
 // Both keep the two 100 ms steps of entering program/verify mode (the
 // programmer's supplies settle), the 10 ms program cycle, the 10 ms after a
@@ -13,10 +14,10 @@
 #include <cstdint>
 #include <string>
 
-enum class ETimingProfile { Spec, Fast };
+enum class ETimingProfile { Standard, Fast };
 
 struct STiming {
-    ETimingProfile profile = ETimingProfile::Spec;
+    ETimingProfile profile = ETimingProfile::Standard;
     double margin = 0;  // fast only: the factor on every minimum
     // Fast only, ns: after the clock rises, after it falls, and after a
     // command's bits or a data frame before the next clock rises.

@@ -97,7 +97,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Timing, Engine, testing::Values("spec", "fast", "fast:margin=0.5"),
                          [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param) == "spec"   ? std::string("Spec")
+                             return std::string(info.param) == "spec"   ? std::string("Default")
                                     : std::string(info.param) == "fast" ? std::string("Fast")
                                                                         : std::string("FastBelowMargin");
                          });
