@@ -41,12 +41,9 @@ CString ApplyTimingSetting(const CWinApp& app)
     const std::string value = settings->value("Timing/profile").toStringList().join(',').toStdString();
     if (value.empty())
         return CString();
-    std::string cause = ApplyTimingProfile(value);
+    const std::string cause = ApplyTimingProfile(value);
     if (cause.empty())
         return CString();
-    const std::string prefix = "timing \"" + value + "\": ";
-    if (cause.starts_with(prefix))
-        cause.erase(0, prefix.size());
     return CString("[Timing] profile=" + value + " in " + settings->fileName().toStdString() + ": " + cause);
 }
 

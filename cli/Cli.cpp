@@ -91,9 +91,6 @@ int CmdConvert(const Args& args)
 
 extern "C" void OnStopSignal(int) { RequestTransferStop(); }
 
-// The profile --timing asked for, applied once the port is claimed.
-std::optional<std::string> g_timingOption;
-
 // Port access for one command: the loader, the lines idle as at program
 // start, and Ctrl-C / SIGTERM turned into a stop at the next word boundary.
 class PortSession {
@@ -109,9 +106,6 @@ public:
                 FwMessageBox(nullptr, kDriverErrorText, "Errore", MB_OK | MB_ICONERROR);
             return;
         }
-        // --timing wins over NORVIK_TIMING; it was checked before the port.
-        if (g_timingOption)
-            ApplyTimingProfile(*g_timingOption);
         struct sigaction sa {};
         sa.sa_handler = OnStopSignal;
         sigemptyset(&sa.sa_mask);
@@ -585,12 +579,12 @@ int RunCli(int argc, char** argv)
     if (auto t = std::find(args.begin(), args.end(), "--timing"); t != args.end()) {
         if (t + 1 == args.end())
             return Usage("--timing needs a profile: spec, fast or fast:margin=N");
-        // Checked before any port use, as a bad NORVIK_TIMING is.
+        // Applied here, before any port use; a bad one stops the command as
+        // a bad NORVIK_TIMING does.
         if (const std::string e = ApplyTimingProfile(*(t + 1)); !e.empty()) {
-            std::fprintf(stderr, "norvik-cli: --timing %s: %s\n", (t + 1)->c_str(), e.substr(e.find(": ") + 2).c_str());
+            std::fprintf(stderr, "norvik-cli: --timing %s: %s\n", (t + 1)->c_str(), e.c_str());
             return kExitNoPort;
         }
-        g_timingOption = *(t + 1);
         // The option replaces the environment's profile, so a stale or bad
         // NORVIK_TIMING cannot stop a command that names its own.
         unsetenv("NORVIK_TIMING");

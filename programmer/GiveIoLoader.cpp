@@ -84,7 +84,7 @@ BOOL CGiveIoLoader::Load()
     if (m_timing)
         cause = ApplyTimingProfile(*m_timing);
     if (!cause.empty())
-        cause = "NORVIK_TIMING=" + *m_timing + ": " + cause.substr(cause.find(": ") + 2);
+        cause = "NORVIK_TIMING=" + *m_timing + ": " + cause;
     else
         device = OpenDevice(m_setting, cause, badSetting);
     m_bBadSetting = !device && badSetting;

@@ -66,9 +66,9 @@ std::string ApplyTimingProfile(const std::string& text)
             g_timing = FastTiming(margin);
             return {};
         }
-        return "timing \"" + text + "\": the margin must be a number from 0.1 to 100; " + kAccepted;
+        return std::string("the margin must be a number from 0.1 to 100; ") + kAccepted;
     }
-    return "timing \"" + text + "\": not a timing profile; " + kAccepted;
+    return std::string("not a timing profile; ") + kAccepted;
 }
 
 const STiming& CurrentTiming() { return g_timing; }

@@ -33,7 +33,8 @@ constexpr double kDefaultTimingMargin = 2.0;
 
 // Applies a profile: "spec", "fast" or "fast:margin=N" (N a decimal number
 // from 0.1 to 100, as in fast:margin=1.5). Returns an empty text on success,
-// else one line saying what is wrong and what is accepted; the profile in
+// else the cause: what is wrong and what is accepted, without the text
+// itself, which each caller names with where it came from. The profile in
 // force is then left as it was. The GUI applies its settings key, the
 // loader NORVIK_TIMING, the command-line tool --timing, all through this.
 std::string ApplyTimingProfile(const std::string& text);

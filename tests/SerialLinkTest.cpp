@@ -178,8 +178,10 @@ TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
                             "fast:margin= 2", "fast:margin=0x10", "fast:margin=1,5"}) {
         SCOPED_TRACE(bad);
         const std::string error = ApplyTimingProfile(bad);
-        EXPECT_EQ(error.rfind(std::string("timing \"") + bad + "\": ", 0), 0u) << error;
-        EXPECT_NE(error.find("use spec, fast or fast:margin=N"), std::string::npos) << error;
+        // The cause alone: each caller names the value and where it came from.
+        const bool margin = std::string_view(bad).starts_with("fast:margin=");
+        EXPECT_EQ(error, std::string(margin ? "the margin must be a number from 0.1 to 100; " : "not a timing profile; ") +
+                             "use spec, fast or fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)");
         EXPECT_EQ(TimingProfileName(), "fast:margin=4");
     }
     ASSERT_EQ(ApplyTimingProfile("spec"), "");
