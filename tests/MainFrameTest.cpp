@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -228,8 +229,6 @@ TEST_F(MainFrameTest, AFileOnTheCommandLineOpensOrEndsStartUpWithoutTheDriverChe
 // and the start fails before the idle byte.
 TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKeyEndsTheStart)
 {
-    const QByteArray savedEnv = qgetenv("NORVIK_TIMING");
-    const bool hadEnv = qEnvironmentVariableIsSet("NORVIK_TIMING");
     const QString conf = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Marwen Corporation/Norvik.conf";
     const struct {
         const char* env;  // NORVIK_TIMING; null: unset
@@ -255,10 +254,7 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
             settings.setValue("Timing/profile", QString(c.key).contains(',') ? QVariant(QString(c.key).split(", "))
                                                                               : QVariant(c.key));
         }
-        if (c.env)
-            qputenv("NORVIK_TIMING", c.env);
-        else
-            qunsetenv("NORVIK_TIMING");
+        const ScopedEnv timing("NORVIK_TIMING", c.env ? std::optional<std::string>(c.env) : std::nullopt);
 
         CapturedTrace trace;
         MessageBoxRecorder boxes;
@@ -283,10 +279,6 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
         Stop();
     }
     ApplyTimingProfile("spec");
-    if (hadEnv)
-        qputenv("NORVIK_TIMING", savedEnv);
-    else
-        qunsetenv("NORVIK_TIMING");
 }
 
 namespace {
@@ -487,9 +479,13 @@ TEST_F(MainFrameTest, ToolbarButtonsCarryTheirTipsPromptsAndCommands)
     EXPECT_EQ(caption.toStdString(), "Informazioni su Norvik...");
 }
 
-TEST_F(MainFrameTest, ViewItemsToggleTheirBars)
+// The "Visualizza" items alone show and hide the bars: a right-click on the
+// frame offers no menu of them.
+TEST_F(MainFrameTest, ViewItemsToggleTheirBarsAndARightClickOffersNoBarMenu)
 {
     ASSERT_TRUE(Start());
+    const std::unique_ptr<QMenu> barMenu(Frame()->GetMainWindow()->createPopupMenu());
+    EXPECT_EQ(barMenu.get(), nullptr);
     struct Row {
         UINT id;
         QWidget* bar;
@@ -611,6 +607,8 @@ TEST_F(MainFrameTest, ScrollBarsOnlyWhereTheWindowIsSmallerAndPaintsShiftByThePo
     QAbstractScrollArea* area = view->GetScrollArea();
     const CSize total = view->GetTotalSize();
     QMainWindow* w = Frame()->GetMainWindow();
+    // The view takes no keyboard focus: its bars scroll it, the keys stay the frame's.
+    EXPECT_EQ(view->GetWidget()->focusPolicy(), Qt::NoFocus);
 
     // Wide enough, too short: only the vertical bar, line and page steps as set.
     w->resize(total.cx + 200, 300);

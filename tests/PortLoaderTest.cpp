@@ -20,6 +20,7 @@
 #include "port/Port.h"
 #include "port/PortSyscalls.h"
 #include "sim/SimPortDevice.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -107,30 +108,6 @@ unsigned char FakeInb(unsigned short port)
     return g_kernel.status;
 }
 
-// Sets or removes NORVIK_PORT for its lifetime.
-class ScopedPortSetting {
-public:
-    explicit ScopedPortSetting(const std::optional<std::string>& value)
-    {
-        if (const char* old = std::getenv("NORVIK_PORT"))
-            m_old = old;
-        if (value)
-            setenv("NORVIK_PORT", value->c_str(), 1);
-        else
-            unsetenv("NORVIK_PORT");
-    }
-    ~ScopedPortSetting()
-    {
-        if (m_old)
-            setenv("NORVIK_PORT", m_old->c_str(), 1);
-        else
-            unsetenv("NORVIK_PORT");
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
 class PortLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override { g_kernel = FakeKernel{}; }
@@ -187,7 +164,7 @@ TEST_F(PortLoaderTest, PpdevClaimsExclusivelyAndGivesBackAtDestruction)
          "/dev/parport0: the port is held by another driver or program (usually the printer driver lp) — "
          "unload it (sudo rmmod lp)"},
     };
-    ScopedPortSetting port(std::nullopt);
+    ScopedEnv port("NORVIK_PORT", std::nullopt);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_kernel = FakeKernel{};
@@ -207,7 +184,7 @@ TEST_F(PortLoaderTest, PpdevClaimsExclusivelyAndGivesBackAtDestruction)
 
 TEST_F(PortLoaderTest, ToggleReleasesThenReclaims)
 {
-    ScopedPortSetting port(std::nullopt);
+    ScopedEnv port("NORVIK_PORT", std::nullopt);
     CGiveIoLoader loader;
     ASSERT_TRUE(loader.m_bReady);
 
@@ -237,7 +214,7 @@ TEST_F(PortLoaderTest, ToggleReleasesThenReclaims)
 
 TEST_F(PortLoaderTest, PortCallsReachTheClaimedDevice)
 {
-    ScopedPortSetting port(std::nullopt);
+    ScopedEnv port("NORVIK_PORT", std::nullopt);
     CGiveIoLoader loader;
     ASSERT_TRUE(loader.m_bReady);
 
@@ -267,7 +244,7 @@ TEST_F(PortLoaderTest, PortCallsReachTheClaimedDevice)
 
 TEST_F(PortLoaderTest, FirstRefusedAccessIsKeptWithItsCause)
 {
-    ScopedPortSetting port(std::nullopt);
+    ScopedEnv port("NORVIK_PORT", std::nullopt);
     CGiveIoLoader loader;
     ASSERT_TRUE(loader.m_bReady);
     PortWrite(0x24);
@@ -311,7 +288,7 @@ TEST_F(PortLoaderTest, AccessWithoutADeviceIsAFailure)
 
 TEST_F(PortLoaderTest, DirectIoUsesDataAtBaseAndStatusAtBasePlusOne)
 {
-    ScopedPortSetting port("io:0x278");
+    ScopedEnv port("NORVIK_PORT", "io:0x278");
     {
         CGiveIoLoader loader;
         ASSERT_TRUE(loader.m_bReady);
@@ -370,7 +347,7 @@ TEST_F(PortLoaderTest, NorvikPortChoosesTheDevice)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting ? "NORVIK_PORT=" + *c.setting : "NORVIK_PORT unset");
         g_kernel = FakeKernel{};
-        ScopedPortSetting port(c.setting);
+        ScopedEnv port("NORVIK_PORT", c.setting);
         fw::SetVirtualClock(false);
         testing::internal::CaptureStderr();
         CGiveIoLoader loader;

@@ -121,34 +121,11 @@ TEST_F(SimChipFile, UnreadableFileIsRefused)
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
-// Sets NORVIK_PORT for its lifetime.
-class ScopedPortSetting {
-public:
-    explicit ScopedPortSetting(const std::string& value)
-    {
-        if (const char* old = std::getenv("NORVIK_PORT"))
-            m_old = old;
-        setenv("NORVIK_PORT", value.c_str(), 1);
-    }
-    ~ScopedPortSetting()
-    {
-        if (m_old)
-            setenv("NORVIK_PORT", m_old->c_str(), 1);
-        else
-            unsetenv("NORVIK_PORT");
-    }
-    ScopedPortSetting(const ScopedPortSetting&) = delete;
-    ScopedPortSetting& operator=(const ScopedPortSetting&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
-
 TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
 {
     const std::string original = ":020000003412B8\r\n:00000001FF\r\n";
     WriteWholeFile(path, original);
-    ScopedPortSetting port("sim:clock=virtual," + Options());
+    ScopedEnv port("NORVIK_PORT", "sim:clock=virtual," + Options());
     {
         CGiveIoLoader loader;
         ASSERT_TRUE(loader.m_bReady) << loader.Cause();

@@ -1,7 +1,12 @@
 #pragma once
-// Helpers shared by the tests: a message-box recorder and a temporary home.
+// Helpers shared by the tests: a message-box recorder, an environment
+// guard, and whole-file reads and writes.
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -26,6 +31,34 @@ public:
 
 private:
     MessageBoxHandler m_previous;
+};
+
+// Sets environment variable `name` to `value` (nullopt: removes it) for its
+// lifetime, and puts back what was there before, even when a failed
+// assertion ends the test early.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const std::optional<std::string>& value) : m_name(std::move(name))
+    {
+        if (const char* old = std::getenv(m_name.c_str()))
+            m_old = old;
+        Set(value);
+    }
+    ~ScopedEnv() { Set(m_old); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void Set(const std::optional<std::string>& value) const
+    {
+        if (value)
+            setenv(m_name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+    std::string m_name;
+    std::optional<std::string> m_old;
 };
 
 inline std::string ReadWholeFile(const std::string& path)
