@@ -396,6 +396,7 @@ TEST(SimPortDevice, HostDrivingRb7DuringTheChipsBitsIsAConflict)
         EXPECT_EQ(dev->ConflictCount(), c.conflicts);
         EXPECT_EQ(dev->ViolationCount(), 0);
         if (c.conflicts) {
+            ASSERT_FALSE(dev->Messages().empty());
             EXPECT_NE(dev->Messages()[0].find("Read Data at 0x0000: the programmer drove RB7"), std::string::npos);
         }
     }

@@ -159,8 +159,9 @@ TEST(MessageBox, ShowsTheTypeWithItalianButtons)
         {MB_YESNO | MB_ICONEXCLAMATION, QMessageBox::Warning, "&No|&Sì", "&No", IDNO},
     };
     for (const Case& c : cases) {
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        SCOPED_TRACE(c.press.toStdString());
+        const auto ran = OnNextDialog([&](QDialog& w) {
+            auto* box = qobject_cast<QMessageBox*>(&w);
             ASSERT_TRUE(box);
             EXPECT_EQ(box->windowTitle().toStdString(), "Norvik") << "no caption: the application's name";
             EXPECT_EQ(box->text().toStdString(), "Words scritte: 3;\n<b>Words</b> immutate: 1.");
@@ -181,6 +182,7 @@ TEST(MessageBox, ShowsTheTypeWithItalianButtons)
                 box->done(0);
         });
         EXPECT_EQ(FwMessageBox(nullptr, "Words scritte: 3;\r\n<b>Words</b> immutate: 1.", CString(), c.type), c.result);
+        EXPECT_TRUE(*ran) << "no box was shown";
     }
 }
 
@@ -193,8 +195,9 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
     SetCurrentPortDevice(sim.get());
     Doc doc;
     for (const char* press : {"&No", "&Sì"}) {
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        SCOPED_TRACE(press);
+        const auto ran = OnNextDialog([&](QDialog& w) {
+            auto* box = qobject_cast<QMessageBox*>(&w);
             ASSERT_TRUE(box);
             EXPECT_EQ(box->windowTitle().toStdString(), "Attenzione");
             for (QAbstractButton* b : box->buttons())
@@ -202,15 +205,18 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
                     b->click();
         });
         doc.OnRemoveProtection();
+        EXPECT_TRUE(*ran) << "no box was shown";
         if (std::string(press) == "&No") {
             EXPECT_TRUE(trace.Lines().empty()) << "No writes nothing to the port";
             EXPECT_TRUE(sim->IsProtected());
         }
     }
+    SetCurrentPortDevice(nullptr);
     EXPECT_FALSE(sim->IsProtected());
     EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
-    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
-    SetCurrentPortDevice(nullptr);
+    const std::vector<std::string> lines = trace.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "W 24") << "lines idle";
 }
 
 TEST(DialogHost, DoModalShowsNothingWithoutAHostOrATemplate)
