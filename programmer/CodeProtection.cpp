@@ -14,8 +14,7 @@ void RemoveCodeProtection()
     ClearPortFailure();
     EnterProgramMode();
     PicCommand(kLoadConfiguration, 0x3FF0);
-    for (int i = 0; i < 7; ++i)
-        PicCommand(kIncrementAddress, 0);  // 0x2000 -> 0x2007, the configuration word
+    AdvanceAddress(7);  // 0x2000 -> 0x2007, the configuration word
     PicCommand(kCodeProtectStep1, 0);
     PicCommand(kCodeProtectStep7, 0);
     PicCommand(kBeginProgramming, 0);

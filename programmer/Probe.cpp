@@ -47,8 +47,7 @@ SProbeResult ProbeProgrammer()
             w = WORD(PicCommand(kReadData, 0));
             PicCommand(kIncrementAddress, 0);
         }
-        for (int k = 0; k < 3; ++k)
-            PicCommand(kIncrementAddress, 0);  // 0x2004 -> 0x2007
+        AdvanceAddress(3);  // 0x2004 -> 0x2007
         r.config = WORD(PicCommand(kReadData, 0));
     }
     SetIdleLines();

@@ -103,6 +103,12 @@ int PicCommand(int cmd, WORD data)
     }
 }
 
+void AdvanceAddress(int count)
+{
+    for (int i = 0; i < count; ++i)
+        PicCommand(kIncrementAddress, 0);
+}
+
 void SetIdleLines()
 {
     PortWrite(kPortIdle);

@@ -36,5 +36,9 @@ void EnterProgramMode();
 // Read Data (14 bits) and Read Data from Data Memory (8 bits), otherwise 1.
 int PicCommand(int cmd, WORD data);
 
+// Sends Increment Address `count` times, as on the way from the ID words
+// to the configuration word at 0x2007.
+void AdvanceAddress(int count);
+
 // Idle state (0x24). Also flushes the port trace.
 void SetIdleLines();

@@ -11,15 +11,15 @@
 
 namespace {
 
-enum class Outcome { go_on, end_run };
+// `skipped`: the word already matched and was left as it is.
+enum class Outcome { go_on, skipped, end_run };
 
-// A failed port or a stop request ends the run at a word boundary.
+// A failed port or a stop request ends the run at a word boundary. A port
+// failure is reported once the lines are idle, by RunTransfer.
 bool StopHere(CDlgIO& dlg)
 {
-    if (PortFailed()) {
-        dlg.m_nOutcome = CDlgIO::transferPortFailure;
+    if (PortFailed())
         return true;
-    }
     if (!TransferStopRequested())
         return false;
     dlg.m_nOutcome = CDlgIO::transferStopped;
@@ -42,32 +42,50 @@ Outcome BlockWalk(CDlgIO& dlg, int count, UINT first, UINT last, HandleWord hand
     return Outcome::go_on;
 }
 
-Outcome VerifyError(CDlgIO& dlg, const CString& text)
+// The text is built only here: the words that verify need none.
+Outcome VerifyError(CDlgIO& dlg, const char* format, int index)
 {
-    // A word read back from a failed port says nothing about the chip.
-    if (PortFailed()) {
-        dlg.m_nOutcome = CDlgIO::transferPortFailure;
-        return Outcome::end_run;
-    }
     dlg.m_nOutcome = CDlgIO::transferVerifyError;
-    dlg.MessageBox(text, CString(), MB_OK);  // the lines stay active while it is shown
+    dlg.MessageBox(CString::Formatted(format, index), CString(), MB_OK);  // the lines stay active while it is shown
     return Outcome::end_run;
 }
 
 // One word of a write: skipped when asked and it already matches, else
-// loaded, programmed and read back.
+// loaded, programmed and read back. A word read from a failed port says
+// nothing about the chip: it neither matches nor fails verification.
 template <typename Equal>
-Outcome WriteWord(CDlgIO& dlg, int loadCmd, int readCmd, WORD value, Equal equal, const CString& errorText)
+Outcome WriteWord(CDlgIO& dlg, int loadCmd, int readCmd, WORD value, Equal equal, const char* errorFormat,
+                  int index)
 {
-    if (dlg.m_bAuto && equal(PicCommand(readCmd, 0))) {
-        dlg.StepProgress();
-        ++dlg.m_nUnchanged;
-        return Outcome::go_on;
+    if (dlg.m_bAuto) {
+        const int chip = PicCommand(readCmd, 0);
+        if (PortFailed())
+            return Outcome::end_run;
+        if (equal(chip)) {
+            dlg.StepProgress();
+            ++dlg.m_nUnchanged;
+            return Outcome::skipped;
+        }
     }
     PicCommand(loadCmd, value);
     PicCommand(kBeginProgramming, 0);
-    if (!equal(PicCommand(readCmd, 0)))
-        return VerifyError(dlg, errorText);
+    const int back = PicCommand(readCmd, 0);
+    if (PortFailed())
+        return Outcome::end_run;
+    if (!equal(back))
+        return VerifyError(dlg, errorFormat, index);
+    dlg.StepProgress();
+    return Outcome::go_on;
+}
+
+// One word of a read. The image keeps its old value unless the whole word
+// came through the port.
+Outcome ReadWord(CDlgIO& dlg, int readCmd, WORD& word)
+{
+    const WORD value = WORD(PicCommand(readCmd, 0));
+    if (PortFailed())
+        return Outcome::end_run;
+    word = value;
     dlg.StepProgress();
     return Outcome::go_on;
 }
@@ -79,7 +97,7 @@ void WriteBlocks(CDlgIO& dlg, CNorvikDoc& doc)
         if (BlockWalk(dlg, 1024, dlg.m_nProgFrom, dlg.m_nProgTo, [&](int i) {
                 return WriteWord(dlg, kLoadData, kReadData, doc.m_wProgram[i],
                                  [&](int r) { return ((doc.m_wProgram[i] ^ r) & 0x3FFF) == 0; },
-                                 CString::Formatted("Errore in verifica (prog 0x%04X)!", i));
+                                 "Errore in verifica (prog 0x%04X)!", i);
             }) == Outcome::end_run)
             return;
         Sleep(10);
@@ -90,7 +108,7 @@ void WriteBlocks(CDlgIO& dlg, CNorvikDoc& doc)
         if (BlockWalk(dlg, 64, dlg.m_nDataFrom, dlg.m_nDataTo, [&](int i) {
                 return WriteWord(dlg, kLoadDataForDataMemory, kReadDataFromDataMemory, doc.m_wData[i],
                                  [&](int r) { return (doc.m_wData[i] & 0xFF) == r; },
-                                 CString::Formatted("Errore in verifica (eeprom 0x%04X)!", i));
+                                 "Errore in verifica (eeprom 0x%04X)!", i);
             }) == Outcome::end_run)
             return;
         Sleep(10);
@@ -100,34 +118,23 @@ void WriteBlocks(CDlgIO& dlg, CNorvikDoc& doc)
         return;
     EnterProgramMode();
     PicCommand(kLoadConfiguration, 0x3FF0);  // address 0x2000, the first ID word
-    for (int n = 0; n < 4; ++n) {
-        if (StopHere(dlg))
-            return;
-        // The chip keeps only the low four bits of an ID word worth comparing.
-        if (dlg.m_bId && WriteWord(dlg, kLoadData, kReadData, doc.m_wId[n],
-                                   [&](int r) { return ((doc.m_wId[n] ^ r) & 0x000F) == 0; },
-                                   CString::Formatted("Errore in verifica (id 0x%04X)!", n)) == Outcome::end_run)
-            return;
-        PicCommand(kIncrementAddress, 0);
-    }
+    // The four ID words are walked past even when only the configuration
+    // word is written. The chip keeps only the low four bits of an ID word
+    // worth comparing.
+    if (BlockWalk(dlg, 4, dlg.m_bId ? 0 : 4, 3, [&](int n) {
+            return WriteWord(dlg, kLoadData, kReadData, doc.m_wId[n],
+                             [&](int r) { return ((doc.m_wId[n] ^ r) & 0x000F) == 0; },
+                             "Errore in verifica (id 0x%04X)!", n);
+        }) == Outcome::end_run)
+        return;
     if (!dlg.m_bConfig || StopHere(dlg))
         return;
-    for (int k = 0; k < 3; ++k)
-        PicCommand(kIncrementAddress, 0);  // 0x2004 -> 0x2007
+    AdvanceAddress(3);  // 0x2004 -> 0x2007
     // All 16 bits are compared: a word with bit 14 or 15 set never matches.
-    if (dlg.m_bAuto && doc.m_wConfig == PicCommand(kReadData, 0)) {
-        dlg.StepProgress();
+    // A skipped configuration word is stepped past; a programmed one is not.
+    if (WriteWord(dlg, kLoadData, kReadData, doc.m_wConfig, [&](int r) { return doc.m_wConfig == r; },
+                  "Errore in verifica (config)!", 0) == Outcome::skipped)
         PicCommand(kIncrementAddress, 0);
-        ++dlg.m_nUnchanged;
-        return;
-    }
-    PicCommand(kLoadData, doc.m_wConfig);
-    PicCommand(kBeginProgramming, 0);
-    if (doc.m_wConfig != PicCommand(kReadData, 0)) {
-        VerifyError(dlg, "Errore in verifica (config)!");
-        return;
-    }
-    dlg.StepProgress();
 }
 
 void ReadBlocks(CDlgIO& dlg, CNorvikDoc& doc)
@@ -135,9 +142,7 @@ void ReadBlocks(CDlgIO& dlg, CNorvikDoc& doc)
     EnterProgramMode();
     doc.SetModifiedFlag(TRUE);
     if (dlg.m_bProgram && BlockWalk(dlg, 1024, dlg.m_nProgFrom, dlg.m_nProgTo, [&](int i) {
-            doc.m_wProgram[i] = WORD(PicCommand(kReadData, 0));
-            dlg.StepProgress();
-            return Outcome::go_on;
+            return ReadWord(dlg, kReadData, doc.m_wProgram[i]);
         }) == Outcome::end_run)
         return;
 
@@ -149,9 +154,7 @@ void ReadBlocks(CDlgIO& dlg, CNorvikDoc& doc)
         if (dlg.m_bProgram && (dlg.m_nProgTo + 1) % 64 != 0)
             EnterProgramMode();
         if (BlockWalk(dlg, 64, dlg.m_nDataFrom, dlg.m_nDataTo, [&](int i) {
-                doc.m_wData[i] = WORD(PicCommand(kReadDataFromDataMemory, 0));
-                dlg.StepProgress();
-                return Outcome::go_on;
+                return ReadWord(dlg, kReadDataFromDataMemory, doc.m_wData[i]);
             }) == Outcome::end_run)
             return;
     }
@@ -159,19 +162,13 @@ void ReadBlocks(CDlgIO& dlg, CNorvikDoc& doc)
     if (!dlg.m_bId && !dlg.m_bConfig)
         return;
     PicCommand(kLoadConfiguration, 0xFF10);
-    for (int n = 0; n < 4; ++n) {
-        if (dlg.m_bId) {
-            doc.m_wId[n] = WORD(PicCommand(kReadData, 0));
-            dlg.StepProgress();
-        }
-        PicCommand(kIncrementAddress, 0);
-    }
-    if (dlg.m_bConfig) {
-        for (int k = 0; k < 3; ++k)
-            PicCommand(kIncrementAddress, 0);
-        doc.m_wConfig = WORD(PicCommand(kReadData, 0));
-        dlg.StepProgress();
-    }
+    if (BlockWalk(dlg, 4, dlg.m_bId ? 0 : 4, 3, [&](int n) { return ReadWord(dlg, kReadData, doc.m_wId[n]); }) ==
+        Outcome::end_run)
+        return;
+    if (!dlg.m_bConfig || StopHere(dlg))
+        return;
+    AdvanceAddress(3);  // 0x2004 -> 0x2007
+    ReadWord(dlg, kReadData, doc.m_wConfig);
 }
 
 } // namespace
@@ -197,6 +194,7 @@ void CDlgIO::RunTransfer()
     // Idle even after a port failure: a port that still takes a write
     // takes the programming voltage off the chip.
     SetIdleLines();
+    // However the run ended, a port that failed on the way decides the outcome.
     if (PortFailed()) {
         m_nOutcome = transferPortFailure;
         m_strPortFailure = CString::Formatted(

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include <linux/ppdev.h> // needs <sys/ioctl.h> for _IO
 #include <sys/ioctl.h>
@@ -484,6 +486,7 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         int failFrom;
         const char* cause;
         bool idleReachesChip;  // the port still takes a write
+        const char* blocks = "PDIC";
     } cases[] = {
         {"data lines refused mid-write", true, PPWDATA, 5000,
          "/dev/parport0: writing the data lines failed (PPWDATA: No such device)", false},
@@ -491,6 +494,9 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
          "/dev/parport0: reading the status lines failed (PPRSTATUS: No such device)", true},
         {"status refused mid-read", false, PPRSTATUS, 1000,
          "/dev/parport0: reading the status lines failed (PPRSTATUS: No such device)", true},
+        // 16 status reads a word: the 20th falls in the second ID word.
+        {"status refused reading the ID words", false, PPRSTATUS, 20,
+         "/dev/parport0: reading the status lines failed (PPRSTATUS: No such device)", true, "IC"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -506,10 +512,14 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         ASSERT_TRUE(port) << error;
         SetCurrentPortDevice(port.get());
 
+        // Every word differs from the blank chip and from a failed read (0):
+        // a write must program each, a read must replace each it reaches.
         Doc image;
-        for (WORD& w : image.m_wProgram)
-            w = 0x1234;  // every word needs programming, and no failed read (0) matches it
-        CDlgIO dlg = Request(c.write, "PDIC");
+        std::fill(std::begin(image.m_wProgram), std::end(image.m_wProgram), 0x1234);
+        std::fill(std::begin(image.m_wData), std::end(image.m_wData), 0x0055);
+        std::fill(std::begin(image.m_wId), std::end(image.m_wId), 0x0123);
+        image.m_wConfig = 0x0ABC;
+        CDlgIO dlg = Request(c.write, c.blocks);
         dlg.m_pDoc = &image;
         dlg.m_bAuto = FALSE;
         boxes.boxes.clear();
@@ -526,6 +536,27 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
                           " words; check the programmer's cable and power, then run it again"));
         if (c.idleReachesChip) {
             EXPECT_EQ(g_kernel.lastWritten, 0x24) << "the lines were set idle";
+        }
+        if (!c.write) {
+            // The words read in full hold the blank chip's values and are all
+            // that m_nDone counts; the one the port failed in, and every
+            // later one, keep the image's own.
+            std::vector<WORD> got, want;
+            auto walk = [&](BOOL on, const WORD* words, size_t count, WORD seed, WORD blank) {
+                for (size_t k = 0; on && k < count; ++k) {
+                    got.push_back(words[k]);
+                    want.push_back(want.size() < size_t(dlg.m_nDone) ? blank : seed);
+                }
+            };
+            walk(dlg.m_bProgram, image.m_wProgram, 1024, 0x1234, 0x3FFF);
+            walk(dlg.m_bData, image.m_wData, 64, 0x0055, 0x00FF);
+            walk(dlg.m_bId, image.m_wId, 4, 0x0123, 0x3FFF);
+            walk(dlg.m_bConfig, &image.m_wConfig, 1, 0x0ABC, 0x3FFF);
+            ASSERT_EQ(got.size(), want.size());
+            const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
+            EXPECT_TRUE(diff.first == got.end())
+                << "word " << (diff.first - got.begin()) << " of the walk holds 0x" << std::hex << *diff.first
+                << ", not 0x" << *diff.second << std::dec << ", with " << dlg.m_nDone << " words counted";
         }
 
         // The cable plugged back in: the next run trusts the port again.
