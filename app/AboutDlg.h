@@ -12,7 +12,3 @@ public:
 protected:
     void DoDataExchange(CDataExchange* /*pDX*/) override {}
 };
-
-// The application's About command: the box, modal over the main window;
-// its result is not looked at.
-void ShowAboutBox();

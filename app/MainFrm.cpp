@@ -1,10 +1,17 @@
 #include "app/MainFrm.h"
 
+#include <iterator>
+
 #include "app/Resource.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
-const UINT kIndicators[4] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+namespace {
+
+// The status bar's panes, in order.
+constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+} // namespace
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CFrameWnd::PreCreateWindow(cs); }
 
@@ -18,7 +25,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR))
         return -1;
-    if (!m_wndStatusBar.SetIndicators(kIndicators, 4))
+    if (!m_wndStatusBar.SetIndicators(kIndicators, int(std::size(kIndicators))))
         return -1;
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);

@@ -16,6 +16,3 @@ public:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
 };
-
-// The status bar's panes, in order.
-extern const UINT kIndicators[4];

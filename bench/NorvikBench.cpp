@@ -52,7 +52,6 @@ Figures Measure(const char* profile, const char* name, CDlgIO& dlg)
     trace.reserve(64 << 20);
     fw::SetTraceBuffer(&trace);
     const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-    dlg.m_nDone = dlg.m_nUnchanged = 0;
     dlg.RunTransfer();
     const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     fw::SetTraceBuffer(nullptr);

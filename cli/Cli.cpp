@@ -91,6 +91,9 @@ int CmdConvert(const Args& args)
 
 extern "C" void OnStopSignal(int) { RequestTransferStop(); }
 
+// The advice after a port that fails before any transfer began.
+const char kCheckConnected[] = "check that the programmer is connected and powered";
+
 // Port access for one command: the loader, the lines idle as at program
 // start, and Ctrl-C / SIGTERM turned into a stop at the next word boundary.
 class PortSession {
@@ -115,8 +118,7 @@ public:
         SetIdleLines();
         // A device that opened but refuses its first write is no port either.
         if (PortFailed()) {
-            ReportPortFailure(("the port failed: " + PortFailure() +
-                               "; check that the programmer is connected and powered").c_str());
+            ReportPortFailed(kCheckConnected);
             m_failed = true;
         }
     }
@@ -136,6 +138,11 @@ public:
     std::string PortName() const { return m_loader.PortName(); }
 
     static void ReportPortFailure(const char* text) { std::fprintf(stderr, "norvik-cli: %s\n", text); }
+    // A port failure outside a transfer: the device's cause, then `advice`.
+    static void ReportPortFailed(const char* advice)
+    {
+        ReportPortFailure(("the port failed: " + PortFailure() + "; " + advice).c_str());
+    }
 
 private:
     CGiveIoLoader m_loader;
@@ -248,7 +255,7 @@ std::string ApplyRequest(const Request& r, CDlgIO& dlg)
         if (!a || !b)
             return "'" + *text + "' is not a range FROM-TO of numbers (decimal or 0x-hex)";
         if (*a > max || *b > max)
-            return CString::Formatted("Immettere un intero tra 0 e %u.", max).str();
+            return CString::Formatted(kPromptRangeUIntFmt, 0u, max).str();
         from = *a;
         to = *b;
         return {};
@@ -268,7 +275,6 @@ std::string ApplyRequest(const Request& r, CDlgIO& dlg)
 void RunEngine(CDlgIO& dlg)
 {
     ClearTransferStop();
-    dlg.m_nDone = dlg.m_nUnchanged = 0;
     ProgressBar bar(dlg.ProgressTotal());
     dlg.m_onProgress = [&bar](int done) { bar.Step(done); };
     dlg.RunTransfer();
@@ -286,12 +292,7 @@ int CmdWrite(const Args& args)
         return kExitFileError;
 
     CDlgIO dlg;
-    dlg.m_bProgram = doc.m_bProgramLoaded;
-    dlg.m_bData = doc.m_bDataLoaded;
-    dlg.m_bId = doc.m_bIdLoaded;
-    dlg.m_bConfig = doc.m_bConfigLoaded;
-    dlg.m_bWrite = TRUE;
-    dlg.m_pDoc = &doc;
+    PresetWrite(dlg, doc);  // then the options
     if (auto e = ApplyRequest(r, dlg); !e.empty())
         return Usage(e.c_str());
     if (!dlg.AnyBlockSelected())
@@ -353,7 +354,8 @@ bool EveryWordReadIsZero(const CDlgIO& dlg, const CNorvikDoc& doc)
            (!dlg.m_bConfig || doc.m_wConfig == 0);
 }
 
-const char kNoChipText[] = "no chip answered: every word read as 0. Is there a chip in the socket, the right way round?";
+// What to check when no chip answered, after "is there ".
+const char kChipInSocket[] = "a chip in the socket, the right way round?";
 
 int CmdRead(const Args& args)
 {
@@ -367,10 +369,7 @@ int CmdRead(const Args& args)
         return kExitFileError;
 
     CDlgIO dlg;
-    dlg.m_bProgram = TRUE;
-    dlg.m_bData = TRUE;
-    dlg.m_bWrite = FALSE;
-    dlg.m_pDoc = &doc;
+    PresetRead(dlg, doc);  // then the options
     if (auto e = ApplyRequest(r, dlg); !e.empty())
         return Usage(e.c_str());
     if (!dlg.AnyBlockSelected())
@@ -404,7 +403,8 @@ int CmdRead(const Args& args)
     if (!doc.OnSaveDocument(r.files[0].c_str()))
         return kExitFileError;
     if (noChip) {
-        std::fprintf(stderr, "norvik-cli: %s %s holds what was read\n", kNoChipText, r.files[0].c_str());
+        std::fprintf(stderr, "norvik-cli: no chip answered: every word read as 0. Is there %s %s holds what was read\n",
+                     kChipInSocket, r.files[0].c_str());
         return kExitFileError;
     }
     return kExitOk;
@@ -454,16 +454,15 @@ int CmdUnprotect(const Args& args)
     // The sequence is short and runs to its end even after Ctrl-C. It
     // reads nothing back, so read the configuration word to see what it did.
     if (PortFailed()) {
-        PortSession::ReportPortFailure(("the port failed: " + PortFailure() +
-                                        "; check the programmer's cable and power, then run it again").c_str());
+        PortSession::ReportPortFailed("check the programmer's cable and power, then run it again");
         return kExitNoPort;
     }
     const std::optional<WORD> config = ReadConfigurationWord();
     if (!config)
         return kExitNoPort;
     if (*config == 0) {
-        std::fprintf(stderr, "norvik-cli: no chip answered: the configuration word read as 0. Is there a chip in the "
-                             "socket, the right way round?\n");
+        std::fprintf(stderr, "norvik-cli: no chip answered: the configuration word read as 0. Is there %s\n",
+                     kChipInSocket);
         return kExitFileError;
     }
     if ((*config & 0x0010) == 0) {
@@ -484,8 +483,7 @@ int CmdProbe(const Args& args)
         return kExitNoPort;
     const SProbeResult r = ProbeProgrammer();
     if (PortFailed()) {
-        PortSession::ReportPortFailure(("the port failed: " + PortFailure() +
-                                        "; check that the programmer is connected and powered").c_str());
+        PortSession::ReportPortFailed(kCheckConnected);
         return kExitNoPort;
     }
 
@@ -503,7 +501,7 @@ int CmdProbe(const Args& args)
     const bool pullsHigh = r.released != 0;
     if (r.AllZero() && !pullsHigh) {
         std::printf("Chip: none answered (every word read 0000)\n");
-        std::fprintf(stderr, "norvik-cli: no chip answered; is there a chip in the socket, the right way round?\n");
+        std::fprintf(stderr, "norvik-cli: no chip answered; is there %s\n", kChipInSocket);
         return kExitFileError;
     }
     if (r.AllOnes() && pullsHigh)

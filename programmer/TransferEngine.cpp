@@ -185,6 +185,8 @@ void CDlgIO::StepProgress()
 void CDlgIO::RunTransfer()
 {
     m_nOutcome = transferCompleted;
+    m_nDone = 0;
+    m_nUnchanged = 0;
     m_strPortFailure.Empty();
     ClearPortFailure();
     if (m_bWrite)

@@ -92,7 +92,7 @@ void CDlgIO::OnOK()
     m_nDone = 0;
     if (!UpdateData(TRUE))
         return;  // the framework has said what is wrong
-    if (m_nProgFrom > m_nProgTo || m_nDataFrom > m_nDataTo) {
+    if (!RangesInOrder()) {
         MessageBox(kRangeErrorText, CString(), 0);
         return;
     }

@@ -57,6 +57,8 @@ public:
     // Words the run handles when it completes: the progress range.
     int ProgressTotal() const;
 
+    // Carries the request out, the counters starting from 0; m_nOutcome
+    // then tells how it ended.
     void RunTransfer();
     void StepProgress();
 
@@ -65,6 +67,13 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
+
+// The dialog as "Scrivi..." opens it: the blocks the image has loaded, full
+// ranges, written from doc.
+void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc);
+// The dialog as "Leggi..." opens it: program memory and data EEPROM, full
+// ranges, read into doc.
+void PresetRead(CDlgIO& dlg, CNorvikDoc& doc);
 
 // Shows in the main window's "Errore" box which port access failed and
 // why (the device's own words), then `consequence`: what it means for the

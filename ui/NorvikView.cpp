@@ -1,6 +1,7 @@
 #include "ui/NorvikView.h"
 
 #include "app/Resource.h"
+#include "image/ImageDump.h"
 #include "image/NorvikDoc.h"
 
 IMPLEMENT_DYNCREATE(CNorvikView, CScrollView)
@@ -63,21 +64,15 @@ int CNorvikView::DrawSection(CDC* pDC, const WORD* pWords, int nRow, int nCount,
     pDC->SetTextColor(RGB(255, 0, 0));
     pDC->TextOut(0, (r + 2) * H, LoadResourceString(IDS_DUMP_HEADER));
 
-    for (int i = 0; i < nCount; i += 8) {
-        const int y = (r + 3 + i / 8) * H;
-        CString label;
-        label.Format(" %04X", i);
+    const int lines = DumpLineCount(nCount);
+    for (int line = 0; line < lines; ++line) {
+        const int y = (r + 3 + line) * H;
         pDC->SetTextColor(RGB(0, 0, 255));
-        pDC->TextOut(0, y, label);
-
-        CString values;
-        for (int j = 0; j < 8 && i + j < nCount; ++j)
-            values += CString::Formatted(" %04X", pWords[i + j]);
+        pDC->TextOut(0, y, DumpLineLabel(line * 8));
         pDC->SetTextColor(RGB(0, 0, 0));
-        pDC->TextOut(5 * W, y, values);
+        pDC->TextOut(5 * W, y, DumpLineValues(pWords, line * 8, nCount));
     }
 
-    const int lines = (nCount % 8 == 0 ? nCount : nCount - nCount % 8 + 8) / 8;
     const int x0 = W / 2;
     const int x1 = m_nTextWidth + x0;
     const int xs = int(W * 5.5);

@@ -24,7 +24,7 @@ public:
     CNorvikDoc* GetDocument() const;
 
     CFont m_font;
-    int m_nCharWidth;   // W
-    int m_nLineHeight;  // H
-    int m_nTextWidth;   // T: the header line's width
+    int m_nCharWidth = 0;   // W
+    int m_nLineHeight = 0;  // H
+    int m_nTextWidth = 0;   // T: the header line's width
 };

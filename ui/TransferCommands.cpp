@@ -7,22 +7,46 @@
 #include "image/NorvikDoc.h"
 #include "ui/DlgIO.h"
 
+void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc)
+{
+    dlg.m_bProgram = doc.m_bProgramLoaded;
+    dlg.m_bData = doc.m_bDataLoaded;
+    dlg.m_bId = doc.m_bIdLoaded;
+    dlg.m_bConfig = doc.m_bConfigLoaded;
+    dlg.m_bWrite = TRUE;
+    dlg.m_pDoc = &doc;
+}
+
+void PresetRead(CDlgIO& dlg, CNorvikDoc& doc)
+{
+    dlg.m_bProgram = TRUE;
+    dlg.m_bData = TRUE;
+    dlg.m_bId = FALSE;
+    dlg.m_bConfig = FALSE;
+    dlg.m_bWrite = FALSE;
+    dlg.m_pDoc = &doc;
+}
+
+namespace {
+
+// The consequence of a port failure for a run that had handled `done` words.
+CString StoppedAfter(int done)
+{
+    return CString::Formatted("Il trasferimento si e` fermato dopo %d words; %s", done, kPortRetryAdvice);
+}
+
+} // namespace
+
 void CNorvikDoc::OnWrite()
 {
     CDlgIO dlg;
-    dlg.m_bProgram = m_bProgramLoaded;
-    dlg.m_bData = m_bDataLoaded;
-    dlg.m_bId = m_bIdLoaded;
-    dlg.m_bConfig = m_bConfigLoaded;
-    dlg.m_bWrite = TRUE;
-    dlg.m_pDoc = this;
+    PresetWrite(dlg, *this);
     dlg.DoModal();  // Cancel, a complete run and a verify error all end here
 
     // The counts of a run the port broke off would claim words the port may
     // never have carried: the report alone is shown.
     if (dlg.m_nOutcome == CDlgIO::transferPortFailure) {
-        ShowPortFailureBox(CString::Formatted("Il trasferimento si e` fermato dopo %d words; %s", dlg.m_nDone,
-                                              kPortRetryAdvice));
+        ShowPortFailureBox(StoppedAfter(dlg.m_nDone));
         return;
     }
     CString text;
@@ -42,12 +66,7 @@ void CNorvikDoc::OnRead()
     const BOOL modified = IsModified();
 
     CDlgIO dlg;
-    dlg.m_bProgram = TRUE;
-    dlg.m_bData = TRUE;
-    dlg.m_bId = FALSE;
-    dlg.m_bConfig = FALSE;
-    dlg.m_bWrite = FALSE;
-    dlg.m_pDoc = this;
+    PresetRead(dlg, *this);
     dlg.DoModal();
     const bool failed = dlg.m_nOutcome == CDlgIO::transferPortFailure;
     if (failed) {
@@ -59,7 +78,6 @@ void CNorvikDoc::OnRead()
     }
     UpdateAllViews(nullptr, 0, nullptr);  // after Cancel too
     if (failed)
-        ShowPortFailureBox(CString::Formatted("Il trasferimento si e` fermato dopo %d words; %s\r\n\r\n"
-                                              "L'immagine e` rimasta com'era prima della lettura.",
-                                              dlg.m_nDone, kPortRetryAdvice));
+        ShowPortFailureBox(StoppedAfter(dlg.m_nDone) +
+                           "\r\n\r\nL'immagine e` rimasta com'era prima della lettura.");
 }

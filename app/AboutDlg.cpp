@@ -1,7 +1,0 @@
-#include "app/AboutDlg.h"
-
-void ShowAboutBox()
-{
-    CAboutDlg aboutDlg;
-    aboutDlg.DoModal();
-}
