@@ -10,32 +10,32 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 
 BOOL CCmdTarget::DispatchOwn(UINT id, CCmdUI* pCmdUI)
 {
-    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pBaseMap) {
-        for (const AFX_MSGMAP_ENTRY& e : map->entries) {
-            if (e.nID != id)
-                continue;
-            if (!pCmdUI && e.pfn) {
-                (this->*e.pfn)();
-                return TRUE;
-            }
-            if (pCmdUI && e.pfnUpdate) {
-                (this->*e.pfnUpdate)(pCmdUI);
-                return TRUE;
-            }
-            if (pCmdUI && e.pfn) {
-                pCmdUI->Enable(TRUE);
-                // A state handler further down the chain still has its say.
-                for (const AFX_MSGMAP* m = map; m; m = m->pBaseMap)
-                    for (const AFX_MSGMAP_ENTRY& u : m->entries)
-                        if (u.nID == id && u.pfnUpdate) {
-                            (this->*u.pfnUpdate)(pCmdUI);
-                            return TRUE;
-                        }
-                return TRUE;
-            }
-        }
+    // The most derived class's entry wins. For a state query a state handler
+    // anywhere in the chain has its say first; a command handler alone
+    // makes the command enabled.
+    const auto find = [&](auto has) -> const AFX_MSGMAP_ENTRY* {
+        for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pBaseMap)
+            for (const AFX_MSGMAP_ENTRY& e : map->entries)
+                if (e.nID == id && has(e))
+                    return &e;
+        return nullptr;
+    };
+    const auto hasCommand = [](const AFX_MSGMAP_ENTRY& e) { return e.pfn != nullptr; };
+    if (!pCmdUI) {
+        const AFX_MSGMAP_ENTRY* e = find(hasCommand);
+        if (!e)
+            return FALSE;
+        (this->*e->pfn)();
+        return TRUE;
     }
-    return FALSE;
+    if (const AFX_MSGMAP_ENTRY* e = find([](const AFX_MSGMAP_ENTRY& u) { return u.pfnUpdate != nullptr; })) {
+        (this->*e->pfnUpdate)(pCmdUI);
+        return TRUE;
+    }
+    if (!find(hasCommand))
+        return FALSE;
+    pCmdUI->Enable(TRUE);
+    return TRUE;
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT id, CCmdUI* pCmdUI) { return DispatchOwn(id, pCmdUI); }

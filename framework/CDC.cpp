@@ -90,6 +90,12 @@ CDC::CDC(QPainter* painter) : m_painter(painter)
 
 CDC::~CDC() = default;
 
+void CDC::EndPaint()
+{
+    m_painter = nullptr;
+    m_pFont = nullptr;
+}
+
 QFont CDC::CurrentFont() const
 {
     if (m_pFont)

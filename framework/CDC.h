@@ -108,6 +108,10 @@ public:
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
+    // The paint is over: the painter and the selected font are let go,
+    // and what was drawn stays as a recording.
+    void EndPaint();
+
     static CDC* FromHandle(HDC hdc) { return hdc; }
     HDC GetSafeHdc() { return this; }
 

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <climits>
-#include <cstdlib>
 
 #include "framework/DialogTemplate.h"
 

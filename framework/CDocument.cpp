@@ -107,8 +107,6 @@ void CDocument::ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving
 
 void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hintObject)
 {
-    if (m_onUpdateViews)
-        m_onUpdateViews();
     const std::vector<CDocumentObserver*> observers = m_observers;  // one may detach while told
     for (CDocumentObserver* o : observers)
         o->OnDocumentUpdate(sender, hint, hintObject);  // a view skips its own change
@@ -141,7 +139,7 @@ BOOL CDocument::SaveModified()
     }
 }
 
-BOOL CDocument::DoSave(LPCTSTR path, BOOL replace)
+BOOL CDocument::DoSave(LPCTSTR path)
 {
     CString newName = path ? CString(path) : CString();
     if (newName.IsEmpty()) {
@@ -160,9 +158,7 @@ BOOL CDocument::DoSave(LPCTSTR path, BOOL replace)
     }
     if (!OnSaveDocument(newName))
         return FALSE;
-    if (replace)
-        SetPathName(newName);
-    fw::AddToRecentFileList(newName);
+    fw::AddToRecentFileList(GetPathName());
     return TRUE;
 }
 

@@ -3,15 +3,12 @@
 // save sequences that hand a CArchive to Serialize. Every error of either
 // sequence goes to ReportSaveLoadException.
 
-#include <functional>
-
 #include <vector>
 
 #include "framework/CArchive.h"
 #include "framework/CWnd.h"
 
 class CDocTemplate;
-class CObject;
 class CView;
 
 // What a document tells the windows that show it (views, frames): that its
@@ -56,7 +53,6 @@ public:
 
     // Tells the document's views that it changed; views attach in the GUI.
     void UpdateAllViews(CView* sender, LPARAM hint = 0, CObject* hintObject = nullptr);
-    void SetUpdateViewsHandler(std::function<void()> handler) { m_onUpdateViews = std::move(handler); }
 
     // The windows that show the document; UpdateAllViews reaches each.
     void AddObserver(CDocumentObserver* observer);
@@ -72,9 +68,8 @@ public:
     virtual BOOL SaveModified();
     // Saves to `path`, or, when it is null or the document has no file yet,
     // asks for a name first (Save As); a name without an extension gets the
-    // template's. replace: the document takes the new name. FALSE when
-    // cancelled or failed.
-    virtual BOOL DoSave(LPCTSTR path, BOOL replace = TRUE);
+    // template's. FALSE when cancelled or failed.
+    virtual BOOL DoSave(LPCTSTR path);
     BOOL DoFileSave();
 
     void OnFileSave();
@@ -86,7 +81,6 @@ private:
     BOOL m_bModified = FALSE;
     CString m_strPathName;
     CString m_strTitle;
-    std::function<void()> m_onUpdateViews;
     std::vector<CDocumentObserver*> m_observers;
     CDocTemplate* m_pDocTemplate = nullptr;
 };

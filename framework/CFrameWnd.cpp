@@ -46,6 +46,22 @@ namespace fw {
 namespace {
 
 const char kCommandProperty[] = "norvikCommand";
+const char kGrayedProperty[] = "norvikGrayed";
+
+// The dock edge a bar's CBRS_ALIGN_ style names; the top by default.
+Qt::ToolBarArea ToolBarAreaOf(DWORD style)
+{
+    switch (style & CBRS_ALIGN_ANY) {
+    case CBRS_ALIGN_BOTTOM:
+        return Qt::BottomToolBarArea;
+    case CBRS_ALIGN_LEFT:
+        return Qt::LeftToolBarArea;
+    case CBRS_ALIGN_RIGHT:
+        return Qt::RightToolBarArea;
+    default:
+        return Qt::TopToolBarArea;
+    }
+}
 
 std::function<unsigned()>& LockProvider()
 {
@@ -257,14 +273,7 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
     m_pBar->setMovable(false);
     m_pBar->setFloatable(false);
     m_pBar->setWindowTitle(QString());
-    Qt::ToolBarArea area = Qt::TopToolBarArea;
-    if ((style & CBRS_ALIGN_ANY) == CBRS_ALIGN_BOTTOM)
-        area = Qt::BottomToolBarArea;
-    else if ((style & CBRS_ALIGN_ANY) == CBRS_ALIGN_LEFT)
-        area = Qt::LeftToolBarArea;
-    else if ((style & CBRS_ALIGN_ANY) == CBRS_ALIGN_RIGHT)
-        area = Qt::RightToolBarArea;
-    frame->GetMainWindow()->addToolBar(area, m_pBar);
+    frame->GetMainWindow()->addToolBar(fw::ToolBarAreaOf(style), m_pBar);
     EndCreate(m_pBar);
     return TRUE;
 }
@@ -424,8 +433,7 @@ CFrameWnd::CFrameWnd() = default;
 
 CFrameWnd::~CFrameWnd()
 {
-    if (AfxGetMainWnd() == this)
-        AfxSetMainWnd(nullptr);
+    fw::ForgetMainWnd(this);
     m_pView.reset();
     SetPeer(nullptr);
     if (m_pWidget) {
@@ -543,18 +551,9 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT /*dockBarId*/, const void*
     auto* tb = bar ? qobject_cast<QToolBar*>(bar->GetBarWidget()) : nullptr;
     if (!tb || !m_pWidget)
         return;
-    // The default dock: the edge the bar's style names, the top otherwise.
-    Qt::ToolBarArea area = Qt::TopToolBarArea;
-    const DWORD align = bar->GetBarStyle() & CBRS_ALIGN_ANY;
-    if (align == CBRS_ALIGN_BOTTOM)
-        area = Qt::BottomToolBarArea;
-    else if (align == CBRS_ALIGN_LEFT)
-        area = Qt::LeftToolBarArea;
-    else if (align == CBRS_ALIGN_RIGHT)
-        area = Qt::RightToolBarArea;
     // A frame without docking keeps its bars where they are.
     tb->setMovable(m_dwDockStyle != 0 && bar->GetDockingStyle() != 0);
-    m_pWidget->addToolBar(area, tb);
+    m_pWidget->addToolBar(fw::ToolBarAreaOf(bar->GetBarStyle()), tb);
     tb->show();
 }
 
@@ -653,37 +652,40 @@ CControlBar* CFrameWnd::FindBar(UINT id) const
     return nullptr;
 }
 
-void CFrameWnd::OnViewToolBar()
+void CFrameWnd::ToggleBar(UINT barId)
 {
-    if (CControlBar* bar = FindBar(AFX_IDW_TOOLBAR))
+    if (CControlBar* bar = FindBar(barId))
         ShowControlBar(bar, !bar->IsBarVisible());
 }
 
-void CFrameWnd::OnViewStatusBar()
+void CFrameWnd::UpdateBarCmd(CCmdUI* pCmdUI, UINT barId) const
 {
-    if (CControlBar* bar = FindBar(AFX_IDW_STATUS_BAR))
-        ShowControlBar(bar, !bar->IsBarVisible());
-}
-
-void CFrameWnd::OnUpdateViewToolBar(CCmdUI* pCmdUI)
-{
-    CControlBar* bar = FindBar(AFX_IDW_TOOLBAR);
+    CControlBar* bar = FindBar(barId);
     pCmdUI->Enable(bar != nullptr);
     pCmdUI->SetCheck(bar && bar->IsBarVisible() ? 1 : 0);
 }
 
-void CFrameWnd::OnUpdateViewStatusBar(CCmdUI* pCmdUI)
-{
-    CControlBar* bar = FindBar(AFX_IDW_STATUS_BAR);
-    pCmdUI->Enable(bar != nullptr);
-    pCmdUI->SetCheck(bar && bar->IsBarVisible() ? 1 : 0);
-}
+void CFrameWnd::OnViewToolBar() { ToggleBar(AFX_IDW_TOOLBAR); }
+void CFrameWnd::OnViewStatusBar() { ToggleBar(AFX_IDW_STATUS_BAR); }
+void CFrameWnd::OnUpdateViewToolBar(CCmdUI* pCmdUI) { UpdateBarCmd(pCmdUI, AFX_IDW_TOOLBAR); }
+void CFrameWnd::OnUpdateViewStatusBar(CCmdUI* pCmdUI) { UpdateBarCmd(pCmdUI, AFX_IDW_STATUS_BAR); }
 
 QMainWindow* CFrameWnd::GetMainWindow() const { return m_pWidget; }
 
 UINT CFrameWnd::CommandOf(const QAction* action)
 {
     return action ? action->property(fw::kCommandProperty).toUInt() : 0;
+}
+
+void CFrameWnd::SetGrayed(QAction* action, bool grayed) { action->setProperty(fw::kGrayedProperty, grayed); }
+
+QAction* CFrameWnd::AddCommandAction(QMenu* menu, QAction* before, const QString& text, UINT id)
+{
+    auto* a = new QAction(text, menu);
+    menu->insertAction(before, a);
+    a->setProperty(fw::kCommandProperty, id);
+    QObject::connect(a, &QAction::triggered, menu, [this, id] { ExecuteCommand(id); });
+    return a;
 }
 
 std::vector<QMenu*> CFrameWnd::GetMenus() const
@@ -715,7 +717,7 @@ void CFrameWnd::UpdateMenu(QMenu* menu)
             continue;
         CCmdUI state(id);
         // An item grayed in the resource stays grayed.
-        if (a->property("norvikGrayed").toBool())
+        if (a->property(fw::kGrayedProperty).toBool())
             state.Enable(FALSE);
         else
             state.DoUpdate(this);
@@ -743,13 +745,10 @@ void CFrameWnd::BuildMenu(UINT id)
                 continue;
             }
             // Qt shows the text after a tab as the item's key, as Windows does.
-            QAction* a = menu->addAction(QString::fromUtf8(item.text));
-            a->setProperty(fw::kCommandProperty, item.nID);
-            a->setProperty("norvikGrayed", item.bGrayed != FALSE);
+            QAction* a = AddCommandAction(menu, nullptr, QString::fromUtf8(item.text), item.nID);
+            SetGrayed(a, item.bGrayed != FALSE);
             a->setEnabled(!item.bGrayed);
             a->setStatusTip(fw::PromptOf(item.nID).toQString());
-            const UINT cmd = item.nID;
-            QObject::connect(a, &QAction::triggered, menu, [this, cmd] { ExecuteCommand(cmd); });
         }
         QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { UpdateMenu(menu); });
         // Closing a menu brings back the idle text.

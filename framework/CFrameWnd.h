@@ -190,6 +190,11 @@ public:
     void UpdateMenu(QMenu* menu);
     // The command an action or shortcut carries (0: none).
     static UINT CommandOf(const QAction* action);
+    // A new item of `menu` before `before` (null: at the end) that runs
+    // command `id` through this frame.
+    QAction* AddCommandAction(QMenu* menu, QAction* before, const QString& text, UINT id);
+    // A grayed item stays disabled whatever the command targets say.
+    static void SetGrayed(QAction* action, bool grayed);
 
     DECLARE_MESSAGE_MAP()
 
@@ -202,6 +207,10 @@ protected:
     void BuildAccelerators(UINT id);
     void RegisterBar(CControlBar* bar) { m_bars.push_back(bar); }
     CControlBar* FindBar(UINT id) const;
+    // View > Toolbar / Status Bar: shows or hides bar `barId`; the item is
+    // checked while the bar shows.
+    void ToggleBar(UINT barId);
+    void UpdateBarCmd(CCmdUI* pCmdUI, UINT barId) const;
     void OnDropFiles(const std::vector<CString>& paths);
 
     UINT m_nIDResource = 0;

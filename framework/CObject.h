@@ -2,8 +2,6 @@
 // The root of the framework's classes, with run-time class records through
 // which the document template creates documents, frames and views by class.
 
-#include <cstring>
-
 #include "framework/Types.h"
 
 class CObject;

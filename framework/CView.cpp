@@ -123,6 +123,7 @@ void CView::PaintEvent()
     QPainter painter(m_pWidget->viewport());
     auto dc = std::make_unique<CDC>(&painter);
     PaintTo(dc.get());
+    dc->EndPaint();  // the painter goes with this function
     m_lastPaint = std::move(dc);
 }
 

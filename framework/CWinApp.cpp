@@ -25,6 +25,27 @@ const char kOpenPrompt[] = "Apre questo documento";
 CWinThread* AfxGetThread() { return g_app; }
 CWinApp* AfxGetApp() { return g_app; }
 
+namespace fw {
+
+void SetMainWnd(CWnd* wnd)
+{
+    AfxSetMainWnd(wnd);
+    if (CWinThread* thread = AfxGetThread())
+        thread->m_pMainWnd = wnd;
+}
+
+void ForgetMainWnd(CWnd* wnd)
+{
+    if (!wnd)
+        return;
+    if (AfxGetMainWnd() == wnd)
+        AfxSetMainWnd(nullptr);
+    if (CWinThread* thread = AfxGetThread(); thread && thread->m_pMainWnd == wnd)
+        thread->m_pMainWnd = nullptr;
+}
+
+} // namespace fw
+
 int CWinThread::Run() { return QApplication::instance() ? QApplication::exec() : 0; }
 
 // ---------------------------------------------------------------- template
@@ -78,10 +99,8 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
             return nullptr;
         }
         m_pFrame = std::move(owned);
-        if (CWinApp* app = AfxGetApp(); app && !app->m_pMainWnd)
-            app->m_pMainWnd = m_pFrame.get();
         if (!AfxGetMainWnd())
-            AfxSetMainWnd(m_pFrame.get());
+            fw::SetMainWnd(m_pFrame.get());
     }
 
     if (!path) {
@@ -100,9 +119,6 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
             if (created) {
                 m_pFrame.reset();
                 m_pOnlyDoc.reset();
-                if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && !GetFrame())
-                    app->m_pMainWnd = nullptr;
-                AfxSetMainWnd(nullptr);
             } else if (!doc->IsModified()) {
                 // The file never reached the document: it is as it was.
                 doc->SetModifiedFlag(wasModified);
@@ -114,7 +130,6 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
             }
             return nullptr;
         }
-        doc->SetPathName(path);
         fw::AddToRecentFileList(doc->GetPathName());
     }
     m_pFrame->InitialUpdateFrame(doc, makeVisible);
@@ -173,9 +188,7 @@ void CRecentFileList::WriteList(QSettings& settings) const
 
 // ---------------------------------------------------------------- application
 
-MESSAGE_MAP(CWinApp, CCmdTarget,
-            fw::OnCommand(ID_APP_EXIT, &CWinApp::OnAppExit),
-            fw::OnUpdateCommand(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu))
+MESSAGE_MAP(CWinApp, CCmdTarget, fw::OnCommand(ID_APP_EXIT, &CWinApp::OnAppExit))
 
 CWinApp::CWinApp(LPCTSTR appName) : m_pszAppName(appName ? appName : "")
 {
@@ -195,9 +208,9 @@ void CWinApp::CloseAllDocuments()
     for (auto& t : m_templates)
         if (auto* sdi = dynamic_cast<CSingleDocTemplate*>(t.get()))
             sdi->CloseAll();
-    if (AfxGetMainWnd() == m_pMainWnd)
-        AfxSetMainWnd(nullptr);
-    m_pMainWnd = nullptr;
+    // A frame forgets itself as it goes; this covers a main window the
+    // templates do not own.
+    fw::ForgetMainWnd(m_pMainWnd);
 }
 
 void CWinApp::SetRegistryKey(LPCTSTR key)
@@ -354,11 +367,6 @@ BOOL CWinApp::OnOpenRecentFile(UINT id)
     return TRUE;
 }
 
-void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(m_pRecentFileList && !m_pRecentFileList->Files().empty());
-}
-
 BOOL CWinApp::OnCmdMsg(UINT id, CCmdUI* pCmdUI)
 {
     if (m_pRecentFileList && id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + UINT(m_pRecentFileList->GetSize())) {
@@ -372,9 +380,9 @@ BOOL CWinApp::OnCmdMsg(UINT id, CCmdUI* pCmdUI)
     return CWinThread::OnCmdMsg(id, pCmdUI);
 }
 
-void CWinApp::UpdateRecentFileMenu(CFrameWnd* /*frame*/, QMenu* menu)
+void CWinApp::UpdateRecentFileMenu(CFrameWnd* frame, QMenu* menu)
 {
-    if (!m_pRecentFileList)
+    if (!m_pRecentFileList || !frame)
         return;
     // The entries (or the grayed placeholder) sit where the placeholder
     // item stands in the resource.
@@ -407,10 +415,10 @@ void CWinApp::UpdateRecentFileMenu(CFrameWnd* /*frame*/, QMenu* menu)
     if (files.empty()) {
         placeholder->setText(placeholder->property("norvikPlaceholderText").toString());
         placeholder->setStatusTip(QString::fromUtf8(kOpenPrompt));
-        placeholder->setProperty("norvikGrayed", true);
+        CFrameWnd::SetGrayed(placeholder, true);
         return;
     }
-    placeholder->setProperty("norvikGrayed", false);
+    CFrameWnd::SetGrayed(placeholder, false);
     const QString home = QDir::homePath();
     for (size_t i = 0; i < files.size(); ++i) {
         QString shown = files[i].toQString();
@@ -419,17 +427,7 @@ void CWinApp::UpdateRecentFileMenu(CFrameWnd* /*frame*/, QMenu* menu)
         shown.replace('&', QStringLiteral("&&"));
         const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(shown);
         const UINT id = ID_FILE_MRU_FILE1 + UINT(i);
-        QAction* a = placeholder;
-        if (i > 0) {
-            a = new QAction(menu);
-            menu->insertAction(before, a);
-            a->setProperty("norvikCommand", id);
-            auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-            QObject::connect(a, &QAction::triggered, menu, [frame, id] {
-                if (frame)
-                    frame->ExecuteCommand(id);
-            });
-        }
+        QAction* a = i == 0 ? placeholder : frame->AddCommandAction(menu, before, text, id);
         a->setText(text);
         a->setStatusTip(QString::fromUtf8(kOpenPrompt));
     }

@@ -28,6 +28,14 @@ public:
 // The thread object of the program (the application), or null.
 CWinThread* AfxGetThread();
 
+namespace fw {
+// The main window is known both to AfxGetMainWnd and to the thread's
+// m_pMainWnd; these change the two together. ForgetMainWnd clears them only
+// where they name `wnd` (a frame calls it as it is destroyed).
+void SetMainWnd(CWnd* wnd);
+void ForgetMainWnd(CWnd* wnd);
+} // namespace fw
+
 class CSingleDocTemplate : public CDocTemplate {
 public:
     CSingleDocTemplate(UINT idResource, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
@@ -104,7 +112,6 @@ public:
     // Recent-file entry `id` (57616 and on): opens it; a file that cannot be
     // opened is dropped from the list.
     BOOL OnOpenRecentFile(UINT id);
-    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
     // Puts the list's entries in place of the File menu's placeholder.
     void UpdateRecentFileMenu(CFrameWnd* frame, QMenu* menu);
 

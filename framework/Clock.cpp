@@ -83,8 +83,8 @@ void LowerTimerSlack()
 void Sleep(unsigned ms)
 {
     fw::TraceSleep(ms);
-    if (g_virtual.load(std::memory_order_relaxed)) {
-        g_virtualNs.fetch_add(std::int64_t(ms) * 1'000'000, std::memory_order_relaxed);
+    if (fw::IsVirtualClock()) {
+        fw::AdvanceVirtualClock(std::int64_t(ms) * 1'000'000);
         return;
     }
     if (ms == 0) {
@@ -99,8 +99,8 @@ void ShortPause(std::int64_t ns)
     if (ns <= 0)
         return;
     fw::TraceShortPause(ns);
-    if (g_virtual.load(std::memory_order_relaxed)) {
-        g_virtualNs.fetch_add(ns, std::memory_order_relaxed);
+    if (fw::IsVirtualClock()) {
+        fw::AdvanceVirtualClock(ns);
         return;
     }
     const std::int64_t deadline = RealMonotonicNs() + ns;

@@ -11,7 +11,8 @@ namespace fw {
 std::int64_t MonotonicNs();
 
 // Switches between real and virtual time. The virtual clock starts at the
-// real clock's current reading and then moves only through Sleep.
+// real clock's current reading and then moves only through Sleep,
+// ShortPause and AdvanceVirtualClock.
 void SetVirtualClock(bool on);
 bool IsVirtualClock();
 // Moves the virtual clock on by ns (nothing on the real clock): the time a

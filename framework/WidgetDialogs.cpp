@@ -1,5 +1,6 @@
 #include "framework/WidgetDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -285,14 +286,21 @@ void KeepAlive()
 
 namespace {
 
-QWidget* OwnerWidget(CWnd* owner)
+// The top-level window a dialog for `owner` opens over: the owner's, else
+// the main window's; null when neither has a widget.
+QWidget* OwnerWindow(const CWnd* owner)
 {
     QWidget* w = WidgetOf(owner);
     if (!w)
         w = WidgetOf(AfxGetMainWnd());
-    if (!w)
-        w = QApplication::activeWindow();
     return w ? w->window() : nullptr;
+}
+
+// A box also takes the active window, so it never opens unowned behind one.
+QWidget* OwnerWidget(CWnd* owner)
+{
+    QWidget* w = OwnerWindow(owner);
+    return w ? w : QApplication::activeWindow();
 }
 
 QString BoxText(const CString& text)
@@ -319,7 +327,7 @@ int QtMessageBox(const MessageBoxRequest& request)
     switch (request.type & 0x0F) {
     case MB_OKCANCEL: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
     case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; break;
-    case 0x03: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;  // MB_YESNOCANCEL
+    case MB_YESNOCANCEL: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     default: break;
     }
     const CString& caption = request.caption.IsEmpty() ? AfxGetAppName() : request.caption;
@@ -427,23 +435,26 @@ private:
     QPointer<QScreen> m_centreOn;
 };
 
-QWidget* CreateControl(const DlgItemTemplate& item, QWidget* parent, CDialog& dlg, TemplateDialog& window)
+// A click on a push button or check box reaches the dialog as BN_CLICKED.
+void ConnectClicked(QAbstractButton* button, int id, CDialog& dlg, TemplateDialog& window)
 {
+    QObject::connect(button, &QAbstractButton::clicked, &window,
+                     [&window, &dlg, id] { window.Dispatch([&dlg, id] { dlg.OnCommand(id, BN_CLICKED); }); });
+}
+
+QWidget* CreateControl(const DlgItemTemplate& item, CDialog& dlg, TemplateDialog& window)
+{
+    QWidget* parent = &window;
     const QString text = QString::fromUtf8(item.text ? item.text : "");
     const bool tabStop = (item.style & WS_TABSTOP) != 0;
     QWidget* w = nullptr;
     switch (item.kind) {
-    case DlgControlKind::GroupBox: {
-        auto* g = new QGroupBox(text, parent);
-        g->setFocusPolicy(Qt::NoFocus);
-        w = g;
+    case DlgControlKind::GroupBox:
+        w = new QGroupBox(text, parent);
         break;
-    }
     case DlgControlKind::AutoCheckBox: {
         auto* c = new QCheckBox(text, parent);
-        const int id = item.id;
-        QObject::connect(c, &QCheckBox::clicked, &window,
-                         [&window, &dlg, id] { window.Dispatch([&dlg, id] { dlg.OnCommand(id, BN_CLICKED); }); });
+        ConnectClicked(c, item.id, dlg, window);
         w = c;
         break;
     }
@@ -473,9 +484,7 @@ QWidget* CreateControl(const DlgItemTemplate& item, QWidget* parent, CDialog& dl
     case DlgControlKind::DefPushButton: {
         auto* b = new QPushButton(text, parent);
         b->setDefault(item.kind == DlgControlKind::DefPushButton);
-        const int id = item.id;
-        QObject::connect(b, &QPushButton::clicked, &window,
-                         [&window, &dlg, id] { window.Dispatch([&dlg, id] { dlg.OnCommand(id, BN_CLICKED); }); });
+        ConnectClicked(b, item.id, dlg, window);
         w = b;
         break;
     }
@@ -534,12 +543,7 @@ public:
             return -1;
         BusyScope::Suspend suspend;  // a dialog opened from a handler takes input
 
-        QWidget* owner = WidgetOf(dlg.GetParent());
-        if (!owner)
-            owner = WidgetOf(AfxGetMainWnd());
-        if (owner)
-            owner = owner->window();
-
+        QWidget* owner = OwnerWindow(dlg.GetParent());
         TemplateDialog window(dlg, owner);
         window.setProperty(kDialogProperty, QVariant::fromValue(static_cast<void*>(&dlg)));
         window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -553,7 +557,7 @@ public:
         WidgetPeer peer(&window);
         std::vector<QWidget*> tabOrder;
         for (const DlgItemTemplate& item : dt->items) {
-            QWidget* w = CreateControl(item, &window, dlg, window);
+            QWidget* w = CreateControl(item, dlg, window);
             QRect r = DialogUnitsToPixels(QRect(item.x, item.y, item.cx, item.cy), base);
             if (item.kind == DlgControlKind::Icon)
                 r.setSize(w->sizeHint());  // an icon control takes its icon's size

@@ -23,12 +23,14 @@
 
 namespace {
 
-struct Doc : CNorvikDoc {
+// Counts the updates its views would get.
+struct Doc : CNorvikDoc, CDocumentObserver {
     Doc()
     {
         OnNewDocument();
-        SetUpdateViewsHandler([this] { ++viewUpdates; });
+        AddObserver(this);
     }
+    void OnDocumentUpdate(CView* /*sender*/, LPARAM /*hint*/, CObject* /*hintObject*/) override { ++viewUpdates; }
     int viewUpdates = 0;
 };
 

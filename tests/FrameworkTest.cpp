@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/CArchive.h"
+#include "framework/CCmdTarget.h"
 #include "framework/CDocument.h"
 #include "tests/TestSupport.h"
 
@@ -410,10 +411,89 @@ TEST(CDocument, FileNamesAreTheBytesGiven)
     ::unlink(name.c_str());  // QTemporaryDir cannot name it
 }
 
-TEST(MessageBox, DefaultAnswersNoToYesNoAndOkOtherwise)
+TEST(MessageBox, DefaultAnswersNothingThatLosesOrErases)
 {
     testing::internal::CaptureStderr();
     EXPECT_EQ(FwMessageBox(nullptr, "a\r\nb", "Info", MB_OK | MB_ICONINFORMATION), IDOK);
     EXPECT_EQ(FwMessageBox(nullptr, "erase?", "Attenzione", MB_YESNO | MB_ICONEXCLAMATION), IDNO);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Info: a\nb\nAttenzione: erase?\n");
+    EXPECT_EQ(FwMessageBox(nullptr, "save?", "Norvik", MB_YESNOCANCEL | MB_ICONEXCLAMATION), IDCANCEL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Info: a\nb\nAttenzione: erase?\nNorvik: save?\n");
+}
+
+namespace {
+
+// A command target whose entries come from the table row under test: the
+// base class's map holds a state handler, the derived class's map a command.
+struct Routed : CCmdTarget {
+    static inline bool baseState = false, derivedCommand = false;
+    int ran = 0, stated = 0;
+    void Command() { ++ran; }
+    void State(CCmdUI* ui)
+    {
+        ++stated;
+        ui->Enable(FALSE);
+    }
+};
+struct RoutedBase : Routed {
+    DECLARE_MESSAGE_MAP()
+};
+struct RoutedDerived : RoutedBase {
+    DECLARE_MESSAGE_MAP()
+};
+constexpr UINT kRoutedId = 40001;
+
+std::vector<AFX_MSGMAP_ENTRY> Entries(bool command, bool state)
+{
+    std::vector<AFX_MSGMAP_ENTRY> entries;
+    if (command)
+        entries.push_back(fw::OnCommand(kRoutedId, &Routed::Command));
+    if (state)
+        entries.push_back(fw::OnUpdateCommand(kRoutedId, &Routed::State));
+    return entries;
+}
+
+} // namespace
+
+const AFX_MSGMAP* RoutedBase::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* RoutedBase::GetThisMessageMap()
+{
+    static AFX_MSGMAP map{CCmdTarget::GetThisMessageMap(), {}};
+    map.entries = Entries(false, baseState);
+    return &map;
+}
+const AFX_MSGMAP* RoutedDerived::GetMessageMap() const { return GetThisMessageMap(); }
+const AFX_MSGMAP* RoutedDerived::GetThisMessageMap()
+{
+    static AFX_MSGMAP map{RoutedBase::GetThisMessageMap(), {}};
+    map.entries = Entries(derivedCommand, false);
+    RoutedBase::GetThisMessageMap();  // refreshes the base's entries too
+    return &map;
+}
+
+TEST(CCmdTarget, StateAndCommandHandlersAreFoundAlongTheMapChain)
+{
+    struct Case {
+        const char* name;
+        bool baseState, derivedCommand;
+        BOOL handled, enabled, ran, stated;
+    } cases[] = {
+        {"state in base, command in derived", true, true, TRUE, FALSE, TRUE, TRUE},
+        {"command only", false, true, TRUE, TRUE, TRUE, FALSE},
+        {"state only", true, false, TRUE, FALSE, FALSE, TRUE},
+        {"neither", false, false, FALSE, FALSE, FALSE, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Routed::baseState = c.baseState;
+        Routed::derivedCommand = c.derivedCommand;
+        RoutedDerived target;
+        CCmdUI ui(kRoutedId);
+        ui.DoUpdate(&target);
+        EXPECT_EQ(ui.m_bEnabled, c.enabled);
+        EXPECT_EQ(target.stated, c.stated ? 1 : 0);
+        EXPECT_EQ(target.OnCmdMsg(kRoutedId, nullptr), c.ran);
+        EXPECT_EQ(target.ran, c.ran ? 1 : 0);
+        CCmdUI asked(kRoutedId);
+        EXPECT_EQ(target.OnCmdMsg(kRoutedId, &asked), c.handled);
+    }
 }
