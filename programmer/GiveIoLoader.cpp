@@ -73,6 +73,8 @@ CGiveIoLoader::~CGiveIoLoader()
         Unload();
 }
 
+std::string CGiveIoLoader::PortName() const { return m_setting.empty() ? kDefaultDevice : m_setting; }
+
 BOOL CGiveIoLoader::ToggleDriver() { return m_bInstalled ? Unload() : Load(); }
 
 BOOL CGiveIoLoader::Load()
@@ -97,7 +99,7 @@ BOOL CGiveIoLoader::Load()
     m_device = std::move(device);
     SetCurrentPortDevice(m_device.get());
     m_bInstalled = TRUE;
-    m_bReady = CurrentPortDevice() == m_device.get() ? TRUE : FALSE;
+    m_bReady = TRUE;
     return m_bReady;
 }
 

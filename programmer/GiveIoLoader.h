@@ -42,7 +42,7 @@ public:
     // tells the user what to fix.
     BOOL BadSetting() const { return m_bBadSetting; }
     // The port as NORVIK_PORT names it ("/dev/parport0" when unset).
-    std::string PortName() const { return m_setting.empty() ? "/dev/parport0" : m_setting; }
+    std::string PortName() const;
     // The device held while installed, else null.
     CPortDevice* Device() const { return m_device.get(); }
 

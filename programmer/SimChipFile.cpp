@@ -1,6 +1,8 @@
 #include "programmer/SimChipFile.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "image/NorvikDoc.h"
@@ -23,14 +25,12 @@ bool CSimChipFile::Load(const std::string& path, SChipMemory& memory, std::strin
         return false;
     }
     if (doc.m_bProgramLoaded)
-        for (size_t i = 0; i < memory.program.size(); ++i)
-            memory.program[i] = doc.m_wProgram[i];
+        std::copy(std::begin(doc.m_wProgram), std::end(doc.m_wProgram), memory.program.begin());
     if (doc.m_bDataLoaded)
-        for (size_t i = 0; i < memory.data.size(); ++i)
-            memory.data[i] = BYTE(doc.m_wData[i] & 0xFF);
+        std::transform(std::begin(doc.m_wData), std::end(doc.m_wData), memory.data.begin(),
+                       [](WORD w) { return BYTE(w & 0xFF); });
     if (doc.m_bIdLoaded)
-        for (size_t i = 0; i < memory.id.size(); ++i)
-            memory.id[i] = doc.m_wId[i];
+        std::copy(std::begin(doc.m_wId), std::end(doc.m_wId), memory.id.begin());
     if (doc.m_bConfigLoaded)
         memory.config = doc.m_wConfig;
     return true;
@@ -40,13 +40,9 @@ bool CSimChipFile::Save(const std::string& path, const SChipMemory& memory)
 {
     CNorvikDoc doc;
     doc.OnNewDocument();
-    for (size_t i = 0; i < memory.program.size(); ++i)
-        doc.m_wProgram[i] = memory.program[i];
-    for (size_t i = 0; i < memory.data.size(); ++i)
-        doc.m_wData[i] = memory.data[i];
-    for (size_t i = 0; i < memory.id.size(); ++i)
-        doc.m_wId[i] = memory.id[i];
+    std::copy(memory.program.begin(), memory.program.end(), doc.m_wProgram);
+    std::copy(memory.data.begin(), memory.data.end(), doc.m_wData);
+    std::copy(memory.id.begin(), memory.id.end(), doc.m_wId);
     doc.m_wConfig = memory.config;
-    doc.m_bProgramLoaded = doc.m_bDataLoaded = doc.m_bIdLoaded = doc.m_bConfigLoaded = TRUE;
     return doc.OnSaveDocument(path.c_str()) != FALSE;
 }

@@ -1,5 +1,6 @@
 #include "programmer/Timing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
