@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
+
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "programmer/Timing.h"
 #include "tests/PortTrace.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -190,12 +195,28 @@ TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
 
 TEST(Timing, TheMarginReadsTheSameUnderADecimalCommaLocale)
 {
-    // The GUI runs under the user's locale; Italian writes 1,5.
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no decimal-comma locale installed";
+    // The GUI runs under the user's locale; Italian writes 1,5. Few machines
+    // have it_IT compiled, so it is built from the locale sources into a
+    // temporary directory and found there through LOCPATH.
+    for (const char* source : {"/usr/share/i18n/locales/it_IT", "/usr/share/i18n/charmaps/UTF-8.gz"}) {
+        if (!std::filesystem::exists(source))
+            GTEST_SKIP() << source << " is missing: install the locales package";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int rc = QProcess::execute("localedef", {"-i", "it_IT", "-f", "UTF-8", dir.filePath("it_IT.UTF-8")});
+    if (rc == -2)
+        GTEST_SKIP() << "localedef is not installed";
+    ASSERT_EQ(rc, 0) << "localedef could not build it_IT.UTF-8";
+    ScopedEnv locpath("LOCPATH", dir.path().toStdString());
+
+    struct NumericLocale {
+        std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+        ~NumericLocale() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    } restore;
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "it_IT.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(ApplyTimingProfile("fast:margin=1.5"), "");
     EXPECT_EQ(TimingProfileName(), "fast:margin=1.5");
-    std::setlocale(LC_NUMERIC, saved.c_str());
     ApplyTimingProfile("spec");
 }
