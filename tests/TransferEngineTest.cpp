@@ -487,6 +487,7 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         const char* cause;
         bool idleReachesChip;  // the port still takes a write
         const char* blocks = "PDIC";
+        bool skipMatching = false;  // m_bAuto, over an image of zeros
     } cases[] = {
         {"data lines refused mid-write", true, PPWDATA, 5000,
          "/dev/parport0: writing the data lines failed (PPWDATA: No such device)", false},
@@ -497,6 +498,10 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         // 16 status reads a word: the 20th falls in the second ID word.
         {"status refused reading the ID words", false, PPRSTATUS, 20,
          "/dev/parport0: reading the status lines failed (PPRSTATUS: No such device)", true, "IC"},
+        // 32 status reads a word written with skipping on: the 97th is the
+        // first sample of word 3's check, whose failed read gives 0.
+        {"status refused checking a word for a match", true, PPRSTATUS, 97,
+         "/dev/parport0: reading the status lines failed (PPRSTATUS: No such device)", true, "P", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -519,9 +524,12 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         std::fill(std::begin(image.m_wData), std::end(image.m_wData), 0x0055);
         std::fill(std::begin(image.m_wId), std::end(image.m_wId), 0x0123);
         image.m_wConfig = 0x0ABC;
+        // Zeros: the blank chip matches none of them, and a failed read must not either.
+        if (c.skipMatching)
+            std::fill(std::begin(image.m_wProgram), std::end(image.m_wProgram), 0x0000);
         CDlgIO dlg = Request(c.write, c.blocks);
         dlg.m_pDoc = &image;
-        dlg.m_bAuto = FALSE;
+        dlg.m_bAuto = c.skipMatching;
         boxes.boxes.clear();
         dlg.RunTransfer();
 
@@ -537,6 +545,7 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         if (c.idleReachesChip) {
             EXPECT_EQ(g_kernel.lastWritten, 0x24) << "the lines were set idle";
         }
+        EXPECT_EQ(dlg.m_nUnchanged, 0);
         if (!c.write) {
             // The words read in full hold the blank chip's values and are all
             // that m_nDone counts; the one the port failed in, and every
