@@ -568,10 +568,14 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
                 << ", not 0x" << *diff.second << std::dec << ", with " << dlg.m_nDone << " words counted";
         }
 
-        // The cable plugged back in: the next run trusts the port again.
+        // The cable plugged back in: the protection removal and the next run
+        // trust the port again, and the run counts from zero.
         g_kernel.failing = 0;
+        RemoveCodeProtection();
+        EXPECT_FALSE(PortFailed()) << PortFailure();
         dlg.RunTransfer();
         EXPECT_NE(dlg.m_nOutcome, CDlgIO::transferPortFailure) << dlg.m_strPortFailure.str();
+        EXPECT_LE(dlg.m_nDone, dlg.ProgressTotal()) << "counted on top of the broken-off run";
         SetCurrentPortDevice(sim.get());
         port.reset();
     }
