@@ -1,13 +1,8 @@
 #include "programmer/CodeProtection.h"
 
 #include "framework/Clock.h"
-#include "image/NorvikDoc.h"
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
-#include "ui/DlgIO.h"
-
-const char kUnprotectQuestion[] =
-    "Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. Si desidera continuare comunque?";
 
 void RemoveCodeProtection()
 {
@@ -23,15 +18,4 @@ void RemoveCodeProtection()
     PicCommand(kCodeProtectStep7, 0);
     Sleep(100);
     SetIdleLines();
-}
-
-void CNorvikDoc::OnRemoveProtection()
-{
-    if (FwMessageBox(AfxGetMainWnd(), kUnprotectQuestion, "Attenzione", MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
-        return;
-    RemoveCodeProtection();
-    // The sequence reads nothing back: a port that failed on the way is
-    // the only sign that it did not reach the chip.
-    if (PortFailed())
-        ShowPortFailureBox(CString("La protezione potrebbe non essere stata rimossa; ") + kPortRetryAdvice);
 }

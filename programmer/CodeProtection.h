@@ -3,6 +3,3 @@
 // which erases the whole program memory and data EEPROM.
 
 void RemoveCodeProtection();
-
-// The confirmation asked before the sequence.
-extern const char kUnprotectQuestion[];

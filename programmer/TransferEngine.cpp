@@ -205,11 +205,3 @@ void CDlgIO::RunTransfer()
             PortFailure().c_str(), m_nDone);
     }
 }
-
-const char kPortRetryAdvice[] = "controllare il cavo e l'alimentazione del programmatore, poi riprovare.";
-
-void ShowPortFailureBox(const CString& consequence)
-{
-    const CString text = "La porta parallela non risponde piu`: " + PortFailure() + ".\r\n" + consequence;
-    FwMessageBox(AfxGetMainWnd(), text, "Errore", MB_OK | MB_ICONERROR);
-}

@@ -75,11 +75,6 @@ void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc);
 // ranges, read into doc.
 void PresetRead(CDlgIO& dlg, CNorvikDoc& doc);
 
-// Shows in the main window's "Errore" box which port access failed and
-// why (the device's own words), then `consequence`: what it means for the
-// chip, ending in kPortRetryAdvice.
-void ShowPortFailureBox(const CString& consequence);
-extern const char kPortRetryAdvice[];  // check cable and power, then again
 
 // The texts the dialog and its commands show.
 extern const char kRangeErrorText[];     // "Range non corretto."

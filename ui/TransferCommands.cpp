@@ -1,10 +1,13 @@
-// The "Interfaccia" menu's "Scrivi..." and "Leggi...": the transfer dialog
-// preset from the document, and what follows it.
+// The "Interfaccia" menu's commands: "Scrivi..." and "Leggi..." (the
+// transfer dialog preset from the document, and what follows it) and
+// "Rimuovi protezione...".
 
 #include <algorithm>
 #include <array>
 
 #include "image/NorvikDoc.h"
+#include "port/Port.h"
+#include "programmer/CodeProtection.h"
 #include "ui/DlgIO.h"
 
 void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc)
@@ -28,6 +31,18 @@ void PresetRead(CDlgIO& dlg, CNorvikDoc& doc)
 }
 
 namespace {
+
+const char kUnprotectQuestion[] =
+    "Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. Si desidera continuare comunque?";
+const char kPortRetryAdvice[] = "controllare il cavo e l'alimentazione del programmatore, poi riprovare.";
+
+// Shows in the main window's "Errore" box which port access failed and why
+// (the device's own words), then `consequence`: what it means for the chip.
+void ShowPortFailureBox(const CString& consequence)
+{
+    const CString text = "La porta parallela non risponde piu`: " + PortFailure() + ".\r\n" + consequence;
+    FwMessageBox(AfxGetMainWnd(), text, "Errore", MB_OK | MB_ICONERROR);
+}
 
 // The consequence of a port failure for a run that had handled `done` words.
 CString StoppedAfter(int done)
@@ -80,4 +95,15 @@ void CNorvikDoc::OnRead()
     if (failed)
         ShowPortFailureBox(StoppedAfter(dlg.m_nDone) +
                            "\r\n\r\nL'immagine e` rimasta com'era prima della lettura.");
+}
+
+void CNorvikDoc::OnRemoveProtection()
+{
+    if (FwMessageBox(AfxGetMainWnd(), kUnprotectQuestion, "Attenzione", MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
+        return;
+    RemoveCodeProtection();
+    // The sequence reads nothing back: a port that failed on the way is
+    // the only sign that it did not reach the chip.
+    if (PortFailed())
+        ShowPortFailureBox(CString("La protezione potrebbe non essere stata rimossa; ") + kPortRetryAdvice);
 }
