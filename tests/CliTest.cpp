@@ -20,6 +20,7 @@
 #include "framework/Clock.h"
 #include "port/PortSyscalls.h"
 #include "sim/SimPortDevice.h"
+#include "tests/FakePpdev.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -507,40 +508,7 @@ TEST(Cli, InterruptStopsTheTransferAndLeavesTheLinesIdle)
 
 namespace {
 
-// A ppdev port for the tool run in this process: its data or status ioctl
-// starts failing at its Nth call; or a chip sits behind it that sees the
-// data lines only after the lines have gone idle a number of times.
-struct FailingPort {
-    unsigned long failing = 0;
-    int failFrom = 0;
-    int calls = 0;
-    CSimPortDevice* chip = nullptr;
-    int idlesBeforeChip = 0;
-};
-FailingPort g_port;
-
-int PortOpen(const char*, int) { return 7; }
-int PortClose(int) { return 0; }
-int PortIoctl(int, unsigned long request, void* arg)
-{
-    if (request == g_port.failing && ++g_port.calls >= g_port.failFrom) {
-        errno = ENODEV;
-        return -1;
-    }
-    auto* byte = static_cast<unsigned char*>(arg);
-    if (request == PPWDATA && g_port.chip) {
-        if (g_port.idlesBeforeChip == 0)
-            g_port.chip->WriteData(*byte);
-        else if (*byte == 0x24)
-            --g_port.idlesBeforeChip;
-    }
-    if (request == PPRSTATUS)
-        *byte = g_port.chip ? g_port.chip->ReadStatus() : 0;
-    return 0;
-}
-int NoIoperm(unsigned long, unsigned long, int) { return -1; }
-void NoOutb(unsigned char, unsigned short) {}
-unsigned char NoInb(unsigned short) { return 0; }
+FakePpdev& g_port = FakePpdev::Current();
 
 } // namespace
 
@@ -566,13 +534,11 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
     };
     const bool wasVirtual = fw::IsVirtualClock();
     fw::SetVirtualClock(true);
-    const char* oldPort = std::getenv("NORVIK_PORT");
-    const std::string savedPort = oldPort ? oldPort : "";
-    unsetenv("NORVIK_PORT");
+    const ScopedEnv defaultPort("NORVIK_PORT", std::nullopt);  // /dev/parport0, through the stand-in kernel
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " failing at " + std::to_string(c.failFrom));
-        g_port = FailingPort{c.failing, c.failFrom, 0};
-        CPortSyscallsGuard port({PortOpen, PortIoctl, PortClose, NoIoperm, NoOutb, NoInb});
+        g_port = FakePpdev{.failing = c.failing, .failFrom = c.failFrom};
+        CPortSyscallsGuard port(FakePpdev::Syscalls());
         std::vector<std::string> args = {"norvik-cli"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::vector<char*> argv;
@@ -590,8 +556,8 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
     // Confirmed on the terminal, the removal's port failure is told once,
     // in the tool's own line, not again as a box.
     {
-        g_port = FailingPort{PPWDATA, 30};
-        CPortSyscallsGuard port({PortOpen, PortIoctl, PortClose, NoIoperm, NoOutb, NoInb});
+        g_port = FakePpdev{.failing = PPWDATA, .failFrom = 30};
+        CPortSyscallsGuard port(FakePpdev::Syscalls());
         std::istringstream answer("y\n");
         std::streambuf* const oldIn = std::cin.rdbuf(answer.rdbuf());
         std::string name = "norvik-cli", command = "unprotect";
@@ -613,11 +579,11 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
     std::string error;
     auto chip = CreateSimPortDevice("clock=virtual,protect", error);
     ASSERT_TRUE(chip) << error;
-    g_port = FailingPort{};
+    g_port = FakePpdev{};
     g_port.chip = chip.get();
     g_port.idlesBeforeChip = 2;  // the session's first idle byte and the sequence's last
     {
-        CPortSyscallsGuard port({PortOpen, PortIoctl, PortClose, NoIoperm, NoOutb, NoInb});
+        CPortSyscallsGuard port(FakePpdev::Syscalls());
         std::string name = "norvik-cli", command = "unprotect", yes = "--yes";
         char* argv[] = {name.data(), command.data(), yes.data()};
         testing::internal::CaptureStderr();
@@ -627,8 +593,5 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
                   "voltage and run unprotect again\n");
     }
     EXPECT_TRUE(chip->IsProtected());
-
-    if (oldPort)
-        setenv("NORVIK_PORT", savedPort.c_str(), 1);
     fw::SetVirtualClock(wasVirtual);
 }

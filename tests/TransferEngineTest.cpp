@@ -16,6 +16,7 @@
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
 #include "sim/SimPortDevice.h"
+#include "tests/FakePpdev.h"
 #include "tests/PortTrace.h"
 #include "tests/TestSupport.h"
 #include "ui/DlgIO.h"
@@ -435,45 +436,7 @@ TEST_P(Engine, RemoveProtectionAsksThenErasesAProtectedChip)
 
 namespace {
 
-// A stand-in kernel behind the real ppdev device: each data write and status
-// read goes to a simulated chip, until one kind of ioctl starts failing at
-// its Nth call, as when a USB parallel adapter is pulled out.
-struct FailingKernel {
-    CSimPortDevice* chip = nullptr;
-    unsigned long failing = 0;
-    int failFrom = 0;            // the first failing call of `failing`, from 1
-    int calls = 0;
-    bool failed = false;
-    int accessesAfterFailure = 0;
-    int lastWritten = -1;        // the last byte that reached the chip
-};
-FailingKernel g_kernel;
-
-int KernelOpen(const char*, int) { return 7; }
-int KernelClose(int) { return 0; }
-int KernelIoctl(int, unsigned long request, void* arg)
-{
-    if (request != PPWDATA && request != PPRSTATUS)
-        return 0;  // claim and release
-    if (g_kernel.failed)
-        ++g_kernel.accessesAfterFailure;
-    if (request == g_kernel.failing && ++g_kernel.calls >= g_kernel.failFrom) {
-        g_kernel.failed = true;
-        errno = ENODEV;
-        return -1;
-    }
-    auto* byte = static_cast<unsigned char*>(arg);
-    if (request == PPWDATA) {
-        g_kernel.chip->WriteData(*byte);
-        g_kernel.lastWritten = *byte;
-    } else {
-        *byte = g_kernel.chip->ReadStatus();
-    }
-    return 0;
-}
-int NoIoperm(unsigned long, unsigned long, int) { return -1; }
-void NoOutb(unsigned char, unsigned short) {}
-unsigned char NoInb(unsigned short) { return 0; }
+FakePpdev& g_kernel = FakePpdev::Current();
 
 } // namespace
 
@@ -508,11 +471,11 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         std::string error;
         auto chip = CreateSimPortDevice("clock=virtual", error);
         ASSERT_TRUE(chip) << error;
-        g_kernel = FailingKernel{};
+        g_kernel = FakePpdev{};
         g_kernel.chip = chip.get();
         g_kernel.failing = c.failing;
         g_kernel.failFrom = c.failFrom;
-        CPortSyscallsGuard kernel({KernelOpen, KernelIoctl, KernelClose, NoIoperm, NoOutb, NoInb});
+        CPortSyscallsGuard kernel(FakePpdev::Syscalls());
         auto port = CPpdevPortDevice::Open("/dev/parport0", error);
         ASSERT_TRUE(port) << error;
         SetCurrentPortDevice(port.get());
