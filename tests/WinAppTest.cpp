@@ -42,6 +42,15 @@ public:
 };
 IMPLEMENT_DYNCREATE(CFailingFrame, CFrameWnd)
 
+// A document that refuses to start.
+class CRefusingDoc : public CNorvikDoc {
+    DECLARE_DYNCREATE(CRefusingDoc)
+
+public:
+    BOOL OnNewDocument() override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(CRefusingDoc, CNorvikDoc)
+
 class CBlankView : public CView {
     DECLARE_DYNCREATE(CBlankView)
 
@@ -89,21 +98,32 @@ TEST_F(WinAppTest, ExitStatusIsOneWhenInitInstanceFailsAndZeroAfterARun)
     EXPECT_NE(conf.find("File1=/tmp/kept.hex"), std::string::npos) << conf;
 }
 
-TEST_F(WinAppTest, AMainWindowThatCannotBeMadeFailsTheShellCommand)
+// Whatever fails, New leaves no window behind that the start could go on with.
+TEST_F(WinAppTest, AMainWindowOrDocumentThatCannotBeMadeFailsTheShellCommand)
 {
-    TestApp app;
-    BOOL processed = TRUE;
-    app.init = [&](TestApp& a) {
-        a.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CNorvikDoc), RUNTIME_CLASS(CFailingFrame),
-                                                RUNTIME_CLASS(CBlankView)));
-        CCommandLineInfo info;
-        processed = a.ProcessShellCommand(info);
-        return processed;
+    const struct {
+        const char* what;
+        const CRuntimeClass* doc;
+        const CRuntimeClass* frame;
+    } cases[] = {
+        {"the frame's bars cannot be made", RUNTIME_CLASS(CNorvikDoc), RUNTIME_CLASS(CFailingFrame)},
+        {"the new document refuses to start", RUNTIME_CLASS(CRefusingDoc), RUNTIME_CLASS(CFrameWnd)},
     };
-    EXPECT_EQ(Run(app), 1);
-    EXPECT_FALSE(processed);
-    EXPECT_EQ(app.m_pMainWnd, nullptr);
-    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestApp app;
+        BOOL processed = TRUE;
+        app.init = [&](TestApp& a) {
+            a.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, c.doc, c.frame, RUNTIME_CLASS(CBlankView)));
+            CCommandLineInfo info;
+            processed = a.ProcessShellCommand(info);
+            return processed;
+        };
+        EXPECT_EQ(Run(app), 1);
+        EXPECT_FALSE(processed);
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    }
 }
 
 } // namespace
