@@ -1,7 +1,7 @@
 #pragma once
 // The About box, dialog 100: the icon, "Norvik Versione 1.3" and a second line.
 
-#include "app/Dialogs.h"
+#include "resources/Dialogs.h"
 #include "framework/CDialog.h"
 
 class CAboutDlg : public CDialog {

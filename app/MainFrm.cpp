@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "app/Resource.h"
+#include "resources/Resource.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 

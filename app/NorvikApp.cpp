@@ -7,8 +7,9 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrm.h"
-#include "app/Resource.h"
-#include "image/NorvikDoc.h"
+#include "resources/Resource.h"
+#include "ui/NorvikDoc.h"
+#include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "programmer/Timing.h"
 #include "ui/NorvikView.h"
@@ -49,7 +50,6 @@ CString ApplyTimingSetting(const CWinApp& app)
 
 BOOL CNorvikApp::InitInstance()
 {
-    InstallNorvikDialogs();  // the dialog templates, found by number
     Enable3dControls();
     SetRegistryKey("Marwen Corporation");
     LoadStdProfileSettings(4);
@@ -86,6 +86,8 @@ BOOL CNorvikApp::InitInstance()
     }
 
     if (m_loader.m_bReady == 1) {
+        m_commandPort = std::make_unique<CCommandPortBinding>(ClaimedPort());
+        const CPortBinding binding(ClaimedPort());
         SetIdleLines();
         return TRUE;
     }

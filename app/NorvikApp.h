@@ -2,8 +2,11 @@
 // The application object: start-up in its order, the port claim for the
 // whole run, and the About command.
 
+#include <memory>
+
 #include "framework/CWinApp.h"
 #include "programmer/GiveIoLoader.h"
+#include "ui/CommandPort.h"
 
 class CNorvikApp : public CWinApp {
 public:
@@ -14,8 +17,15 @@ public:
     void OnAppAbout();
 
     CGiveIoLoader m_loader;
+    // The loader's device, for the document's commands, once start-up
+    // found the port usable.
+    std::unique_ptr<CCommandPortBinding> m_commandPort;
 
     DECLARE_MESSAGE_MAP()
+
+protected:
+    // The device the program drives: the loader's. A test may stand between.
+    virtual CPortDevice* ClaimedPort() { return m_loader.Device(); }
 };
 
 // Applies the GUI's timing key, [Timing] profile in the settings file,

@@ -11,12 +11,11 @@
 
 #include "framework/Clock.h"
 #include "framework/Trace.h"
-#include "image/NorvikDoc.h"
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "programmer/Timing.h"
+#include "programmer/Transfer.h"
 #include "sim/SimPortDevice.h"
-#include "ui/DlgIO.h"
 
 namespace {
 
@@ -46,18 +45,20 @@ struct Figures {
     double wall, pauses, cpu;
 };
 
-Figures Measure(const char* profile, const char* name, CDlgIO& dlg)
+Figures Measure(const char* profile, const char* name, CPortDevice& port, const STransferRequest& request,
+                CDeviceImage& image)
 {
     std::string trace;
     trace.reserve(64 << 20);
     fw::SetTraceBuffer(&trace);
+    CTransferObserver observer;
     const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
-    dlg.RunTransfer();
+    const STransferResult result = RunTransfer(port, request, image, observer);
     const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     fw::SetTraceBuffer(nullptr);
     const double pauses = PausesAskedFor(trace);
     std::printf("%-5s %-22s words %4d  wall %7.3f s  pauses %7.3f s  ratio %.4f  cpu/wall %5.2f %%\n", profile, name,
-                dlg.m_nDone, wall, pauses, wall / pauses, 100.0 * cpu / wall);
+                result.done, wall, pauses, wall / pauses, 100.0 * cpu / wall);
     return {wall, pauses, cpu};
 }
 
@@ -78,30 +79,30 @@ int main()
         std::fprintf(stderr, "norvik-bench: %s\n", error.c_str());
         return 1;
     }
-    SetCurrentPortDevice(sim.get());
-    SetIdleLines();
+    {
+        const CPortBinding binding(*sim);
+        SetIdleLines();
+    }
 
-    CNorvikDoc doc;
-    doc.OnNewDocument();
-    for (int i = 0; i < 1024; ++i)
-        doc.m_wProgram[i] = WORD((i * 0x2F1) & 0x3FFF);
-    for (int i = 0; i < 64; ++i)
-        doc.m_wData[i] = WORD(i * 3);
-    for (int i = 0; i < 4; ++i)
-        doc.m_wId[i] = WORD(i + 1);
+    CDeviceImage image;
+    for (int i = 0; i < memmap::kProgramWords; ++i)
+        image.m_wProgram[i] = WORD((i * 0x2F1) & 0x3FFF);
+    for (int i = 0; i < memmap::kDataWords; ++i)
+        image.m_wData[i] = WORD(i * 3);
+    for (int i = 0; i < memmap::kIdWords; ++i)
+        image.m_wId[i] = WORD(i + 1);
 
     for (const char* profile : {"spec", "fast"}) {
         ApplyTimingProfile(profile);
-        CDlgIO dlg;
-        dlg.m_pDoc = &doc;
-        dlg.m_bProgram = dlg.m_bData = dlg.m_bId = dlg.m_bConfig = TRUE;
-        dlg.m_bWrite = TRUE;
-        dlg.m_bAuto = FALSE;
-        const Figures write = Measure(profile, "full write, auto off", dlg);
-        dlg.m_bAuto = TRUE;
-        const Figures rewrite = Measure(profile, "full rewrite, auto on", dlg);
-        dlg.m_bWrite = FALSE;
-        const Figures read = Measure(profile, "full read", dlg);
+        STransferRequest request;
+        request.program = request.data = request.id = request.config = true;
+        request.write = true;
+        request.autoSkip = false;
+        const Figures write = Measure(profile, "full write, auto off", *sim, request, image);
+        request.autoSkip = true;
+        const Figures rewrite = Measure(profile, "full rewrite, auto on", *sim, request, image);
+        request.write = false;
+        const Figures read = Measure(profile, "full read", *sim, request, image);
         if (std::string(profile) == "fast") {
             Goal("full write: wall / pauses", write.wall / write.pauses, 1.02, "");
             Goal("full write: cpu / wall", 100 * write.cpu / write.wall, 10, "%");
@@ -111,7 +112,5 @@ int main()
     }
     if (sim->ViolationCount() + sim->ConflictCount() > 0)
         std::printf("the simulated chip saw faults (reported below)\n");
-
-    SetCurrentPortDevice(nullptr);
     return 0;
 }

@@ -12,19 +12,20 @@
 
 #include <unistd.h>
 
-#include "app/Resource.h"
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
 #include "image/ImageDump.h"
-#include "image/NorvikDoc.h"
+#include "port/Port.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/GiveIoLoader.h"
 #include "programmer/Probe.h"
 #include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
-#include "port/Port.h"
-#include "ui/DlgIO.h"
+#include "programmer/Transfer.h"
+#include "resources/Resource.h"
+#include "resources/Texts.h"
+#include "ui/NorvikDoc.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ bool OpenImage(CNorvikDoc& doc, const std::string& path)
 
 void PrintSection(const WORD* words, int count, UINT titleId)
 {
-    std::printf("%s\n%s\n", static_cast<LPCTSTR>(LoadResourceString(titleId)),
-                static_cast<LPCTSTR>(LoadResourceString(IDS_DUMP_HEADER)));
+    std::printf("%s\n%s\n", static_cast<LPCTSTR>(NorvikString(titleId)),
+                static_cast<LPCTSTR>(NorvikString(IDS_DUMP_HEADER)));
     for (int line = 0; line < DumpLineCount(count); ++line)
         std::printf("%s%s\n", static_cast<LPCTSTR>(DumpLineLabel(line * 8)),
                     static_cast<LPCTSTR>(DumpLineValues(words, line * 8, count)));
@@ -65,13 +66,11 @@ int CmdDump(const Args& args)
     CNorvikDoc doc;
     if (!OpenImage(doc, args[0]))
         return kExitFileError;
-    PrintSection(doc.m_wProgram, 1024, IDS_PROGRAM_MEMORY);
-    std::printf("\n");
-    PrintSection(doc.m_wData, 64, IDS_EEPROM_MEMORY);
-    std::printf("\n");
-    PrintSection(doc.m_wId, 4, IDS_ID_WORDS);
-    std::printf("\n");
-    PrintSection(&doc.m_wConfig, 1, IDS_CONFIG_WORD);
+    for (const memmap::SSection& section : memmap::kSections) {
+        if (section.section != memmap::ESection::program)
+            std::printf("\n");
+        PrintSection(doc.Words(section.section), section.words, section.titleId);
+    }
     std::printf("loaded:%s%s%s%s\n", doc.m_bProgramLoaded ? " program" : "", doc.m_bDataLoaded ? " data" : "",
                 doc.m_bIdLoaded ? " id" : "", doc.m_bConfigLoaded ? " config" : "");
     return kExitOk;
@@ -115,16 +114,17 @@ public:
         sigaction(SIGINT, &sa, &m_oldInt);
         sigaction(SIGTERM, &sa, &m_oldTerm);
         m_handlers = true;
+        m_binding.emplace(m_loader.Device());
         SetIdleLines();
         // A device that opened but refuses its first write is no port either.
         if (PortFailed()) {
-            ReportPortFailed(kCheckConnected);
+            ReportPortFailed(PortFailure(), kCheckConnected);
             m_failed = true;
         }
     }
     ~PortSession()
     {
-        if (m_loader.m_bReady)
+        if (m_binding)
             SetIdleLines();
         if (m_handlers) {
             sigaction(SIGINT, &m_oldInt, nullptr);
@@ -136,43 +136,50 @@ public:
 
     bool Ready() const { return m_loader.m_bReady && !m_failed; }
     std::string PortName() const { return m_loader.PortName(); }
+    CPortDevice& Device() const { return *m_loader.Device(); }
 
-    static void ReportPortFailure(const char* text) { std::fprintf(stderr, "norvik-cli: %s\n", text); }
+    static void ReportPortFailure(const std::string& text) { std::fprintf(stderr, "norvik-cli: %s\n", text.c_str()); }
     // A port failure outside a transfer: the device's cause, then `advice`.
-    static void ReportPortFailed(const char* advice)
+    static void ReportPortFailed(const std::string& failure, const char* advice)
     {
-        ReportPortFailure(("the port failed: " + PortFailure() + "; " + advice).c_str());
+        ReportPortFailure("the port failed: " + failure + "; " + advice);
     }
 
 private:
     CGiveIoLoader m_loader;
+    // The lines set idle at the start and the end, on this thread.
+    std::optional<CPortBinding> m_binding;
     bool m_failed = false;
     struct sigaction m_oldInt {}, m_oldTerm {};
     bool m_handlers = false;
 };
 
-// A progress bar on stderr, drawn only on a terminal. A message shown
-// meanwhile (a verify error) starts on a line of its own.
-class ProgressBar {
+// A progress bar on stderr, drawn only on a terminal, and the verify error,
+// on a line of its own.
+class ProgressBar : public CTransferObserver {
 public:
-    explicit ProgressBar(int total) : m_total(total), m_show(isatty(STDERR_FILENO) && total > 0)
-    {
-        m_previous = SetMessageBoxHandler([this](const MessageBoxRequest& box) {
-            EndLine();
-            return m_previous(box);
-        });
-    }
-    ~ProgressBar()
-    {
-        EndLine();
-        SetMessageBoxHandler(m_previous);
-    }
+    explicit ProgressBar(int total) : m_total(total), m_show(isatty(STDERR_FILENO) && total > 0) {}
+    ~ProgressBar() override { EndLine(); }
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
-    void Step(int done)
+
+    void OnProgress(int done) override
     {
         if (!m_show)
             return;  // also the only guard for a total of 0
+        Draw(done);
+    }
+    void OnVerifyError(memmap::ESection block, int index) override
+    {
+        EndLine();
+        std::fprintf(stderr, "%s: %s\n", static_cast<LPCTSTR>(AfxGetAppName()),
+                     static_cast<LPCTSTR>(CString::Formatted(kVerifyErrorFormats[int(block)], index)));
+    }
+    bool StopRequested() override { return TransferStopRequested(); }
+
+private:
+    void Draw(int done)
+    {
         const int width = 40, filled = done * width / m_total;
         if (filled == m_filled)
             return;
@@ -182,7 +189,6 @@ public:
                      std::string(size_t(width - filled), '.').c_str(), done, m_total);
     }
 
-private:
     void EndLine()
     {
         if (m_drawn)
@@ -195,7 +201,6 @@ private:
     bool m_show;
     bool m_drawn = false;
     int m_filled = -1;
-    MessageBoxHandler m_previous;
 };
 
 // The request's blocks, ranges and skip, from the command's options.
@@ -231,18 +236,18 @@ std::string ParseOptions(const Args& args, Request& r, const std::vector<std::st
     return {};
 }
 
-// Applies the options to a preset dialog; returns an error text or empty.
-std::string ApplyRequest(const Request& r, CDlgIO& dlg)
+// Applies the options to a preset request; returns an error text or empty.
+std::string ApplyRequest(const Request& r, STransferRequest& t)
 {
     if (r.blocks) {
-        dlg.m_bProgram = dlg.m_bData = dlg.m_bId = dlg.m_bConfig = FALSE;
+        t.program = t.data = t.id = t.config = false;
         std::string list = *r.blocks + ",";
         for (size_t start = 0, p; (p = list.find(',', start)) != std::string::npos; start = p + 1) {
             const std::string b = list.substr(start, p - start);
-            if (b == "program") dlg.m_bProgram = TRUE;
-            else if (b == "data") dlg.m_bData = TRUE;
-            else if (b == "id") dlg.m_bId = TRUE;
-            else if (b == "config") dlg.m_bConfig = TRUE;
+            if (b == "program") t.program = true;
+            else if (b == "data") t.data = true;
+            else if (b == "id") t.id = true;
+            else if (b == "config") t.config = true;
             else return "unknown block '" + b + "' in --blocks; use program,data,id,config";
         }
     }
@@ -260,24 +265,32 @@ std::string ApplyRequest(const Request& r, CDlgIO& dlg)
         to = *b;
         return {};
     };
-    if (auto e = range(r.program, 1023, dlg.m_nProgFrom, dlg.m_nProgTo); !e.empty())
+    if (auto e = range(r.program, memmap::kProgramLast, t.progFrom, t.progTo); !e.empty())
         return e;
-    if (auto e = range(r.data, 63, dlg.m_nDataFrom, dlg.m_nDataTo); !e.empty())
+    if (auto e = range(r.data, memmap::kDataLast, t.dataFrom, t.dataTo); !e.empty())
         return e;
-    if (!dlg.RangesInOrder())
+    if (!t.RangesInOrder())
         return kRangeErrorText;
     if (r.noAuto)
-        dlg.m_bAuto = FALSE;
+        t.autoSkip = false;
     return {};
 }
 
-// Runs the engine as the dialog's "Go!" does, with a progress bar.
-void RunEngine(CDlgIO& dlg)
+// Runs the engine with a progress bar, Ctrl-C stopping it at a word.
+STransferResult RunEngine(PortSession& port, const STransferRequest& request, CDeviceImage& image)
 {
     ClearTransferStop();
-    ProgressBar bar(dlg.ProgressTotal());
-    dlg.m_onProgress = [&bar](int done) { bar.Step(done); };
-    dlg.RunTransfer();
+    ProgressBar bar(request.ProgressTotal());
+    return RunTransfer(port.Device(), request, image, bar);
+}
+
+// The report of a transfer the port broke off.
+std::string PortFailureReport(const STransferResult& result)
+{
+    return CString::Formatted("the port failed: %s. The transfer stopped after %d words; check the programmer's "
+                              "cable and power, then run it again",
+                              result.portFailure.c_str(), result.done)
+        .str();
 }
 
 int CmdWrite(const Args& args)
@@ -291,32 +304,37 @@ int CmdWrite(const Args& args)
     if (!OpenImage(doc, r.files[0]))
         return kExitFileError;
 
-    CDlgIO dlg;
-    PresetWrite(dlg, doc);  // then the options
-    if (auto e = ApplyRequest(r, dlg); !e.empty())
+    // As "Scrivi..." opens: the blocks the file supplies; then the options.
+    STransferRequest request;
+    request.write = true;
+    request.program = doc.m_bProgramLoaded;
+    request.data = doc.m_bDataLoaded;
+    request.id = doc.m_bIdLoaded;
+    request.config = doc.m_bConfigLoaded;
+    if (auto e = ApplyRequest(r, request); !e.empty())
         return Usage(e.c_str());
-    if (!dlg.AnyBlockSelected())
+    if (!request.AnyBlockSelected())
         return Usage((r.files[0] + " supplies no block to write; choose some with --blocks").c_str());
 
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
-    RunEngine(dlg);
-    if (dlg.m_nOutcome == CDlgIO::transferPortFailure) {
+    const STransferResult result = RunEngine(port, request, doc);
+    if (result.outcome == ETransferOutcome::portFailed) {
         // The counts would claim words the port may never have carried.
-        PortSession::ReportPortFailure(dlg.m_strPortFailure);
+        PortSession::ReportPortFailure(PortFailureReport(result));
         return kExitNoPort;
     }
-    std::string result = CString::Formatted(kWriteResultFormat, dlg.m_nDone - dlg.m_nUnchanged, dlg.m_nUnchanged).str();
-    result.erase(std::remove(result.begin(), result.end(), '\r'), result.end());
-    std::printf("%s\n", result.c_str());
-    switch (dlg.m_nOutcome) {
-    case CDlgIO::transferCompleted: return kExitOk;
-    case CDlgIO::transferStopped:
+    std::string counts = CString::Formatted(kWriteResultFormat, result.Written(), result.unchanged).str();
+    counts.erase(std::remove(counts.begin(), counts.end(), '\r'), counts.end());
+    std::printf("%s\n", counts.c_str());
+    switch (result.outcome) {
+    case ETransferOutcome::completed: return kExitOk;
+    case ETransferOutcome::stopped:
         std::fprintf(stderr, "norvik-cli: interrupted; the chip is only partly written, write it again\n");
         return kExitInterrupted;
-    default:  // the verify error has been shown
-        if (dlg.m_nDone == 0)
+    default:  // the verify error has been told
+        if (result.done == 0)
             std::fprintf(stderr, "norvik-cli: not even the first word verified; norvik-cli probe checks the cable, "
                                  "the programmer and the chip\n");
         return kExitFileError;
@@ -325,17 +343,15 @@ int CmdWrite(const Args& args)
 
 // The configuration word, read in a run of its own: program/verify mode
 // entered, the word read, the lines idle. Nothing when the port failed.
-std::optional<WORD> ReadConfigurationWord()
+std::optional<WORD> ReadConfigurationWord(PortSession& port)
 {
-    CNorvikDoc scratch;
-    scratch.OnNewDocument();
-    CDlgIO dlg;
-    dlg.m_bConfig = TRUE;
-    dlg.m_bWrite = FALSE;
-    dlg.m_pDoc = &scratch;
-    dlg.RunTransfer();
-    if (dlg.m_nOutcome == CDlgIO::transferPortFailure) {
-        PortSession::ReportPortFailure(dlg.m_strPortFailure);
+    CDeviceImage scratch;
+    STransferRequest request;
+    request.config = true;
+    CTransferObserver quiet;
+    const STransferResult result = RunTransfer(port.Device(), request, scratch, quiet);
+    if (result.outcome == ETransferOutcome::portFailed) {
+        PortSession::ReportPortFailure(PortFailureReport(result));
         return std::nullopt;
     }
     return scratch.m_wConfig;
@@ -344,14 +360,14 @@ std::optional<WORD> ReadConfigurationWord()
 // TRUE when every word the request read is 0. A chip never reads so: its
 // configuration word's unimplemented bits read as 1. An empty socket on a
 // status line that falls low does.
-bool EveryWordReadIsZero(const CDlgIO& dlg, const CNorvikDoc& doc)
+bool EveryWordReadIsZero(const STransferRequest& r, const CDeviceImage& image)
 {
     auto zero = [](const WORD* words, UINT from, UINT to) {
         return std::all_of(words + from, words + to + 1, [](WORD w) { return w == 0; });
     };
-    return (!dlg.m_bProgram || zero(doc.m_wProgram, dlg.m_nProgFrom, dlg.m_nProgTo)) &&
-           (!dlg.m_bData || zero(doc.m_wData, dlg.m_nDataFrom, dlg.m_nDataTo)) && (!dlg.m_bId || zero(doc.m_wId, 0, 3)) &&
-           (!dlg.m_bConfig || doc.m_wConfig == 0);
+    return (!r.program || zero(image.m_wProgram, r.progFrom, r.progTo)) &&
+           (!r.data || zero(image.m_wData, r.dataFrom, r.dataTo)) &&
+           (!r.id || zero(image.m_wId, 0, memmap::kIdWords - 1)) && (!r.config || image.m_wConfig == 0);
 }
 
 // What to check when no chip answered, after "is there ".
@@ -368,33 +384,33 @@ int CmdRead(const Args& args)
     if (r.image ? !OpenImage(doc, *r.image) : !doc.OnNewDocument())
         return kExitFileError;
 
-    CDlgIO dlg;
-    PresetRead(dlg, doc);  // then the options
-    if (auto e = ApplyRequest(r, dlg); !e.empty())
+    // As "Leggi..." opens: program memory and data EEPROM; then the options.
+    STransferRequest request;
+    request.program = request.data = true;
+    if (auto e = ApplyRequest(r, request); !e.empty())
         return Usage(e.c_str());
-    if (!dlg.AnyBlockSelected())
+    if (!request.AnyBlockSelected())
         return Usage("--blocks selects no block");
 
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
-    RunEngine(dlg);
-    if (dlg.m_nOutcome == CDlgIO::transferStopped) {
+    const STransferResult result = RunEngine(port, request, doc);
+    if (result.outcome == ETransferOutcome::stopped) {
         std::fprintf(stderr, "norvik-cli: interrupted; the read was not finished and %s was not written\n",
                      r.files[0].c_str());
         return kExitInterrupted;
     }
-    if (dlg.m_nOutcome == CDlgIO::transferPortFailure) {
-        PortSession::ReportPortFailure(
-            (dlg.m_strPortFailure.str() + "; " + r.files[0] + " was not written").c_str());
+    if (result.outcome == ETransferOutcome::portFailed) {
+        PortSession::ReportPortFailure(PortFailureReport(result) + "; " + r.files[0] + " was not written");
         return kExitNoPort;
     }
 
     // An empty socket reads as zeros; the configuration word, which no chip
     // reads as 0, decides, read once more when the request left it out.
-    bool noChip = EveryWordReadIsZero(dlg, doc);
-    if (noChip && !dlg.m_bConfig) {
-        const std::optional<WORD> config = ReadConfigurationWord();
+    bool noChip = EveryWordReadIsZero(request, doc);
+    if (noChip && !request.config) {
+        const std::optional<WORD> config = ReadConfigurationWord(port);
         if (!config)
             return kExitNoPort;
         noChip = *config == 0;
@@ -410,18 +426,16 @@ int CmdRead(const Args& args)
     return kExitOk;
 }
 
-// Asks a Yes/No box on the terminal; anything but y/yes, or no terminal
-// answer at all, is No.
-int AskOnTerminal(const MessageBoxRequest& box)
+// Asks the question on the terminal, "caption: text [y/N] "; anything but
+// y/yes, or no terminal answer at all, is No.
+bool AskOnTerminal(const char* caption, const char* text)
 {
-    if ((box.type & 0x0F) != MB_YESNO)
-        return StderrMessageBox(box);
-    std::fprintf(stderr, "%s: %s [y/N] ", static_cast<LPCTSTR>(box.caption), static_cast<LPCTSTR>(box.text));
+    std::fprintf(stderr, "%s: %s [y/N] ", caption, text);
     std::fflush(stderr);
     std::string answer;
     if (!std::getline(std::cin, answer))
         std::fputc('\n', stderr);
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "si" || answer == "s" ? IDYES : IDNO;
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "si" || answer == "s";
 }
 
 int CmdUnprotect(const Args& args)
@@ -435,29 +449,17 @@ int CmdUnprotect(const Args& args)
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
-    int answer = IDNO;
-    const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& box) -> int {
-        // Only the question is the user's; a port failure is told below.
-        if ((box.type & 0x0F) != MB_YESNO)
-            return IDOK;
-        answer = r.yes ? IDYES : AskOnTerminal(box);
-        return answer;
-    });
-    CNorvikDoc doc;
-    doc.OnNewDocument();
-    doc.OnRemoveProtection();
-    SetMessageBoxHandler(previous);
-    if (answer == IDNO) {
+    if (!r.yes && !AskOnTerminal("Attenzione", kUnprotectQuestion)) {
         std::fprintf(stderr, "norvik-cli: not confirmed; the chip was not touched\n");
         return kExitFileError;
     }
     // The sequence is short and runs to its end even after Ctrl-C. It
     // reads nothing back, so read the configuration word to see what it did.
-    if (PortFailed()) {
-        PortSession::ReportPortFailed("check the programmer's cable and power, then run it again");
+    if (const std::string failure = RemoveCodeProtection(port.Device()); !failure.empty()) {
+        PortSession::ReportPortFailed(failure, "check the programmer's cable and power, then run it again");
         return kExitNoPort;
     }
-    const std::optional<WORD> config = ReadConfigurationWord();
+    const std::optional<WORD> config = ReadConfigurationWord(port);
     if (!config)
         return kExitNoPort;
     if (*config == 0) {
@@ -481,9 +483,9 @@ int CmdProbe(const Args& args)
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
-    const SProbeResult r = ProbeProgrammer();
-    if (PortFailed()) {
-        PortSession::ReportPortFailed(kCheckConnected);
+    const SProbeResult r = ProbeProgrammer(port.Device());
+    if (!r.portFailure.empty()) {
+        PortSession::ReportPortFailed(r.portFailure, kCheckConnected);
         return kExitNoPort;
     }
 

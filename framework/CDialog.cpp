@@ -103,7 +103,6 @@ void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minValue, UINT maxValue
 
 namespace {
 fw::DialogHost* g_host = nullptr;
-fw::DialogTemplateLookup g_lookup = nullptr;
 } // namespace
 
 fw::DialogHost* fw::SetDialogHost(DialogHost* host)
@@ -114,15 +113,6 @@ fw::DialogHost* fw::SetDialogHost(DialogHost* host)
 }
 
 fw::DialogHost* fw::GetDialogHost() { return g_host; }
-
-fw::DialogTemplateLookup fw::SetDialogTemplateLookup(DialogTemplateLookup lookup)
-{
-    DialogTemplateLookup previous = g_lookup;
-    g_lookup = lookup;
-    return previous;
-}
-
-const DialogTemplate* fw::FindDialogTemplate(UINT id) { return g_lookup ? g_lookup(id) : nullptr; }
 
 // ---- CDialog ------------------------------------------------------------------
 

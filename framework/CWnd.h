@@ -69,9 +69,9 @@ class CWnd : public CCmdTarget {
 public:
     CWnd() = default;
     ~CWnd() override = default;
-    // A copy is a window object with no window yet: peers are not shared.
-    CWnd(const CWnd&) : CCmdTarget() {}
-    CWnd& operator=(const CWnd&) { return *this; }
+    // A window object stands for one window: it is not copied.
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
 
     // The peer is owned by whoever attaches it, and detached (null) by it
     // before the real window goes away.

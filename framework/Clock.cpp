@@ -27,7 +27,8 @@ std::int64_t RealMonotonicNs()
 // until a little before the deadline, by the wake-up latency seen so far,
 // and yield the processor for the rest. The estimate follows the observed
 // latency and keeps a small reserve, so that most wake-ups come early.
-std::int64_t g_wakeLatencyNs = 50'000;
+// Each thread keeps its own estimate, as each run paces its own port.
+thread_local std::int64_t g_wakeLatencyNs = 50'000;
 constexpr std::int64_t kLatencyReserveNs = 10'000;
 constexpr std::int64_t kLatencyMaxNs = 300'000;
 

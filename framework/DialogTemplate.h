@@ -1,7 +1,7 @@
 #pragma once
 // Dialog templates: a dialog's caption, size, font and controls in dialog
-// units, as typed tables. The application defines its templates and tells
-// the framework where to find them by number.
+// units, as typed tables. The application hands them over with its other
+// resources (framework/Resources.h), found by number.
 
 #include <span>
 
@@ -79,11 +79,7 @@ struct DialogTemplate {
 
 namespace fw {
 
-using DialogTemplateLookup = const DialogTemplate* (*)(UINT id);
-
-// Where CDialog finds its template by number; returns the previous lookup.
-DialogTemplateLookup SetDialogTemplateLookup(DialogTemplateLookup lookup);
-// The template of number `id`, or null.
+// The template of number `id` among the resources installed, or null.
 const DialogTemplate* FindDialogTemplate(UINT id);
 
 } // namespace fw

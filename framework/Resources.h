@@ -1,7 +1,7 @@
 #pragma once
 // Resource types: menus, accelerator tables and toolbars as typed tables.
-// The application defines its resources and the lookups by number below;
-// strings come from LoadResourceString.
+// The application hands the framework its lookups by number at start-up
+// (fw::SetResources); the framework links no application code.
 
 #include <span>
 #include <vector>
@@ -50,7 +50,28 @@ struct TOOLBARRES {
     const char* bitmap;   // the images side by side, in button order (a Qt resource path)
 };
 
-// Lookups by number, defined by the application. Null or empty: none.
+struct DialogTemplate;
+
+namespace fw {
+
+// The application's resources, each a lookup by number; a null lookup, or
+// one that finds nothing, gives none.
+struct ResourceTables {
+    CString (*string)(UINT id) = nullptr;
+    const std::vector<MENUITEM>* (*menu)(UINT id) = nullptr;
+    std::span<const ACCEL> (*accelerators)(UINT id) = nullptr;
+    const TOOLBARRES* (*toolbar)(UINT id) = nullptr;
+    // One Qt resource path per size.
+    std::span<const char* const> (*icon)(UINT id) = nullptr;
+    const DialogTemplate* (*dialog)(UINT id) = nullptr;
+};
+
+// Installs the resources; returns the ones it replaces.
+ResourceTables SetResources(const ResourceTables& tables);
+
+} // namespace fw
+
+// The lookups of the resources installed. Null or empty: none.
 const std::vector<MENUITEM>* AfxFindMenu(UINT id);
 std::span<const ACCEL> AfxFindAccelerators(UINT id);
 const TOOLBARRES* AfxFindToolBar(UINT id);

@@ -1,11 +1,14 @@
 #include "framework/Trace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
-// Trace state is touched only from the thread that drives the port.
+// Runs in several threads append to one trace, a line at a time; the lock
+// is taken only while a trace is on.
 class TraceSink {
 public:
     TraceSink()
@@ -17,13 +20,15 @@ public:
                 std::fprintf(stderr, "norvik: %s: cannot open the trace file\n", path);
         }
         m_pending.reserve(kFlushAt + 64);
+        m_active = m_file != nullptr;
     }
     ~TraceSink() { Flush(); if (m_file) std::fclose(m_file); }
 
-    bool Active() const { return m_buffer || m_file; }
+    bool Active() const { return m_active.load(std::memory_order_relaxed); }
 
     void Append(const char* line, size_t n)
     {
+        const std::lock_guard lock(m_mutex);
         if (m_buffer) {
             m_buffer->append(line, n);
             return;
@@ -32,10 +37,25 @@ public:
             return;
         m_pending.append(line, n);
         if (m_pending.size() >= kFlushAt)
-            Flush();
+            FlushLocked();
     }
 
     void Flush()
+    {
+        const std::lock_guard lock(m_mutex);
+        FlushLocked();
+    }
+
+    void SetBuffer(std::string* buffer)
+    {
+        const std::lock_guard lock(m_mutex);
+        FlushLocked();
+        m_buffer = buffer;
+        m_active = m_buffer || m_file;
+    }
+
+private:
+    void FlushLocked()
     {
         if (m_file && !m_pending.empty()) {
             std::fwrite(m_pending.data(), 1, m_pending.size(), m_file);
@@ -44,13 +64,12 @@ public:
         m_pending.clear();
     }
 
-    void SetBuffer(std::string* buffer) { Flush(); m_buffer = buffer; }
-
-private:
     static constexpr size_t kFlushAt = 1 << 16;
     std::FILE* m_file = nullptr;
     std::string* m_buffer = nullptr;
     std::string m_pending;
+    std::atomic<bool> m_active{false};
+    std::mutex m_mutex;
 };
 
 TraceSink& Sink()

@@ -5,49 +5,55 @@
 #include "framework/Trace.h"
 #include "port/Wiring.h"
 
+const char kNoPortOpen[] = "no parallel port is open";
+
 namespace {
-CPortDevice* g_device = nullptr;
-bool g_accessWithoutDevice = false;
+thread_local CPortBinding* t_binding = nullptr;
 }
 
-void SetCurrentPortDevice(CPortDevice* device)
+CPortBinding::CPortBinding(CPortDevice* device) : m_device(device), m_previous(t_binding) { t_binding = this; }
+
+CPortBinding::~CPortBinding() { t_binding = m_previous; }
+
+void CPortBinding::ClearFailure()
 {
-    g_device = device;
-    g_accessWithoutDevice = false;
+    m_accessWithoutDevice = false;
+    if (m_device)
+        m_device->ClearFailure();
 }
-CPortDevice* CurrentPortDevice() { return g_device; }
 
 void PortWrite(int value)
 {
     const auto byte = static_cast<std::uint8_t>(value & 0xFF);
     fw::TraceWrite(byte);
-    if (g_device)
-        g_device->WriteData(byte);
-    else
-        g_accessWithoutDevice = true;
+    CPortBinding* b = t_binding;
+    if (b && b->m_device)
+        b->m_device->WriteData(byte);
+    else if (b)
+        b->m_accessWithoutDevice = true;
 }
 
 int PortReadBit()
 {
-    if (!g_device)
-        g_accessWithoutDevice = true;
-    const int bit = g_device && (g_device->ReadStatus() & wiring::kStatusRb7) ? 1 : 0;
+    CPortBinding* b = t_binding;
+    CPortDevice* device = b ? b->m_device : nullptr;
+    if (b && !device)
+        b->m_accessWithoutDevice = true;
+    const int bit = device && (device->ReadStatus() & wiring::kStatusRb7) ? 1 : 0;
     fw::TraceRead(bit);
     return bit;
 }
 
-bool PortFailed() { return g_accessWithoutDevice || (g_device && !g_device->Failure().empty()); }
-
-void ClearPortFailure()
+bool PortFailed()
 {
-    g_accessWithoutDevice = false;
-    if (g_device)
-        g_device->ClearFailure();
+    const CPortBinding* b = t_binding;
+    return !b || b->m_accessWithoutDevice || (b->m_device && !b->m_device->Failure().empty());
 }
 
 std::string PortFailure()
 {
-    if (g_device && !g_device->Failure().empty())
-        return g_device->Failure();
-    return g_accessWithoutDevice ? "no parallel port is open" : "";
+    const CPortBinding* b = t_binding;
+    if (b && b->m_device && !b->m_device->Failure().empty())
+        return b->m_device->Failure();
+    return !b || b->m_accessWithoutDevice ? kNoPortOpen : "";
 }

@@ -1,5 +1,8 @@
 #pragma once
-// The program's only road to the programmer hardware.
+// The program's only road to the programmer hardware: PortWrite and
+// PortReadBit reach the device bound to the calling thread. A run binds the
+// device it drives for its duration (CPortBinding), so that runs in two
+// threads each reach their own.
 
 #include <string>
 
@@ -10,18 +13,40 @@ void PortWrite(int value);
 // 1 when bit 6 of the status register is set, else 0.
 int PortReadBit();
 
-// TRUE once a port access has failed since the current device was
-// installed: the device reported a failure, or there was no device to
-// reach. PortFailure() says which, naming the device and the cause.
+// TRUE once a port access of this thread's binding has failed: the device
+// reported a failure, or there was no device to reach; always TRUE on a
+// thread with no binding. PortFailure() says which, naming the device and
+// the cause.
 bool PortFailed();
 std::string PortFailure();
-// Forgets an earlier failure at the start of a run, so that a user who
-// plugged the cable back in can simply run again; a port still broken
-// fails again with a fresh cause.
-void ClearPortFailure();
 
-// The device PortWrite and PortReadBit reach. Not owned: the loader (or a
-// test) installs it while it holds it and removes it (nullptr) before
-// releasing it.
-void SetCurrentPortDevice(CPortDevice* device);
-CPortDevice* CurrentPortDevice();
+// The failure of an access with no device to reach.
+extern const char kNoPortOpen[];  // "no parallel port is open"
+
+// Binds `device` to the calling thread for the binding's lifetime, then
+// restores the binding it replaced. A null device binds none: every access
+// fails with "no parallel port is open".
+class CPortBinding {
+public:
+    explicit CPortBinding(CPortDevice* device);
+    explicit CPortBinding(CPortDevice& device) : CPortBinding(&device) {}
+    ~CPortBinding();
+    CPortBinding(const CPortBinding&) = delete;
+    CPortBinding& operator=(const CPortBinding&) = delete;
+
+    CPortDevice* Device() const { return m_device; }
+    // Forgets an earlier failure at the start of a run, so that a user who
+    // plugged the cable back in can simply run again; a port still broken
+    // fails again with a fresh cause.
+    void ClearFailure();
+
+private:
+    friend void PortWrite(int);
+    friend int PortReadBit();
+    friend bool PortFailed();
+    friend std::string PortFailure();
+
+    CPortDevice* m_device;
+    CPortBinding* m_previous;
+    bool m_accessWithoutDevice = false;
+};

@@ -4,9 +4,10 @@
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
 
-void RemoveCodeProtection()
+std::string RemoveCodeProtection(CPortDevice& port)
 {
-    ClearPortFailure();
+    CPortBinding binding(port);
+    binding.ClearFailure();
     EnterProgramMode();
     PicCommand(kLoadConfiguration, 0x3FF0);
     AdvanceAddress(7);  // 0x2000 -> 0x2007, the configuration word
@@ -18,4 +19,5 @@ void RemoveCodeProtection()
     PicCommand(kCodeProtectStep7, 0);
     Sleep(100);
     SetIdleLines();
+    return PortFailure();
 }

@@ -2,4 +2,11 @@
 // Removes the chip's code protection with Microchip's disable sequence,
 // which erases the whole program memory and data EEPROM.
 
-void RemoveCodeProtection();
+#include <string>
+
+#include "port/PortDevice.h"
+
+// Runs the sequence on `port` and leaves the lines idle. It reads nothing
+// back: returns the port's failure (its name and cause) when an access
+// failed on the way, else an empty text.
+std::string RemoveCodeProtection(CPortDevice& port);

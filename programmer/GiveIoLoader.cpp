@@ -7,7 +7,6 @@
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
 #include "port/DirectIoPortDevice.h"
-#include "port/Port.h"
 #include "port/PpdevPortDevice.h"
 #include "programmer/SimChipFile.h"
 #include "programmer/Timing.h"
@@ -97,7 +96,6 @@ BOOL CGiveIoLoader::Load()
     }
     m_cause.clear();
     m_device = std::move(device);
-    SetCurrentPortDevice(m_device.get());
     m_bInstalled = TRUE;
     m_bReady = TRUE;
     return m_bReady;
@@ -105,8 +103,6 @@ BOOL CGiveIoLoader::Load()
 
 BOOL CGiveIoLoader::Unload()
 {
-    if (CurrentPortDevice() == m_device.get())
-        SetCurrentPortDevice(nullptr);
     m_bReady = FALSE;
     m_device.reset();
     m_bInstalled = FALSE;

@@ -20,7 +20,7 @@ class CGiveIoLoader {
 public:
     // 1 while the process holds a port claim it must give back.
     BOOL m_bInstalled;
-    // 1 exactly when PortWrite and PortReadBit reach the claimed device.
+    // 1 exactly when Device() is the claimed device, ready for use.
     BOOL m_bReady;
 
     // Clears both flags, then loads (ToggleDriver) and ignores the result.

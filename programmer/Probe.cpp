@@ -33,8 +33,10 @@ bool SProbeResult::AllOnes() const
     return config == 0x3FFF && std::all_of(id.begin(), id.end(), [](WORD w) { return w == 0x3FFF; });
 }
 
-SProbeResult ProbeProgrammer()
+SProbeResult ProbeProgrammer(CPortDevice& port)
 {
+    CPortBinding binding(port);
+    binding.ClearFailure();
     SProbeResult r;
     r.drivenHigh = StatusAfter(kPowerMclrLow | kDataRb7);
     r.drivenLow = StatusAfter(kPowerMclrLow);
@@ -51,6 +53,7 @@ SProbeResult ProbeProgrammer()
         r.config = WORD(PicCommand(kReadData, 0));
     }
     SetIdleLines();
+    r.portFailure = PortFailure();
     return r;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/Types.h"
+#include "port/PortDevice.h"
 
 struct SProbeResult {
     // The status line with RB7 driven high, driven low, and released.
@@ -19,6 +20,8 @@ struct SProbeResult {
     // Read only when the programmer answered.
     WORD config = 0;
     std::array<WORD, 4> id{};
+    // The port's failure (its name and cause); empty when every access worked.
+    std::string portFailure;
 
     // Every word read as 0: no chip, on a programmer whose line falls low.
     bool AllZero() const;
@@ -27,8 +30,8 @@ struct SProbeResult {
     bool AllOnes() const;
 };
 
-// Runs the probe and leaves the lines idle.
-SProbeResult ProbeProgrammer();
+// Runs the probe on `port` and leaves the lines idle.
+SProbeResult ProbeProgrammer(CPortDevice& port);
 
 // The configuration word in words, as the PIC16C84's data sheet defines its
 // bits: oscillator (bits 1:0), watchdog (bit 2), power-up timer (bit 3,

@@ -1,11 +1,30 @@
 #include "programmer/SimChipFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
 
-#include "image/NorvikDoc.h"
+#include "image/ImageDocument.h"
+
+namespace {
+
+// The chip's file, opened and saved as an image is; rejected lines are told
+// in the simulator's voice.
+class CChipFileDocument : public CImageDocument {
+public:
+    std::string m_path;
+
+protected:
+    void OnRejectedLines(std::uint64_t count) override
+    {
+        std::fprintf(stderr, "norvik sim: chip file %s: %llu lines were not valid HEX records and were skipped\n",
+                     m_path.c_str(), static_cast<unsigned long long>(count));
+    }
+};
+
+} // namespace
 
 bool CSimChipFile::Load(const std::string& path, SChipMemory& memory, std::string& cause)
 {
@@ -18,7 +37,8 @@ bool CSimChipFile::Load(const std::string& path, SChipMemory& memory, std::strin
     if (!exists)
         return true;  // a new, blank chip; the file appears at the first save
 
-    CNorvikDoc doc;
+    CChipFileDocument doc;
+    doc.m_path = path;
     if (!doc.OnOpenDocument(path.c_str())) {
         cause = "the file could not be read as a chip image (see the message above); repair it, "
                 "or delete it to start with a blank chip";
@@ -38,8 +58,8 @@ bool CSimChipFile::Load(const std::string& path, SChipMemory& memory, std::strin
 
 bool CSimChipFile::Save(const std::string& path, const SChipMemory& memory)
 {
-    CNorvikDoc doc;
-    doc.OnNewDocument();
+    CChipFileDocument doc;
+    doc.m_path = path;
     std::copy(memory.program.begin(), memory.program.end(), doc.m_wProgram);
     std::copy(memory.data.begin(), memory.data.end(), doc.m_wData);
     std::copy(memory.id.begin(), memory.id.end(), doc.m_wId);

@@ -1,7 +1,7 @@
 #pragma once
 // The simulated chip's file (NORVIK_PORT=sim:chip=PATH): Norvik's own HEX
-// layout, read and written through the device-image document, so the file
-// opens in Norvik and is saved the same safe way as an image.
+// layout, read and written through the image's document, so the file opens
+// in Norvik and is saved the same safe way as an image.
 
 #include <string>
 

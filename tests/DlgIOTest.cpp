@@ -12,13 +12,14 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "image/NorvikDoc.h"
+#include "ui/NorvikDoc.h"
 #include "port/Port.h"
 #include "programmer/StopRequest.h"
 #include "sim/SimPortDevice.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/PortTrace.h"
 #include "tests/TestSupport.h"
+#include "ui/CommandPort.h"
 #include "ui/DlgIO.h"
 
 namespace {
@@ -44,7 +45,7 @@ protected:
         std::string error;
         sim = CreateSimPortDevice("clock=virtual" + (options.empty() ? "" : "," + options), error);
         ASSERT_TRUE(sim) << error;
-        SetCurrentPortDevice(sim.get());
+        bound.emplace(sim.get());
     }
     void SetUp() override
     {
@@ -54,7 +55,7 @@ protected:
     void TearDown() override { ReleaseChip(); }
     void ReleaseChip()
     {
-        SetCurrentPortDevice(nullptr);
+        bound.reset();
         if (sim) {
             EXPECT_EQ(sim->ViolationCount() + sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
         }
@@ -73,6 +74,7 @@ protected:
 
     CapturedTrace trace;
     std::unique_ptr<CSimPortDevice> sim;
+    std::optional<CCommandPortBinding> bound;  // the commands' port: sim
     Doc doc;
     MessageBoxRecorder boxes;
 };
@@ -506,10 +508,10 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
         const int viewUpdates = doc.viewUpdates;
 
         UnpluggedPort port(*sim, c.failAt);
-        SetCurrentPortDevice(&port);
+        bound.emplace(&port);
         MessageBoxRecorder answers(IDYES);  // Yes to the protection question
         c.command();
-        SetCurrentPortDevice(sim.get());
+        bound.emplace(sim.get());
 
         std::vector<MessageBoxRequest> errors;
         for (const MessageBoxRequest& b : answers.boxes) {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Dialogs.h"
+#include "resources/Resource.h"
 #include "framework/WidgetDialogs.h"
 
 int main(int argc, char** argv)
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     if (translator.load(QLocale(QLocale::Italian, QLocale::Italy), "qtbase", "_",
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&translator);
-    InstallNorvikDialogs();
+    InstallNorvikResources();
     fw::InstallWidgetDialogs();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

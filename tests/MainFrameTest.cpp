@@ -35,12 +35,13 @@
 #include "TestSupport.h"
 #include "app/MainFrm.h"
 #include "app/NorvikApp.h"
-#include "app/Resource.h"
+#include "resources/Resource.h"
 #include "framework/Clock.h"
 #include "framework/ShellRegistration.h"
 #include "port/Port.h"
 #include "programmer/Timing.h"
-#include "image/NorvikDoc.h"
+#include "ui/CommandPort.h"
+#include "ui/NorvikDoc.h"
 #include "ui/NorvikView.h"
 
 namespace {
@@ -88,10 +89,10 @@ protected:
         fw::SetVirtualClock(false);
     }
 
-    // Builds the application with NORVIK_PORT=port and runs InitInstance;
-    // `beforeInit` runs between the two.
+    // Builds the application (`makeApp`'s, or a CNorvikApp) with
+    // NORVIK_PORT=port and runs InitInstance.
     BOOL Start(const std::string& port = "sim:clock=virtual", std::vector<std::string> args = {},
-               const std::function<void()>& beforeInit = {})
+               const std::function<std::unique_ptr<CNorvikApp>()>& makeApp = {})
     {
         qputenv("NORVIK_PORT", QByteArray::fromStdString(port));
         m_args = {"norvik"};
@@ -100,11 +101,9 @@ protected:
         m_argv.clear();
         for (auto& a : m_args)
             m_argv.push_back(a.data());
-        app = std::make_unique<CNorvikApp>();
+        app = makeApp ? makeApp() : std::make_unique<CNorvikApp>();
         app->m_argc = int(m_argv.size());
         app->m_argv = m_argv.data();
-        if (beforeInit)
-            beforeInit();
         return app->InitInstance();
     }
     void Stop()
@@ -154,18 +153,32 @@ private:
     CPortDevice* m_real;
 };
 
+// The application with a WindowWatchingPort between it and its port.
+class WatchedApp : public CNorvikApp {
+public:
+    std::unique_ptr<WindowWatchingPort> watcher;
+
+protected:
+    CPortDevice* ClaimedPort() override
+    {
+        if (!watcher && m_loader.Device())
+            watcher = std::make_unique<WindowWatchingPort>(m_loader.Device());
+        return watcher.get();
+    }
+};
+
 TEST_F(MainFrameTest, WithPortAccessTheIdleByteIsTheOnlyPortWriteAndTheWindowShowsANewImage)
 {
     CapturedTrace trace;
     MessageBoxRecorder boxes;
-    std::unique_ptr<WindowWatchingPort> watcher;
-    CPortDevice* real = nullptr;
+    WatchedApp* watched = nullptr;
     ASSERT_TRUE(Start("sim:clock=virtual", {}, [&] {
-        real = CurrentPortDevice();
-        watcher = std::make_unique<WindowWatchingPort>(real);
-        SetCurrentPortDevice(watcher.get());
+        auto a = std::make_unique<WatchedApp>();
+        watched = a.get();
+        return a;
     }));
-    SetCurrentPortDevice(real);
+    const WindowWatchingPort* watcher = watched->watcher.get();
+    ASSERT_TRUE(watcher);
     EXPECT_EQ(watcher->windowShownAtWrite, std::vector<bool>{true});  // one write, after the window showed
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(trace.Lines(), std::vector<std::string>{"W 24"});
@@ -298,14 +311,13 @@ private:
 TEST_F(MainFrameTest, APortFailureBoxBelongsToTheMainWindow)
 {
     ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
-    CPortDevice* real = CurrentPortDevice();
     UnpluggedPort port;
-    SetCurrentPortDevice(&port);
+    std::optional<CCommandPortBinding> bound(&port);
     MessageBoxRecorder boxes(IDYES);
     OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
     Doc()->OnWrite();
     Doc()->OnRemoveProtection();
-    SetCurrentPortDevice(real);
+    bound.reset();
     ASSERT_EQ(boxes.boxes.size(), 3u);  // write, the protection question, the sequence
     for (size_t i : {0u, 2u}) {
         EXPECT_EQ(boxes.boxes[i].caption.str(), "Errore");

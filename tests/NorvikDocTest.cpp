@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "image/NorvikDoc.h"
+#include "ui/NorvikDoc.h"
 #include "tests/TestSupport.h"
 
 namespace {
 
-struct Doc : CNorvikDoc {
-    Doc() { DeleteContents(); }
-};
+using Doc = CNorvikDoc;
 
 // A record with a correct checksum, from its fields.
 std::string Record(int type, int address, const std::vector<int>& bytes)
@@ -47,6 +45,14 @@ std::string Flags(const CNorvikDoc& d)
 
 TEST(NorvikDoc, NewImageHoldsTheResetValues)
 {
+    // A fresh value, and a document after New.
+    const CDeviceImage fresh;
+    for (WORD w : fresh.m_wProgram) ASSERT_EQ(w, 0x3FFF);
+    for (WORD w : fresh.m_wData) ASSERT_EQ(w, 0x00FF);
+    for (WORD w : fresh.m_wId) ASSERT_EQ(w, 0x0000);
+    EXPECT_EQ(fresh.m_wConfig, 0x3FF1);
+    EXPECT_FALSE(fresh.m_bProgramLoaded || fresh.m_bDataLoaded || fresh.m_bIdLoaded || fresh.m_bConfigLoaded);
+
     Doc doc;
     doc.m_wProgram[5] = 1;
     doc.m_bIdLoaded = TRUE;

@@ -111,7 +111,6 @@ unsigned char FakeInb(unsigned short port)
 class PortLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override { g_kernel = FakeKernel{}; }
-    void TearDown() override { EXPECT_EQ(CurrentPortDevice(), nullptr) << "a device was left installed"; }
 
     // The flags, the installed device and stderr must all tell the same story.
     static void ExpectConsistent(const CGiveIoLoader& loader, const std::string& stderrText)
@@ -119,12 +118,10 @@ protected:
         EXPECT_EQ(loader.m_bInstalled, loader.m_bReady);
         if (loader.m_bReady) {
             EXPECT_NE(loader.Device(), nullptr);
-            EXPECT_EQ(CurrentPortDevice(), loader.Device());
             EXPECT_EQ(loader.Cause(), "");
             EXPECT_EQ(stderrText, "");
         } else {
             EXPECT_EQ(loader.Device(), nullptr);
-            EXPECT_EQ(CurrentPortDevice(), nullptr);
             EXPECT_NE(loader.Cause(), "");
             EXPECT_EQ(stderrText, "norvik: " + loader.Cause() + "\n");
         }
@@ -191,25 +188,15 @@ TEST_F(PortLoaderTest, ToggleReleasesThenReclaims)
     EXPECT_EQ(loader.ToggleDriver(), TRUE);
     EXPECT_FALSE(loader.m_bInstalled);
     EXPECT_FALSE(loader.m_bReady);
-    EXPECT_EQ(CurrentPortDevice(), nullptr);
+    EXPECT_EQ(loader.Device(), nullptr);
     EXPECT_EQ(g_kernel.log, (Log{kOpen, kExcl, kClaim, kRelease, kClose}));
 
     g_kernel.log.clear();
     EXPECT_EQ(loader.ToggleDriver(), TRUE);
     EXPECT_TRUE(loader.m_bInstalled);
     EXPECT_TRUE(loader.m_bReady);
-    EXPECT_EQ(CurrentPortDevice(), loader.Device());
+    EXPECT_NE(loader.Device(), nullptr);
     EXPECT_EQ(g_kernel.log, (Log{kOpen, kExcl, kClaim}));
-
-    // A device someone else installed since is left in place.
-    class : public CPortDevice {
-        void WriteData(std::uint8_t) override {}
-        std::uint8_t ReadStatus() override { return 0; }
-    } other;
-    SetCurrentPortDevice(&other);
-    EXPECT_EQ(loader.ToggleDriver(), TRUE);
-    EXPECT_EQ(CurrentPortDevice(), &other);
-    SetCurrentPortDevice(nullptr);
 }
 
 TEST_F(PortLoaderTest, PortCallsReachTheClaimedDevice)
@@ -217,6 +204,7 @@ TEST_F(PortLoaderTest, PortCallsReachTheClaimedDevice)
     ScopedEnv port("NORVIK_PORT", std::nullopt);
     CGiveIoLoader loader;
     ASSERT_TRUE(loader.m_bReady);
+    const CPortBinding binding(loader.Device());
 
     // The low 8 bits, all of them.
     const struct {
@@ -247,6 +235,7 @@ TEST_F(PortLoaderTest, FirstRefusedAccessIsKeptWithItsCause)
     ScopedEnv port("NORVIK_PORT", std::nullopt);
     CGiveIoLoader loader;
     ASSERT_TRUE(loader.m_bReady);
+    std::optional<CPortBinding> binding(loader.Device());
     PortWrite(0x24);
     EXPECT_EQ(PortReadBit(), 0);
     EXPECT_FALSE(PortFailed());
@@ -266,8 +255,10 @@ TEST_F(PortLoaderTest, FirstRefusedAccessIsKeptWithItsCause)
         << "the first failure is the one kept";
 
     // A failed status read alone is a failure too.
+    binding.reset();
     loader.ToggleDriver();
     loader.ToggleDriver();
+    binding.emplace(loader.Device());
     g_kernel.ioctlErrno = {{"PPRSTATUS", EIO}};
     EXPECT_EQ(PortReadBit(), 0);
     EXPECT_EQ(PortFailure(), "/dev/parport0: reading the status lines failed (PPRSTATUS: Input/output error)");
@@ -275,15 +266,19 @@ TEST_F(PortLoaderTest, FirstRefusedAccessIsKeptWithItsCause)
 
 TEST_F(PortLoaderTest, AccessWithoutADeviceIsAFailure)
 {
-    SetCurrentPortDevice(nullptr);
-    EXPECT_FALSE(PortFailed());
-    PortWrite(0x24);
+    for (bool write : {true, false}) {
+        const CPortBinding none(nullptr);
+        EXPECT_FALSE(PortFailed());
+        if (write)
+            PortWrite(0x24);
+        else
+            EXPECT_EQ(PortReadBit(), 0);
+        EXPECT_TRUE(PortFailed());
+        EXPECT_EQ(PortFailure(), "no parallel port is open");
+    }
+    // A thread with no binding at all reaches no port either.
     EXPECT_TRUE(PortFailed());
     EXPECT_EQ(PortFailure(), "no parallel port is open");
-    SetCurrentPortDevice(nullptr);
-    EXPECT_EQ(PortReadBit(), 0);
-    EXPECT_TRUE(PortFailed());
-    SetCurrentPortDevice(nullptr);
 }
 
 TEST_F(PortLoaderTest, DirectIoUsesDataAtBaseAndStatusAtBasePlusOne)
@@ -292,6 +287,7 @@ TEST_F(PortLoaderTest, DirectIoUsesDataAtBaseAndStatusAtBasePlusOne)
     {
         CGiveIoLoader loader;
         ASSERT_TRUE(loader.m_bReady);
+        const CPortBinding binding(loader.Device());
         PortWrite(0x5A);
         g_kernel.status = 0x40;
         EXPECT_EQ(PortReadBit(), 1);

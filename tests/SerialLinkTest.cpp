@@ -34,8 +34,6 @@ public:
 
 class SerialLink : public testing::Test {
 protected:
-    void SetUp() override { SetCurrentPortDevice(&port); }
-    void TearDown() override { SetCurrentPortDevice(nullptr); }
 
     // Status bytes for 16 samples: bit k of `samples` high gives `high`.
     void Script(unsigned samples, std::uint8_t high = 0x40)
@@ -45,6 +43,7 @@ protected:
     }
 
     ScriptedPort port;
+    CPortBinding binding{port};
     CapturedTrace trace;
 };
 

@@ -139,7 +139,6 @@ TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
         host.Write(kLoadData, 0x0ABC);
     }  // unloading releases the port
     fw::SetVirtualClock(false);
-    EXPECT_EQ(CurrentPortDevice(), nullptr);
     EXPECT_NE(ReadWholeFile(path), original) << "the changed chip was saved at release";
 
     auto dev = MakeDevice(Options());

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 #include <linux/ppdev.h> // needs <sys/ioctl.h> for _IO
@@ -7,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "image/NorvikDoc.h"
+#include "ui/NorvikDoc.h"
+#include "image/ImageDocument.h"
 #include "programmer/CodeProtection.h"
+#include "programmer/SimChipFile.h"
 #include "port/Port.h"
 #include "port/PortSyscalls.h"
 #include "port/PpdevPortDevice.h"
@@ -19,6 +22,7 @@
 #include "tests/FakePpdev.h"
 #include "tests/PortTrace.h"
 #include "tests/TestSupport.h"
+#include "ui/CommandPort.h"
 #include "ui/DlgIO.h"
 
 namespace {
@@ -45,7 +49,7 @@ protected:
             all += "," + options;
         sim = CreateSimPortDevice(all, error);
         ASSERT_TRUE(sim) << error;
-        SetCurrentPortDevice(sim.get());
+        bound.emplace(sim.get());
     }
     void SetUp() override
     {
@@ -62,7 +66,7 @@ protected:
     // Every run must have kept the chip's timing and never fought it for RB7.
     void ReleaseChip()
     {
-        SetCurrentPortDevice(nullptr);
+        bound.reset();
         if (sim) {
             EXPECT_EQ(sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
             if (CurrentTiming().Fast() && CurrentTiming().margin < 1) {
@@ -76,9 +80,8 @@ protected:
         sim.reset();
     }
 
-    CDlgIO Request(bool write, const char* blocks)
+    void Preset(CDlgIO& dlg, bool write, const char* blocks)
     {
-        CDlgIO dlg;
         dlg.m_bWrite = write;
         dlg.m_pDoc = &doc;
         const std::string b = blocks;
@@ -86,7 +89,6 @@ protected:
         dlg.m_bData = b.find('D') != std::string::npos;
         dlg.m_bId = b.find('I') != std::string::npos;
         dlg.m_bConfig = b.find('C') != std::string::npos;
-        return dlg;
     }
 
     // What a read of `value` looks like on the status line.
@@ -94,6 +96,7 @@ protected:
 
     CapturedTrace trace;  // first: the virtual clock must be on before the chip runs
     std::unique_ptr<CSimPortDevice> sim;
+    std::optional<CCommandPortBinding> bound;  // the commands' port: sim
     Doc doc;
     MessageBoxRecorder boxes;
 };
@@ -117,7 +120,8 @@ TEST_P(Engine, WriteProgramRangeIsExactOnTheWire)
     doc.m_wProgram[5] = 0x0005;
     doc.m_wProgram[6] = 0x3006;
     doc.m_wProgram[7] = 0xC007;  // bits 14-15 never reach the chip
-    CDlgIO dlg = Request(true, "P");
+    CDlgIO dlg;
+    Preset(dlg, true, "P");
     dlg.m_nProgFrom = 5;
     dlg.m_nProgTo = 7;
     dlg.m_bAuto = FALSE;
@@ -153,7 +157,8 @@ TEST_P(Engine, AutoSkipsWordsThatMatchOnTheComparedBits)
     doc.m_wData[2] = 0x12AB;     // the high byte is not the chip's
     for (int i : {0, 2, 3})
         doc.m_wId[i] = 0x3FFF;
-    CDlgIO dlg = Request(true, "PDIC");
+    CDlgIO dlg;
+    Preset(dlg, true, "PDIC");
     dlg.m_nProgTo = 0;
     dlg.m_nDataFrom = dlg.m_nDataTo = 2;
     dlg.RunTransfer();
@@ -172,7 +177,8 @@ TEST_P(Engine, AutoSkipsWordsThatMatchOnTheComparedBits)
 TEST_P(Engine, DataWordWithHighByteVerifiesOnItsLowByte)
 {
     doc.m_wData[0] = 0x12AB;
-    CDlgIO dlg = Request(true, "D");
+    CDlgIO dlg;
+    Preset(dlg, true, "D");
     dlg.m_nDataTo = 0;
     dlg.m_bAuto = FALSE;
     dlg.RunTransfer();
@@ -188,7 +194,8 @@ TEST_P(Engine, DataWordWithHighByteVerifiesOnItsLowByte)
 TEST_P(Engine, ConfigOnlyWrite)
 {
     doc.m_wConfig = 0x3FF1;
-    CDlgIO dlg = Request(true, "C");
+    CDlgIO dlg;
+    Preset(dlg, true, "C");
     dlg.RunTransfer();
     Expect e;
     e.Enter().Command(kLoadConfiguration).Data(0x3FF0);
@@ -236,7 +243,8 @@ TEST_P(Engine, VerifyErrors)
         }
         Doc image;
         c.image(image);
-        CDlgIO dlg = Request(true, c.blocks);
+        CDlgIO dlg;
+        Preset(dlg, true, c.blocks);
         dlg.m_pDoc = &image;
         boxes.boxes.clear();
         trace.Clear();
@@ -260,7 +268,8 @@ TEST_P(Engine, FullWriteThenReadGivesTheImageBack)
     for (int i = 0; i < 4; ++i)
         doc.m_wId[i] = WORD(0x3FF0 + i);
     doc.m_wConfig = 0x3FF5;
-    CDlgIO write = Request(true, "PDIC");
+    CDlgIO write;
+    Preset(write, true, "PDIC");
     write.m_bAuto = FALSE;
     ASSERT_EQ(write.ProgressTotal(), 1093);
     write.RunTransfer();
@@ -269,12 +278,14 @@ TEST_P(Engine, FullWriteThenReadGivesTheImageBack)
     EXPECT_TRUE(boxes.boxes.empty());
 
     // The same image again with skipping on: every word is unchanged.
-    CDlgIO rewrite = Request(true, "PDIC");
+    CDlgIO rewrite;
+    Preset(rewrite, true, "PDIC");
     rewrite.RunTransfer();
     EXPECT_EQ(rewrite.m_nUnchanged, 1093);
 
     Doc back;
-    CDlgIO read = Request(false, "PDIC");
+    CDlgIO read;
+    Preset(read, false, "PDIC");
     read.m_pDoc = &back;
     read.RunTransfer();
     EXPECT_EQ(read.m_nDone, 1093);
@@ -308,7 +319,8 @@ TEST_P(Engine, ReadEntersAgainForTheDataOnlyWhenTheAddressNeedsIt)
         UseChip("");
         sim->SetMemory(chip);
         Doc image;
-        CDlgIO dlg = Request(false, "PD");
+        CDlgIO dlg;
+        Preset(dlg, false, "PD");
         dlg.m_pDoc = &image;
         dlg.m_nProgTo = c.progTo;
         dlg.m_nDataFrom = c.dataFrom;
@@ -346,7 +358,8 @@ TEST_P(Engine, ReadConfigurationSpaceSendsTheLoadWithItsLow14Bits)
     chip.id[0] = 0x0123;
     chip.config = 0x3FF9;
     sim->SetMemory(chip);
-    CDlgIO dlg = Request(false, "IC");
+    CDlgIO dlg;
+    Preset(dlg, false, "IC");
     dlg.RunTransfer();
     Expect e;
     e.Enter().Command(kLoadConfiguration).Data(0x3F10).Command(kReadData).Read(Samples(0x0123));
@@ -377,7 +390,8 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
         for (WORD& w : image.m_wId)
             w = 0x0005;
         image.m_wConfig = 0x3FF5;
-        CDlgIO dlg = Request(true, c.blocks);
+        CDlgIO dlg;
+        Preset(dlg, true, c.blocks);
         dlg.m_pDoc = &image;
         dlg.m_bAuto = FALSE;
         const int stopAt = c.stopAt;
@@ -387,7 +401,7 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
         };
         dlg.RunTransfer();
         ClearTransferStop();
-        EXPECT_EQ(dlg.m_nOutcome, CDlgIO::transferStopped);
+        EXPECT_EQ(dlg.m_nOutcome, ETransferOutcome::stopped);
         EXPECT_EQ(dlg.m_nDone, c.stopAt);
         // The words before the stop are written, none after it.
         SChipMemory expected = SChipMemory::Blank();
@@ -478,7 +492,7 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         CPortSyscallsGuard kernel(FakePpdev::Syscalls());
         auto port = CPpdevPortDevice::Open("/dev/parport0", error);
         ASSERT_TRUE(port) << error;
-        SetCurrentPortDevice(port.get());
+        bound.emplace(port.get());
 
         // Every word differs from the blank chip and from a failed read (0):
         // a write must program each, a read must replace each it reaches.
@@ -490,21 +504,19 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         // Zeros: the blank chip matches none of them, and a failed read must not either.
         if (c.skipMatching)
             std::fill(std::begin(image.m_wProgram), std::end(image.m_wProgram), 0x0000);
-        CDlgIO dlg = Request(c.write, c.blocks);
+        CDlgIO dlg;
+        Preset(dlg, c.write, c.blocks);
         dlg.m_pDoc = &image;
         dlg.m_bAuto = c.skipMatching;
         boxes.boxes.clear();
         dlg.RunTransfer();
 
-        EXPECT_EQ(dlg.m_nOutcome, CDlgIO::transferPortFailure);
+        EXPECT_EQ(dlg.m_nOutcome, ETransferOutcome::portFailed);
         EXPECT_TRUE(boxes.boxes.empty()) << "a read from a failed port is no verify error";
         EXPECT_GT(dlg.m_nDone, 0);
         EXPECT_LT(dlg.m_nDone, 200);
         EXPECT_LT(g_kernel.accessesAfterFailure, 400) << "the run ends within the word that failed";
-        EXPECT_EQ(dlg.m_strPortFailure,
-                  CString(std::string("the port failed: ") + c.cause + ". The transfer stopped after " +
-                          std::to_string(dlg.m_nDone) +
-                          " words; check the programmer's cable and power, then run it again"));
+        EXPECT_EQ(dlg.m_strPortFailure, CString(c.cause));
         if (c.idleReachesChip) {
             EXPECT_EQ(g_kernel.lastWritten, 0x24) << "the lines were set idle";
         }
@@ -531,23 +543,97 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
                 << ", not 0x" << *diff.second << std::dec << ", with " << dlg.m_nDone << " words counted";
         }
 
-        // The cable plugged back in: the protection removal and the next run
-        // trust the port again, and the run counts from zero.
+        // The cable plugged back in: the next run and the protection removal
+        // each trust the port again, and the run counts from zero.
         g_kernel.failing = 0;
-        RemoveCodeProtection();
-        EXPECT_FALSE(PortFailed()) << PortFailure();
         dlg.RunTransfer();
-        EXPECT_NE(dlg.m_nOutcome, CDlgIO::transferPortFailure) << dlg.m_strPortFailure.str();
+        EXPECT_NE(dlg.m_nOutcome, ETransferOutcome::portFailed) << dlg.m_strPortFailure.str();
         EXPECT_LE(dlg.m_nDone, dlg.ProgressTotal()) << "counted on top of the broken-off run";
-        SetCurrentPortDevice(sim.get());
+        g_kernel.failing = c.failing;
+        dlg.RunTransfer();
+        g_kernel.failing = 0;
+        EXPECT_EQ(RemoveCodeProtection(*port), "");
+        bound.emplace(sim.get());
         port.reset();
     }
 
     // No device at all is a failure too, not silence.
-    SetCurrentPortDevice(nullptr);
-    CDlgIO dlg = Request(false, "C");
+    bound.emplace(nullptr);
+    CDlgIO dlg;
+    Preset(dlg, false, "C");
     dlg.RunTransfer();
-    EXPECT_EQ(dlg.m_nOutcome, CDlgIO::transferPortFailure);
-    EXPECT_NE(dlg.m_strPortFailure.str().find("the port failed: no parallel port is open."), std::string::npos);
-    SetCurrentPortDevice(sim.get());
+    EXPECT_EQ(dlg.m_nOutcome, ETransferOutcome::portFailed);
+    EXPECT_EQ(dlg.m_strPortFailure, CString("no parallel port is open"));
+    bound.emplace(sim.get());
+}
+
+// Two programmers in one process: two transfers at once, each in its own
+// thread on its own simulated device and chip file, each with its own image.
+TEST(Transfer, TwoRunsInTwoThreadsEachWriteTheirOwnChip)
+{
+    QTemporaryDir dir;
+    CapturedTrace virtualClock;  // both runs on the virtual clock
+    struct Station {
+        std::string chipPath;
+        std::unique_ptr<CSimPortDevice> sim;
+        CDeviceImage image;
+        STransferResult result;
+        std::vector<int> progress;
+    };
+    Station stations[2];
+    for (int s = 0; s < 2; ++s) {
+        Station& st = stations[s];
+        st.chipPath = dir.filePath(QString("chip%1.hex").arg(s)).toStdString();
+        std::string error;
+        st.sim = CreateSimPortDevice("clock=virtual,chip=" + st.chipPath, error, std::make_unique<CSimChipFile>());
+        ASSERT_TRUE(st.sim) << error;
+        for (int i = 0; i < memmap::kProgramWords; ++i)
+            st.image.m_wProgram[i] = WORD((i * (s ? 0x2F1 : 0x13B) + s) & 0x3FFF);
+        for (int i = 0; i < memmap::kDataWords; ++i)
+            st.image.m_wData[i] = WORD((i + 1) * (s ? 3 : 5) & 0xFF);
+        for (int i = 0; i < memmap::kIdWords; ++i)
+            st.image.m_wId[i] = WORD(s * 4 + i);
+        st.image.m_wConfig = s ? 0x3FF5 : 0x3FF2;
+    }
+
+    STransferRequest request;
+    request.write = true;
+    request.program = request.data = request.id = request.config = true;
+    request.autoSkip = false;
+    struct Recorder : CTransferObserver {
+        explicit Recorder(std::vector<int>& p) : seen(p) {}
+        void OnProgress(int done) override { seen.push_back(done); }
+        std::vector<int>& seen;
+    };
+    std::vector<std::thread> threads;
+    for (Station& st : stations)
+        threads.emplace_back([&st, &request] {
+            Recorder observer(st.progress);
+            st.result = RunTransfer(*st.sim, request, st.image, observer);
+        });
+    for (std::thread& t : threads)
+        t.join();
+
+    for (int s = 0; s < 2; ++s) {
+        SCOPED_TRACE("station " + std::to_string(s));
+        Station& st = stations[s];
+        EXPECT_EQ(st.result.outcome, ETransferOutcome::completed) << st.result.portFailure;
+        EXPECT_EQ(st.result.done, 1093);
+        EXPECT_EQ(st.result.unchanged, 0);
+        ASSERT_EQ(st.progress.size(), 1093u);
+        EXPECT_EQ(st.progress.back(), 1093);
+        const SChipMemory& chip = st.sim->Memory();
+        EXPECT_TRUE(std::equal(chip.program.begin(), chip.program.end(), std::begin(st.image.m_wProgram)));
+        for (int i = 0; i < memmap::kDataWords; ++i)
+            EXPECT_EQ(chip.data[i], st.image.m_wData[i]) << i;
+        EXPECT_TRUE(std::equal(chip.id.begin(), chip.id.end(), std::begin(st.image.m_wId)));
+        EXPECT_EQ(chip.config, st.image.m_wConfig);
+        EXPECT_EQ(st.sim->ViolationCount() + st.sim->ConflictCount(), 0) << testing::PrintToString(st.sim->Messages());
+        st.sim.reset();  // saves the chip file
+
+        CImageDocument saved;
+        ASSERT_TRUE(saved.OnOpenDocument(st.chipPath.c_str()));
+        EXPECT_TRUE(std::equal(std::begin(saved.m_wProgram), std::end(saved.m_wProgram), std::begin(st.image.m_wProgram)));
+        EXPECT_EQ(saved.m_wConfig, st.image.m_wConfig);
+    }
 }

@@ -8,13 +8,14 @@
 #include <QTest>
 
 #include "app/AboutDlg.h"
-#include "app/Dialogs.h"
-#include "image/NorvikDoc.h"
+#include "resources/Dialogs.h"
+#include "ui/NorvikDoc.h"
 #include "port/Port.h"
 #include "sim/SimPortDevice.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/PortTrace.h"
 #include "tests/TestSupport.h"
+#include "ui/CommandPort.h"
 #include "ui/EraseDlg.h"
 
 namespace {
@@ -192,7 +193,7 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
     std::string error;
     auto sim = CreateSimPortDevice("clock=virtual,protect", error);
     ASSERT_TRUE(sim) << error;
-    SetCurrentPortDevice(sim.get());
+    std::optional<CCommandPortBinding> bound(sim.get());
     Doc doc;
     for (const char* press : {"&No", "&Sì"}) {
         SCOPED_TRACE(press);
@@ -211,7 +212,7 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
             EXPECT_TRUE(sim->IsProtected());
         }
     }
-    SetCurrentPortDevice(nullptr);
+    bound.reset();
     EXPECT_FALSE(sim->IsProtected());
     EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
     const std::vector<std::string> lines = trace.Lines();

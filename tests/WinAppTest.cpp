@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/Resource.h"
+#include "resources/Resource.h"
 #include "framework/CWinApp.h"
-#include "image/NorvikDoc.h"
+#include "ui/NorvikDoc.h"
 
 namespace {
 
@@ -63,6 +63,7 @@ class WinAppTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        InstallNorvikResources();
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
         qputenv("XDG_DATA_HOME", m_home.path().toUtf8());

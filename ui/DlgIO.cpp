@@ -2,8 +2,11 @@
 
 #include <initializer_list>
 
-const char kRangeErrorText[] = "Range non corretto.";
-const char kWriteResultFormat[] = "Words scritte: %d;\r\nWords immutate: %d.";
+#include "port/Port.h"
+#include "programmer/StopRequest.h"
+#include "resources/Texts.h"
+#include "ui/CommandPort.h"
+#include "ui/NorvikDoc.h"
 
 CDlgIO::CDlgIO(CWnd* parent) : CDialog(IDD_DLGIO, parent) {}
 
@@ -12,10 +15,69 @@ MESSAGE_MAP(CDlgIO, CDialog, fw::OnCommand(IDC_PROGRAM, &CDlgIO::UpdateControls)
             fw::OnCommand(IDC_DATA, &CDlgIO::UpdateControls), fw::OnCommand(IDC_ID, &CDlgIO::UpdateControls),
             fw::OnCommand(IDC_CONFIG, &CDlgIO::UpdateControls), fw::OnCommand(IDC_AUTO, &CDlgIO::UpdateControls))
 
-int CDlgIO::ProgressTotal() const
+STransferRequest CDlgIO::Request() const
 {
-    return (m_bProgram ? int(m_nProgTo - m_nProgFrom + 1) : 0) + (m_bData ? int(m_nDataTo - m_nDataFrom + 1) : 0) +
-           (m_bId ? 4 : 0) + (m_bConfig ? 1 : 0);
+    STransferRequest r;
+    r.write = m_bWrite;
+    r.program = m_bProgram;
+    r.data = m_bData;
+    r.id = m_bId;
+    r.config = m_bConfig;
+    r.progFrom = m_nProgFrom;
+    r.progTo = m_nProgTo;
+    r.dataFrom = m_nDataFrom;
+    r.dataTo = m_nDataTo;
+    r.autoSkip = m_bAuto;
+    return r;
+}
+
+namespace {
+
+// The engine's word of progress moves the dialog's bar; a verify error
+// gets the dialog's box while the lines are still active.
+class CDialogObserver : public CTransferObserver {
+public:
+    explicit CDialogObserver(CDlgIO& dlg) : m_dlg(dlg) {}
+    void OnProgress(int) override { m_dlg.StepProgress(); }
+    void OnVerifyError(memmap::ESection block, int index) override
+    {
+        m_dlg.MessageBox(CString::Formatted(kVerifyErrorFormats[int(block)], index), CString(), MB_OK);
+    }
+    bool StopRequested() override { return TransferStopRequested(); }
+
+private:
+    CDlgIO& m_dlg;
+};
+
+} // namespace
+
+void CDlgIO::StepProgress()
+{
+    ++m_nDone;
+    if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
+        bar->SendMessage(PBM_SETPOS, WPARAM(m_nDone), 0);
+    if (m_onProgress)
+        m_onProgress(m_nDone);
+}
+
+void CDlgIO::RunTransfer()
+{
+    m_nDone = 0;
+    m_nUnchanged = 0;
+    m_strPortFailure.Empty();
+    if (!m_bWrite)
+        m_pDoc->SetModifiedFlag(TRUE);
+    CPortDevice* port = CommandPort();
+    if (!port) {
+        m_nOutcome = ETransferOutcome::portFailed;
+        m_strPortFailure = kNoPortOpen;
+        return;
+    }
+    CDialogObserver observer(*this);
+    const STransferResult result = ::RunTransfer(*port, Request(), *m_pDoc, observer);
+    m_nUnchanged = result.unchanged;
+    m_nOutcome = result.outcome;
+    m_strPortFailure = result.portFailure;
 }
 
 void CDlgIO::DoDataExchange(CDataExchange* pDX)

@@ -1,12 +1,14 @@
 #pragma once
 // The transfer dialog "PIC I/O": the request (blocks, ranges, skip of
-// matching words) and the run's counters. The engine that carries the
-// request out, RunTransfer and StepProgress, lives in programmer/.
+// matching words) and the run's counters. RunTransfer and StepProgress
+// carry the request out through the engine (programmer/Transfer.h) on the
+// commands' port (ui/CommandPort.h).
 
 #include <functional>
 
-#include "app/Dialogs.h"
 #include "framework/CDialog.h"
+#include "programmer/Transfer.h"
+#include "resources/Dialogs.h"
 
 class CNorvikDoc;
 
@@ -28,37 +30,32 @@ public:
     BOOL m_bId = FALSE;
     BOOL m_bConfig = FALSE;
     UINT m_nProgFrom = 0;
-    UINT m_nProgTo = 1023;
+    UINT m_nProgTo = memmap::kProgramLast;
     UINT m_nDataFrom = 0;
-    UINT m_nDataTo = 63;
+    UINT m_nDataTo = memmap::kDataLast;
     BOOL m_bAuto = TRUE;
     CNorvikDoc* m_pDoc = nullptr;
     BOOL m_bWrite = FALSE;
     int m_nDone = 0;
     int m_nUnchanged = 0;
 
-    // How the last run ended, for the caller to report.
-    enum TransferOutcome : int {
-        transferCompleted,    // every selected word handled
-        transferVerifyError,  // a word read back wrong; its message was shown
-        transferStopped,      // a stop request (Ctrl-C in the command-line tool)
-        transferPortFailure,  // the port failed; m_strPortFailure tells how
-    };
-    TransferOutcome m_nOutcome = transferCompleted;
-    // After a port failure: what failed and what to do, for a box or stderr.
+    // How the last run ended (a verify error has had its box), and after a
+    // port failure the device's name and cause, for the caller to report.
+    ETransferOutcome m_nOutcome = ETransferOutcome::completed;
     CString m_strPortFailure;
-    // Called after every word with the new m_nDone, window or not.
+    // Called after every word with the new m_nDone.
     std::function<void(int done)> m_onProgress;
 
+    // The members above as the engine takes them.
+    STransferRequest Request() const;
     // Both ranges first <= last, checked whether or not the block is selected.
-    BOOL RangesInOrder() const { return m_nProgFrom <= m_nProgTo && m_nDataFrom <= m_nDataTo; }
-    // At least one block selected: what "Go!" needs.
-    BOOL AnyBlockSelected() const { return m_bProgram || m_bData || m_bId || m_bConfig; }
+    BOOL RangesInOrder() const { return Request().RangesInOrder(); }
     // Words the run handles when it completes: the progress range.
-    int ProgressTotal() const;
+    int ProgressTotal() const { return Request().ProgressTotal(); }
 
-    // Carries the request out, the counters starting from 0; m_nOutcome
-    // then tells how it ended.
+    // Carries the request out on the commands' port, the counters starting
+    // from 0; m_nOutcome then tells how it ended. A read marks the
+    // document modified first.
     void RunTransfer();
     void StepProgress();
 
@@ -75,7 +72,3 @@ void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc);
 // ranges, read into doc.
 void PresetRead(CDlgIO& dlg, CNorvikDoc& doc);
 
-
-// The texts the dialog and its commands show.
-extern const char kRangeErrorText[];     // "Range non corretto."
-extern const char kWriteResultFormat[];  // "Words scritte: %d;\r\nWords immutate: %d."

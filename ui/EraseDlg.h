@@ -2,7 +2,7 @@
 // "Cancella Memoria", dialog 133: which memories to erase. Nothing opens it
 // yet; "Cancella..." stays grayed.
 
-#include "app/Dialogs.h"
+#include "resources/Dialogs.h"
 #include "framework/CDialog.h"
 
 class CEraseDlg : public CDialog {

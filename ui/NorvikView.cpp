@@ -1,8 +1,8 @@
 #include "ui/NorvikView.h"
 
-#include "app/Resource.h"
+#include "resources/Resource.h"
 #include "image/ImageDump.h"
-#include "image/NorvikDoc.h"
+#include "ui/NorvikDoc.h"
 
 IMPLEMENT_DYNCREATE(CNorvikView, CScrollView)
 
@@ -43,10 +43,9 @@ void CNorvikView::OnDraw(CDC* pDC)
     CNorvikDoc* doc = GetDocument();
     if (!doc)
         return;
-    int row = DrawSection(pDC, doc->m_wProgram, 0, 1024, IDS_PROGRAM_MEMORY);
-    row = DrawSection(pDC, doc->m_wData, row, 64, IDS_EEPROM_MEMORY);
-    row = DrawSection(pDC, doc->m_wId, row, 4, IDS_ID_WORDS);
-    DrawSection(pDC, &doc->m_wConfig, row, 1, IDS_CONFIG_WORD);
+    int row = 0;
+    for (const memmap::SSection& s : memmap::kSections)
+        row = DrawSection(pDC, doc->Words(s.section), row, s.words, s.titleId);
 }
 
 int CNorvikView::DrawSection(CDC* pDC, const WORD* pWords, int nRow, int nCount, UINT nTitleId)

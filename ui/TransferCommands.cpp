@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 
-#include "image/NorvikDoc.h"
 #include "port/Port.h"
 #include "programmer/CodeProtection.h"
+#include "resources/Texts.h"
+#include "ui/CommandPort.h"
 #include "ui/DlgIO.h"
+#include "ui/NorvikDoc.h"
 
 void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc)
 {
@@ -32,15 +34,13 @@ void PresetRead(CDlgIO& dlg, CNorvikDoc& doc)
 
 namespace {
 
-const char kUnprotectQuestion[] =
-    "Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. Si desidera continuare comunque?";
 const char kPortRetryAdvice[] = "controllare il cavo e l'alimentazione del programmatore, poi riprovare.";
 
 // Shows in the main window's "Errore" box which port access failed and why
 // (the device's own words), then `consequence`: what it means for the chip.
-void ShowPortFailureBox(const CString& consequence)
+void ShowPortFailureBox(const CString& failure, const CString& consequence)
 {
-    const CString text = "La porta parallela non risponde piu`: " + PortFailure() + ".\r\n" + consequence;
+    const CString text = "La porta parallela non risponde piu`: " + failure + ".\r\n" + consequence;
     FwMessageBox(AfxGetMainWnd(), text, "Errore", MB_OK | MB_ICONERROR);
 }
 
@@ -60,8 +60,8 @@ void CNorvikDoc::OnWrite()
 
     // The counts of a run the port broke off would claim words the port may
     // never have carried: the report alone is shown.
-    if (dlg.m_nOutcome == CDlgIO::transferPortFailure) {
-        ShowPortFailureBox(StoppedAfter(dlg.m_nDone));
+    if (dlg.m_nOutcome == ETransferOutcome::portFailed) {
+        ShowPortFailureBox(dlg.m_strPortFailure, StoppedAfter(dlg.m_nDone));
         return;
     }
     CString text;
@@ -83,7 +83,7 @@ void CNorvikDoc::OnRead()
     CDlgIO dlg;
     PresetRead(dlg, *this);
     dlg.DoModal();
-    const bool failed = dlg.m_nOutcome == CDlgIO::transferPortFailure;
+    const bool failed = dlg.m_nOutcome == ETransferOutcome::portFailed;
     if (failed) {
         std::ranges::copy(program, m_wProgram);
         std::ranges::copy(data, m_wData);
@@ -93,7 +93,7 @@ void CNorvikDoc::OnRead()
     }
     UpdateAllViews(nullptr, 0, nullptr);  // after Cancel too
     if (failed)
-        ShowPortFailureBox(StoppedAfter(dlg.m_nDone) +
+        ShowPortFailureBox(dlg.m_strPortFailure, StoppedAfter(dlg.m_nDone) +
                            "\r\n\r\nL'immagine e` rimasta com'era prima della lettura.");
 }
 
@@ -101,9 +101,10 @@ void CNorvikDoc::OnRemoveProtection()
 {
     if (FwMessageBox(AfxGetMainWnd(), kUnprotectQuestion, "Attenzione", MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
         return;
-    RemoveCodeProtection();
     // The sequence reads nothing back: a port that failed on the way is
     // the only sign that it did not reach the chip.
-    if (PortFailed())
-        ShowPortFailureBox(CString("La protezione potrebbe non essere stata rimossa; ") + kPortRetryAdvice);
+    CPortDevice* port = CommandPort();
+    const std::string failure = port ? RemoveCodeProtection(*port) : kNoPortOpen;
+    if (!failure.empty())
+        ShowPortFailureBox(failure, CString("La protezione potrebbe non essere stata rimossa; ") + kPortRetryAdvice);
 }

@@ -1,4 +1,4 @@
-#include "app/Dialogs.h"
+#include "resources/Dialogs.h"
 
 #include <array>
 
@@ -64,5 +64,3 @@ const DialogTemplate* FindNorvikDialog(UINT id)
             return &t;
     return nullptr;
 }
-
-void InstallNorvikDialogs() { fw::SetDialogTemplateLookup(FindNorvikDialog); }

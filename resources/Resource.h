@@ -20,6 +20,17 @@ enum : UINT {
     ID_INTERFACE_UNPROTECT = 32774,
 };
 
+// The string table, menus, accelerators, toolbar and icons by number.
+CString NorvikString(UINT id);
+const std::vector<MENUITEM>* NorvikMenu(UINT id);
+std::span<const ACCEL> NorvikAccelerators(UINT id);
+const TOOLBARRES* NorvikToolBar(UINT id);
+std::span<const char* const> NorvikIcon(UINT id);
+
+// Hands the framework these and the dialog templates. Each program calls it
+// at start, before any window or dialog opens.
+void InstallNorvikResources();
+
 // Shown when the parallel port cannot be used; lines joined by CR LF.
 extern const char kDriverErrorText[];
 

@@ -1,4 +1,4 @@
-#include "app/Resource.h"
+#include "resources/Resource.h"
 
 #include <map>
 
@@ -75,7 +75,7 @@ std::map<UINT, const char*> MakeTable()
 
 } // namespace
 
-CString LoadResourceString(UINT id)
+CString NorvikString(UINT id)
 {
     static const std::map<UINT, const char*> table = MakeTable();
     const auto it = table.find(id);

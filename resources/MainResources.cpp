@@ -1,9 +1,11 @@
 // Menu 128, accelerator table 128, toolbar 128, the icons and the version
 // block: the main window's resources.
 
-#include "app/Resource.h"
+#include "resources/Resource.h"
 
-const std::vector<MENUITEM>* AfxFindMenu(UINT id)
+#include "resources/Dialogs.h"
+
+const std::vector<MENUITEM>* NorvikMenu(UINT id)
 {
     using M = MENUITEM;
     static const std::vector<MENUITEM> menu = {
@@ -26,7 +28,7 @@ const std::vector<MENUITEM>* AfxFindMenu(UINT id)
     return id == IDR_MAINFRAME ? &menu : nullptr;
 }
 
-std::span<const ACCEL> AfxFindAccelerators(UINT id)
+std::span<const ACCEL> NorvikAccelerators(UINT id)
 {
     static const ACCEL table[] = {
         {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
@@ -48,14 +50,14 @@ std::span<const ACCEL> AfxFindAccelerators(UINT id)
     return {};
 }
 
-const TOOLBARRES* AfxFindToolBar(UINT id)
+const TOOLBARRES* NorvikToolBar(UINT id)
 {
     static const TOOLBARRES toolbar = {16, 15, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_APP_ABOUT},
                                        ":/norvik/toolbar128.png"};
     return id == IDR_MAINFRAME ? &toolbar : nullptr;
 }
 
-std::span<const char* const> AfxFindIcon(UINT id)
+std::span<const char* const> NorvikIcon(UINT id)
 {
     static const char* const app[] = {":/norvik/icon128-16.png", ":/norvik/icon128-32.png", ":/norvik/icon128-48.png"};
     static const char* const doc[] = {":/norvik/icon129-16.png", ":/norvik/icon129-32.png", ":/norvik/icon129-48.png"};
@@ -92,4 +94,16 @@ const VersionInfo& NorvikVersionInfo()
         1200,
     };
     return info;
+}
+
+void InstallNorvikResources()
+{
+    fw::ResourceTables tables;
+    tables.string = NorvikString;
+    tables.menu = NorvikMenu;
+    tables.accelerators = NorvikAccelerators;
+    tables.toolbar = NorvikToolBar;
+    tables.icon = NorvikIcon;
+    tables.dialog = FindNorvikDialog;
+    fw::SetResources(tables);
 }

@@ -36,7 +36,3 @@ extern const char kAboutSecondLine[];
 
 // The template of number `id`, or null.
 const DialogTemplate* FindNorvikDialog(UINT id);
-
-// Tells the framework where the templates are. The GUI calls it at start,
-// before any dialog opens.
-void InstallNorvikDialogs();

@@ -1,0 +1,137 @@
+#include "image/DeviceImage.h"
+
+#include <algorithm>
+#include <iterator>
+
+using namespace memmap;
+
+void CDeviceImage::Reset()
+{
+    std::fill(std::begin(m_wProgram), std::end(m_wProgram), kBlankProgramWord);
+    std::fill(std::begin(m_wData), std::end(m_wData), kBlankDataWord);
+    std::fill(std::begin(m_wId), std::end(m_wId), kNewIdWord);
+    m_wConfig = kNewConfigWord;
+    m_bProgramLoaded = m_bDataLoaded = m_bConfigLoaded = m_bIdLoaded = FALSE;
+}
+
+const WORD* CDeviceImage::Words(ESection section) const
+{
+    switch (section) {
+    case ESection::program: return m_wProgram;
+    case ESection::data: return m_wData;
+    case ESection::id: return m_wId;
+    case ESection::config: break;
+    }
+    return &m_wConfig;
+}
+
+WORD* CDeviceImage::Words(ESection section)
+{
+    return const_cast<WORD*>(static_cast<const CDeviceImage&>(*this).Words(section));
+}
+
+bool CDeviceImage::IsRecordChar(char c) { return static_cast<signed char>(c) > 0x20; }
+
+int CDeviceImage::HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+BOOL CDeviceImage::ParseHexLine(const CString& line)
+{
+    // Keep only printable ASCII: blanks, control characters and bytes
+    // 0x80-0xFF (negative as signed chars) drop out wherever they stand.
+    CString s;
+    s.Reserve(size_t(line.GetLength()));
+    for (int i = 0; i < line.GetLength(); ++i) {
+        const char c = line[i];
+        if (IsRecordChar(c))
+            s += c;
+    }
+
+    const int len = s.GetLength();
+    if (len < 11 || s[0] != ':')
+        return FALSE;
+    auto byteAt = [&](int i) { return 16 * HexDigitValue(s[i]) + HexDigitValue(s[i + 1]); };
+    const int n = byteAt(1);
+    const int a = 256 * byteAt(3) + byteAt(5);
+    if (len - 2 * n != 11)
+        return FALSE;
+
+    int sum = 0;
+    for (int i = 1; i <= len - 4; i += 2)
+        sum += byteAt(i);
+    if ((256 - sum % 256) % 256 != byteAt(len - 2))
+        return FALSE;
+
+    if (s[7] != '0' || s[8] != '0')
+        return TRUE;  // not a data record: accepted, nothing to store
+    if (a % 2 != 0 || n % 2 != 0)
+        return FALSE;
+
+    for (int k = 0; k < n / 2; ++k) {
+        const UINT w = UINT(a / 2 + k);
+        const WORD v = WORD(256 * byteAt(11 + 4 * k) + byteAt(9 + 4 * k));
+        if (w <= kProgramLast) {
+            m_wProgram[w] = v;
+            m_bProgramLoaded = TRUE;
+        } else if (w >= kIdAddress && w < kIdAddress + kIdWords) {
+            m_wId[w - kIdAddress] = v;
+            m_bIdLoaded = TRUE;
+        } else if (w == kConfigAddress) {
+            m_wConfig = v;
+            m_bConfigLoaded = TRUE;
+        } else if (w >= kDataAddress && w <= kDataAddress + kDataLast) {
+            m_wData[w - kDataAddress] = v;
+            m_bDataLoaded = TRUE;
+        }
+    }
+    return TRUE;
+}
+
+std::uint64_t CDeviceImage::ReadHex(CArchive& ar)
+{
+    std::uint64_t errors = 0;
+    CString line;
+    // The filter runs as the line is read, so blanks however many cost no
+    // memory; more kept characters than a record can have make the line an
+    // error without keeping it.
+    while (ar.ReadString(line, IsRecordChar, kMaxRecordChars)) {
+        if (ar.IsLineTooLong() || !ParseHexLine(line))
+            ++errors;
+    }
+    return errors;
+}
+
+void CDeviceImage::WriteHexRecords(CArchive& ar, const WORD* words, UINT first, UINT count)
+{
+    const UINT end = first + count;
+    for (UINT cur = first; cur < end; cur += 8, words += 8) {
+        const UINT m = end - cur < 8 ? end - cur : 8;
+        const UINT byteAddr = 2 * cur;
+        CString line;
+        line.Format(":%02X%04X00", 2 * m, byteAddr);
+        UINT sum = 2 * m + (byteAddr >> 8) + (byteAddr & 0xFF);
+        for (UINT k = 0; k < m; ++k) {
+            const UINT v = words[k];
+            line += CString::Formatted("%02X%02X", v & 0xFF, v >> 8);
+            sum += (v & 0xFF) + (v >> 8);
+        }
+        line += CString::Formatted("%02X\r\n", (256 - sum % 256) % 256);
+        ar.WriteString(line);
+    }
+}
+
+void CDeviceImage::WriteHex(CArchive& ar) const
+{
+    ar.WriteString(":020000040000FA\r\n");
+    for (const SSection& s : kSections)
+        WriteHexRecords(ar, Words(s.section), s.address, UINT(s.words));
+    ar.WriteString(":00000001FF\r\n");
+}

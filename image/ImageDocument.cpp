@@ -1,0 +1,27 @@
+#include "image/ImageDocument.h"
+
+IMPLEMENT_DYNAMIC(CImageDocument, CDocument)
+
+void CImageDocument::DeleteContents()
+{
+    Reset();
+    CDocument::DeleteContents();
+}
+
+void CImageDocument::Serialize(CArchive& ar)
+{
+    if (!ar.IsLoading()) {
+        WriteHex(ar);
+        return;
+    }
+    if (const std::uint64_t errors = ReadHex(ar); errors > 0)
+        OnRejectedLines(errors);
+}
+
+void CImageDocument::ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving, UINT prompt)
+{
+    // An archive exception without a cause carries nothing worth telling.
+    if (auto* ae = dynamic_cast<CArchiveException*>(e); ae && ae->m_cause == CArchiveException::none)
+        return;
+    CDocument::ReportSaveLoadException(path, e, saving, prompt);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// A document that holds a device image and keeps it in a HEX file, through
+// the framework's open and save sequences (and their safe replace of the
+// file). What a face tells the user about rejected lines is its own.
+
+#include "framework/CDocument.h"
+#include "image/DeviceImage.h"
+
+class CImageDocument : public CDocument, public CDeviceImage {
+    DECLARE_DYNAMIC(CImageDocument)
+
+public:
+    void Serialize(CArchive& ar) override;
+    void DeleteContents() override;
+    void ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving, UINT prompt) override;
+
+protected:
+    // After a read that rejected `count` lines (at least one).
+    virtual void OnRejectedLines(std::uint64_t count) { (void)count; }
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The transfer engine: writes the selected blocks of an image into the chip
+// with read-back verification of every word, or reads them into the image.
+// A function of values: the port device it drives, a request, the image and
+// an observer; it returns the result. Every run ends with the lines idle,
+// however it ends. Runs in different threads on different devices are
+// independent.
+
+#include <string>
+
+#include "framework/Types.h"
+#include "image/DeviceImage.h"
+#include "port/PortDevice.h"
+
+// What to transfer. Ranges are first..last within their block, first <= last.
+struct STransferRequest {
+    bool write = false;  // false: read
+    bool program = false;
+    bool data = false;
+    bool id = false;      // always all four
+    bool config = false;
+    UINT progFrom = 0, progTo = memmap::kProgramLast;
+    UINT dataFrom = 0, dataTo = memmap::kDataLast;
+    bool autoSkip = true;  // write only: leave words that already match
+
+    bool RangesInOrder() const { return progFrom <= progTo && dataFrom <= dataTo; }
+    bool AnyBlockSelected() const { return program || data || id || config; }
+    // Words a complete run handles: the progress range.
+    int ProgressTotal() const;
+};
+
+enum class ETransferOutcome {
+    completed,    // every selected word handled
+    stopped,      // the observer asked to stop
+    verifyError,  // a word read back wrong: failedBlock, failedIndex
+    portFailed,   // the port failed: portFailure
+};
+
+struct STransferResult {
+    int done = 0;       // words handled: written, skipped or read
+    int unchanged = 0;  // words skipped because they already matched
+    ETransferOutcome outcome = ETransferOutcome::completed;
+    memmap::ESection failedBlock = memmap::ESection::program;
+    int failedIndex = 0;      // within its block; 0 for the configuration word
+    std::string portFailure;  // the device's name and cause
+
+    int Written() const { return done - unchanged; }
+};
+
+class CTransferObserver {
+public:
+    virtual ~CTransferObserver() = default;
+    // After every word handled, with the new count.
+    virtual void OnProgress(int done) { (void)done; }
+    // A word read back wrong, while the lines are still active; the run
+    // ends after it.
+    virtual void OnVerifyError(memmap::ESection block, int index) { (void)block, (void)index; }
+    // Asked at every word boundary: true ends the run there.
+    virtual bool StopRequested() { return false; }
+};
+
+// Carries the request out on `port`. Write mode reads the image; read mode
+// stores the words read into it, a word only when all of it came through
+// the port. A port failure from an earlier run is forgotten first.
+STransferResult RunTransfer(CPortDevice& port, const STransferRequest& request, CDeviceImage& image,
+                            CTransferObserver& observer);

@@ -1,0 +1,21 @@
+#include "ui/NorvikDoc.h"
+
+#include "resources/Resource.h"
+#include "resources/Texts.h"
+
+IMPLEMENT_DYNCREATE(CNorvikDoc, CImageDocument)
+
+MESSAGE_MAP(CNorvikDoc, CDocument,
+            fw::OnCommand(ID_INTERFACE_WRITE, &CNorvikDoc::OnWrite),
+            fw::OnCommand(ID_INTERFACE_READ, &CNorvikDoc::OnRead),
+            fw::OnCommand(ID_INTERFACE_UNPROTECT, &CNorvikDoc::OnRemoveProtection))
+
+void CNorvikDoc::OnRejectedLines(std::uint64_t count)
+{
+    FwMessageBox(AfxGetMainWnd(), LoadWarningText(count), "Warning", MB_OK);
+}
+
+CString CNorvikDoc::LoadWarningText(std::uint64_t errors)
+{
+    return CString::Formatted(kLoadWarningFormat, static_cast<unsigned long long>(errors));
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The program's document: the device image of one chip, kept in a HEX file,
+// and the "Interfaccia" menu's commands that move it to and from the chip.
+
+#include <cstdint>
+
+#include "image/ImageDocument.h"
+
+class CNorvikDoc : public CImageDocument {
+    DECLARE_DYNCREATE(CNorvikDoc)
+
+public:
+    CNorvikDoc() = default;
+    ~CNorvikDoc() override = default;
+
+    // The warning after a load that rejected `errors` lines.
+    static CString LoadWarningText(std::uint64_t errors);
+
+    // Commands of the "Interfaccia" menu (TransferCommands.cpp).
+    void OnWrite();
+    void OnRead();
+    void OnRemoveProtection();
+
+    DECLARE_MESSAGE_MAP()
+
+protected:
+    // The "Warning" box.
+    void OnRejectedLines(std::uint64_t count) override;
+};
