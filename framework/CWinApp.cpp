@@ -71,29 +71,23 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
         if (!m_pOnlyDoc->SaveModified())
             return nullptr;
     } else {
-        CObject* object = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
-        auto* doc = dynamic_cast<CDocument*>(object);
-        if (!doc) {
-            delete object;
+        if (m_pDocClass)
+            m_pOnlyDoc = m_pDocClass->CreateAs<CDocument>();
+        if (!m_pOnlyDoc)
             return nullptr;
-        }
-        m_pOnlyDoc.reset(doc);
         m_pOnlyDoc->SetDocTemplate(this);
         created = true;
     }
     CDocument* doc = m_pOnlyDoc.get();
 
     if (!m_pFrame) {
-        CObject* object = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
-        auto* frame = dynamic_cast<CFrameWnd*>(object);
-        if (!frame) {
-            delete object;
+        std::unique_ptr<CFrameWnd> owned = m_pFrameClass ? m_pFrameClass->CreateAs<CFrameWnd>() : nullptr;
+        if (!owned) {
             m_pOnlyDoc.reset();
             return nullptr;
         }
         CCreateContext context{m_pViewClass, doc, this};
-        std::unique_ptr<CFrameWnd> owned(frame);
-        if (!frame->LoadFrame(m_nIDResource, &context)) {
+        if (!owned->LoadFrame(m_nIDResource, &context)) {
             if (created)
                 m_pOnlyDoc.reset();
             return nullptr;
