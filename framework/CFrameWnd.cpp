@@ -493,13 +493,10 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT /*lpCreateStruct*/)
 {
     // The client area: the view the context asks for, on its document.
     if (m_pContext && m_pContext->m_pNewViewClass) {
-        CObject* object = m_pContext->m_pNewViewClass->CreateObject();
-        auto* view = dynamic_cast<CView*>(object);
-        if (!view) {
-            delete object;
+        std::unique_ptr<CView> view = m_pContext->m_pNewViewClass->CreateAs<CView>();
+        if (!view)
             return -1;
-        }
-        m_pView.reset(view);
+        m_pView = std::move(view);
         if (!m_pView->Create(m_pWidget))
             return -1;
         m_pView->SetDocument(m_pContext->m_pCurrentDoc);

@@ -2,6 +2,8 @@
 // The root of the framework's classes, with run-time class records through
 // which the document template creates documents, frames and views by class.
 
+#include <memory>
+
 #include "framework/Types.h"
 
 class CObject;
@@ -12,6 +14,9 @@ struct CRuntimeClass {
     const CRuntimeClass* m_pBaseClass;
 
     CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+    // The new object as a T; null, with nothing left behind, if it is not one.
+    template <class T>
+    std::unique_ptr<T> CreateAs() const;
     BOOL IsDerivedFrom(const CRuntimeClass* base) const
     {
         for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass)
@@ -30,6 +35,17 @@ public:
 };
 
 inline const CRuntimeClass CObject::classCObject{"CObject", nullptr, nullptr};
+
+template <class T>
+std::unique_ptr<T> CRuntimeClass::CreateAs() const
+{
+    std::unique_ptr<CObject> object(CreateObject());
+    T* typed = dynamic_cast<T*>(object.get());
+    if (!typed)
+        return nullptr;
+    object.release();
+    return std::unique_ptr<T>(typed);
+}
 
 #define RUNTIME_CLASS(theClass) (&theClass::class##theClass)
 

@@ -71,29 +71,23 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
         if (!m_pOnlyDoc->SaveModified())
             return nullptr;
     } else {
-        CObject* object = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
-        auto* doc = dynamic_cast<CDocument*>(object);
-        if (!doc) {
-            delete object;
+        if (m_pDocClass)
+            m_pOnlyDoc = m_pDocClass->CreateAs<CDocument>();
+        if (!m_pOnlyDoc)
             return nullptr;
-        }
-        m_pOnlyDoc.reset(doc);
         m_pOnlyDoc->SetDocTemplate(this);
         created = true;
     }
     CDocument* doc = m_pOnlyDoc.get();
 
     if (!m_pFrame) {
-        CObject* object = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
-        auto* frame = dynamic_cast<CFrameWnd*>(object);
-        if (!frame) {
-            delete object;
+        std::unique_ptr<CFrameWnd> owned = m_pFrameClass ? m_pFrameClass->CreateAs<CFrameWnd>() : nullptr;
+        if (!owned) {
             m_pOnlyDoc.reset();
             return nullptr;
         }
         CCreateContext context{m_pViewClass, doc, this};
-        std::unique_ptr<CFrameWnd> owned(frame);
-        if (!frame->LoadFrame(m_nIDResource, &context)) {
+        if (!owned->LoadFrame(m_nIDResource, &context)) {
             if (created)
                 m_pOnlyDoc.reset();
             return nullptr;
@@ -190,7 +184,7 @@ void CRecentFileList::WriteList(QSettings& settings) const
 
 MESSAGE_MAP(CWinApp, CCmdTarget, fw::OnCommand(ID_APP_EXIT, &CWinApp::OnAppExit))
 
-CWinApp::CWinApp(LPCTSTR appName) : m_pszAppName(appName ? appName : "")
+CWinApp::CWinApp(LPCTSTR appName) : m_strAppName(appName ? appName : "")
 {
     g_app = this;
 }
@@ -215,23 +209,23 @@ void CWinApp::CloseAllDocuments()
 
 void CWinApp::SetRegistryKey(LPCTSTR key)
 {
-    m_pszRegistryKey = key ? key : "";
-    if (m_pszAppName.IsEmpty())
-        m_pszAppName = LoadResourceString(AFX_IDS_APP_TITLE);
-    QCoreApplication::setOrganizationName(m_pszRegistryKey.toQString());
-    QCoreApplication::setApplicationName(m_pszAppName.toQString());
+    m_strRegistryKey = key ? key : "";
+    if (m_strAppName.IsEmpty())
+        m_strAppName = LoadResourceString(AFX_IDS_APP_TITLE);
+    QCoreApplication::setOrganizationName(m_strRegistryKey.toQString());
+    QCoreApplication::setApplicationName(m_strAppName.toQString());
 }
 
 std::unique_ptr<QSettings> CWinApp::GetSettings() const
 {
-    if (m_pszRegistryKey.IsEmpty())
+    if (m_strRegistryKey.IsEmpty())
         return nullptr;
     // The path is worked out at every call, so a changed XDG_CONFIG_HOME
     // (a test's temporary home) is honoured.
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QString name = m_pszAppName.IsEmpty() ? LoadResourceString(AFX_IDS_APP_TITLE).toQString()
-                                                : m_pszAppName.toQString();
-    return std::make_unique<QSettings>(dir + '/' + m_pszRegistryKey.toQString() + '/' + name + ".conf",
+    const QString name = m_strAppName.IsEmpty() ? LoadResourceString(AFX_IDS_APP_TITLE).toQString()
+                                                : m_strAppName.toQString();
+    return std::make_unique<QSettings>(dir + '/' + m_strRegistryKey.toQString() + '/' + name + ".conf",
                                        QSettings::IniFormat);
 }
 
@@ -261,8 +255,8 @@ void CWinApp::RegisterShellFileTypes(BOOL /*compat*/)
     if (!t)
         return;
     fw::ShellRegistration r;
-    r.exePath = m_pszExeName.IsEmpty() ? QCoreApplication::applicationFilePath() : m_pszExeName.toQString();
-    r.appName = (m_pszAppName.IsEmpty() ? LoadResourceString(AFX_IDS_APP_TITLE) : m_pszAppName).toQString();
+    r.exePath = m_strExeName.IsEmpty() ? QCoreApplication::applicationFilePath() : m_strExeName.toQString();
+    r.appName = (m_strAppName.IsEmpty() ? LoadResourceString(AFX_IDS_APP_TITLE) : m_strAppName).toQString();
     CString s;
     t->GetDocString(s, CDocTemplate::regFileTypeId);
     r.docTypeId = s.toQString();
@@ -491,7 +485,7 @@ int AfxWinMain(int argc, char** argv)
         return 1;
     app->m_argc = argc;  // Qt has taken out its own options
     app->m_argv = argv;
-    app->m_pszExeName = CString(QCoreApplication::applicationFilePath());
+    app->m_strExeName = CString(QCoreApplication::applicationFilePath());
     fw::InitGui();
     int status = 1;
     if (app->InitInstance()) {

@@ -125,9 +125,9 @@ public:
     // application goes.
     void CloseAllDocuments();
 
-    CString m_pszAppName;
-    CString m_pszRegistryKey;
-    CString m_pszExeName;  // the executable's absolute path
+    CString m_strAppName;
+    CString m_strRegistryKey;
+    CString m_strExeName;  // the executable's absolute path
     int m_argc = 0;
     char** m_argv = nullptr;
 

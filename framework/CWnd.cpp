@@ -1,5 +1,7 @@
 #include "framework/CWnd.h"
 
+#include "framework/CDialog.h"
+
 namespace {
 CWnd* g_mainWnd = nullptr;
 }

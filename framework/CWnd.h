@@ -114,9 +114,6 @@ private:
     CWndPeer* m_pPeer = nullptr;
 };
 
-// The dialog classes, which used to live here.
-#include "framework/CDialog.h"
-
 // The main window of the running program, owner of its boxes; null while
 // there is none (no GUI, or before it is created).
 CWnd* AfxGetMainWnd();

@@ -1,6 +1,6 @@
 #pragma once
-// "Cancella Memoria", dialog 133: which memories to erase. Nothing opens it
-// yet; "Cancella..." stays grayed.
+// "Cancella Memoria", dialog 133: which memories to erase. No menu command
+// opens it: "Cancella..." in the Interfaccia menu is grayed.
 
 #include "resources/Dialogs.h"
 #include "framework/CDialog.h"
