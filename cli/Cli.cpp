@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "framework/CDialog.h"
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
 #include "image/ImageDump.h"
