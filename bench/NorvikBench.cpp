@@ -57,7 +57,7 @@ Figures Measure(const char* profile, const char* name, CPortDevice& port, const 
     const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     fw::SetTraceBuffer(nullptr);
     const double pauses = PausesAskedFor(trace);
-    std::printf("%-5s %-22s words %4d  wall %7.3f s  pauses %7.3f s  ratio %.4f  cpu/wall %5.2f %%\n", profile, name,
+    std::printf("%-8s %-22s words %4d  wall %7.3f s  pauses %7.3f s  ratio %.4f  cpu/wall %5.2f %%\n", profile, name,
                 result.done, wall, pauses, wall / pauses, 100.0 * cpu / wall);
     return {wall, pauses, cpu};
 }
@@ -92,7 +92,7 @@ int main()
     for (int i = 0; i < memmap::kIdWords; ++i)
         image.m_wId[i] = WORD(i + 1);
 
-    for (const char* profile : {"spec", "fast"}) {
+    for (const char* profile : {"standard", "fast"}) {
         ApplyTimingProfile(profile);
         STransferRequest request;
         request.program = request.data = request.id = request.config = true;

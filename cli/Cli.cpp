@@ -541,7 +541,7 @@ void PrintHelp()
     std::printf("\nOptions:\n"
                 "  --help     show this text\n"
                 "  --version  show the version\n"
-                "  --timing PROFILE  pace the programming commands: spec (the protocol's pauses, the\n"
+                "  --timing PROFILE  pace the programming commands: standard (the protocol's pauses, the\n"
                 "             default), fast or fast:margin=N (the chip's minimum delays times N, 2 by default);\n"
                 "             NORVIK_TIMING sets the same\n"
                 "\nLIST is a comma list of program,data,id,config; ranges are FROM-TO in decimal or 0x-hex.\n"
@@ -579,7 +579,7 @@ int RunCli(int argc, char** argv)
         return Usage(("unknown command '" + name + "'").c_str());
     if (auto t = std::find(args.begin(), args.end(), "--timing"); t != args.end()) {
         if (t + 1 == args.end())
-            return Usage("--timing needs a profile: spec, fast or fast:margin=N");
+            return Usage("--timing needs a profile: standard, fast or fast:margin=N");
         // Applied here, before any port use; a bad one stops the command as
         // a bad NORVIK_TIMING does.
         if (const std::string e = ApplyTimingProfile(*(t + 1)); !e.empty()) {

@@ -42,14 +42,17 @@ STiming FastTiming(double margin)
     return t;
 }
 
-constexpr char kAccepted[] = "use spec, fast or fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)";
+constexpr char kAccepted[] =
+    "use standard, fast or fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)";
 
 } // namespace
 
 std::string ApplyTimingProfile(const std::string& text)
 {
     const std::string_view t = text;
-    if (t == "spec") {
+    // "spec" is the standard profile's earlier name, which settings files
+    // may still hold.
+    if (t == "standard" || t == "spec") {
         g_timing = STiming{};
         return {};
     }
@@ -77,7 +80,7 @@ const STiming& CurrentTiming() { return g_timing; }
 std::string TimingProfileName()
 {
     if (!g_timing.Fast())
-        return "spec";
+        return "standard";
     char number[32];
     const auto end = std::to_chars(number, number + sizeof number, g_timing.margin).ptr;
     return "fast:margin=" + std::string(number, end);

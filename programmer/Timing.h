@@ -1,8 +1,9 @@
 #pragma once
 // Timing profiles of the serial link.
 //
-//   spec  (the default, named so in settings) the protocol's own pauses: a
-//         yield (Sleep(0)) between clock edges and 1 ms after every command.
+//   standard  (the default; "spec" is taken as a synonym) the protocol's own
+//         pauses: a yield (Sleep(0)) between clock edges and 1 ms after
+//         every command.
 //   fast  the chip's minimum delays from Microchip's AC table (DS30189) times
 //         a safety margin, as short pauses on the monotonic clock, in place
 //         of those.
@@ -31,7 +32,7 @@ struct STiming {
 // The margin of the fast profile when none is given.
 constexpr double kDefaultTimingMargin = 2.0;
 
-// Applies a profile: "spec", "fast" or "fast:margin=N" (N a decimal number
+// Applies a profile: "standard", "fast" or "fast:margin=N" (N a decimal number
 // from 0.1 to 100, as in fast:margin=1.5). Returns an empty text on success,
 // else the cause: what is wrong and what is accepted, without the text
 // itself, which each caller names with where it came from. The profile in
@@ -41,5 +42,5 @@ std::string ApplyTimingProfile(const std::string& text);
 
 // The profile in force.
 const STiming& CurrentTiming();
-// Its name as ApplyTimingProfile takes it: "spec", "fast:margin=2".
+// Its name as ApplyTimingProfile takes it: "standard", "fast:margin=2".
 std::string TimingProfileName();

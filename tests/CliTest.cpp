@@ -286,7 +286,7 @@ TEST(Cli, ProgrammingExitStatus)
         {{"write", blink, "--data", "0-64"}, SimPort(chip), 2, "norvik-cli: Immettere un intero tra 0 e 63."},
         {{"write", blink, "--blocks", "program,flash"}, SimPort(chip), 2, "unknown block 'flash'"},
         {{"write", blink, "--timing"}, SimPort(chip), 2,
-         "norvik-cli: --timing needs a profile: spec, fast or fast:margin=N (see norvik-cli --help)"},
+         "norvik-cli: --timing needs a profile: standard, fast or fast:margin=N (see norvik-cli --help)"},
         {{"write", blink, "--program", "0x10-0x1F", "--blocks", "program"}, SimPort(chip), 0, ""},
         {{"write", dir.filePath("none.hex")}, SimPort(chip), 1, "il file non esiste"},
         {{"write", configOnly, "--blocks", "config"}, SimPort(chip), 0, ""},
@@ -326,17 +326,17 @@ TEST(Cli, BadPortOrTimingSettingIsOneLineAndTouchesNoPort)
          "norvik: sim option \"nochip=1\": takes no value; write just nochip. Valid options: chip=PATH, "
          "clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer.\n"},
         {{"NORVIK_PORT=sim:clock=virtual", "NORVIK_TIMING=turbo"}, {},
-         "norvik: NORVIK_TIMING=turbo: not a timing profile; use spec, fast or fast:margin=N (N from 0.1 to 100, "
+         "norvik: NORVIK_TIMING=turbo: not a timing profile; use standard, fast or fast:margin=N (N from 0.1 to 100, "
          "e.g. fast:margin=3)\n"},
         {{"NORVIK_PORT=sim:clock=virtual"}, {"--timing", "fast:margin=0.05"},
-         "norvik-cli: --timing fast:margin=0.05: the margin must be a number from 0.1 to 100; use spec, fast or "
+         "norvik-cli: --timing fast:margin=0.05: the margin must be a number from 0.1 to 100; use standard, fast or "
          "fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)\n"},
         // A value with a ": " of its own is still named whole, once.
         {{"NORVIK_PORT=sim:clock=virtual", "NORVIK_TIMING=x: y"}, {},
-         "norvik: NORVIK_TIMING=x: y: not a timing profile; use spec, fast or fast:margin=N (N from 0.1 to 100, "
+         "norvik: NORVIK_TIMING=x: y: not a timing profile; use standard, fast or fast:margin=N (N from 0.1 to 100, "
          "e.g. fast:margin=3)\n"},
         {{"NORVIK_PORT=sim:clock=virtual"}, {"--timing", "fast:margin=a: b"},
-         "norvik-cli: --timing fast:margin=a: b: the margin must be a number from 0.1 to 100; use spec, fast or "
+         "norvik-cli: --timing fast:margin=a: b: the margin must be a number from 0.1 to 100; use standard, fast or "
          "fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)\n"},
     };
     for (const auto& c : cases) {

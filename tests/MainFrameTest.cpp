@@ -249,14 +249,15 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
         const char* profile;  // in force after the start
         const char* error;    // part of the box's text; null: the start succeeds
     } cases[] = {
-        {nullptr, nullptr, "spec", nullptr},
+        {nullptr, nullptr, "standard", nullptr},
         {nullptr, "fast", "fast:margin=2", nullptr},
         {nullptr, "fast:margin=3", "fast:margin=3", nullptr},
-        {"spec", "fast:margin=3", "spec", nullptr},
+        {nullptr, "spec", "standard", nullptr},  // the earlier name, kept in old settings
+        {"standard", "fast:margin=3", "standard", nullptr},
         {"fast:margin=4", "slow", "fast:margin=4", nullptr},  // the key is not even read
-        {nullptr, "slow", "spec", "[Timing] profile=slow in "},
-        {nullptr, "fast:margin=0", "spec", "the margin must be a number from 0.1 to 100"},
-        {nullptr, "fast, margin=2", "spec", "[Timing] profile=fast,margin=2 in "},
+        {nullptr, "slow", "standard", "[Timing] profile=slow in "},
+        {nullptr, "fast:margin=0", "standard", "the margin must be a number from 0.1 to 100"},
+        {nullptr, "fast, margin=2", "standard", "[Timing] profile=fast,margin=2 in "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.env ? c.env : "-") + " / " + (c.key ? c.key : "-"));
@@ -287,7 +288,7 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
             const std::string text = boxes.boxes[0].text.str();
             EXPECT_NE(text.find(c.error), std::string::npos) << text;
             EXPECT_NE(text.find(conf.toStdString()), std::string::npos) << text;
-            EXPECT_NE(text.find("use spec, fast or fast:margin=N"), std::string::npos) << text;
+            EXPECT_NE(text.find("use standard, fast or fast:margin=N"), std::string::npos) << text;
         }
         Stop();
     }

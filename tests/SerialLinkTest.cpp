@@ -147,6 +147,9 @@ TEST_F(SerialLink, FastProfilePausesAreTheMinimumsTimesTheMargin)
         {"fast", 200, 200, 2000},
         {"fast:margin=1", 100, 100, 1000},
         {"fast:margin=3.5", 350, 350, 3500},
+        {"fast:margin=100", 10000, 10000, 100000},  // both ends of the range are accepted
+        {"fast:margin=0.1", 10, 10, 100},
+        {"fast:margin=0.123", 13, 13, 123},  // 12.3 ns rounds up: a pause is never shorter than asked
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
@@ -185,7 +188,7 @@ TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
         // The cause alone: each caller names the value and where it came from.
         const bool margin = std::string_view(bad).starts_with("fast:margin=");
         EXPECT_EQ(error, std::string(margin ? "the margin must be a number from 0.1 to 100; " : "not a timing profile; ") +
-                             "use spec, fast or fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)");
+                             "use standard, fast or fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)");
         EXPECT_EQ(TimingProfileName(), "fast:margin=4");
     }
     ASSERT_EQ(ApplyTimingProfile("spec"), "");
