@@ -50,8 +50,7 @@ constexpr char kAccepted[] =
 std::string ApplyTimingProfile(const std::string& text)
 {
     const std::string_view t = text;
-    // "spec" is the standard profile's earlier name, which settings files
-    // may still hold.
+    // "spec" names the standard profile too: settings files may hold it.
     if (t == "standard" || t == "spec") {
         g_timing = STiming{};
         return {};

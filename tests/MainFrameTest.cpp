@@ -252,7 +252,7 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
         {nullptr, nullptr, "standard", nullptr},
         {nullptr, "fast", "fast:margin=2", nullptr},
         {nullptr, "fast:margin=3", "fast:margin=3", nullptr},
-        {nullptr, "spec", "standard", nullptr},  // the earlier name, kept in old settings
+        {nullptr, "spec", "standard", nullptr},  // a synonym settings files may hold
         {"standard", "fast:margin=3", "standard", nullptr},
         {"fast:margin=4", "slow", "fast:margin=4", nullptr},  // the key is not even read
         {nullptr, "slow", "standard", "[Timing] profile=slow in "},
