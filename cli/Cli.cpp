@@ -89,13 +89,12 @@ int CmdConvert(const Args& args)
 
 // ---- Programming commands -------------------------------------------------
 
-extern "C" void OnStopSignal(int) { RequestTransferStop(); }
-
 // The advice after a port that fails before any transfer began.
 const char kCheckConnected[] = "check that the programmer is connected and powered";
 
 // Port access for one command: the loader, the lines idle as at program
-// start, and Ctrl-C / SIGTERM turned into a stop at the next word boundary.
+// start and at the end, and SIGINT, SIGTERM, SIGHUP and SIGQUIT turned into
+// a stop at the next word boundary.
 class PortSession {
 public:
     PortSession()
@@ -109,12 +108,7 @@ public:
                 FwMessageBox(nullptr, kDriverErrorText, "Errore", MB_OK | MB_ICONERROR);
             return;
         }
-        struct sigaction sa {};
-        sa.sa_handler = OnStopSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_oldInt);
-        sigaction(SIGTERM, &sa, &m_oldTerm);
-        m_handlers = true;
+        m_signals.emplace();
         m_binding.emplace(m_loader.Device());
         SetIdleLines();
         // A device that opened but refuses its first write is no port either.
@@ -127,10 +121,6 @@ public:
     {
         if (m_binding)
             SetIdleLines();
-        if (m_handlers) {
-            sigaction(SIGINT, &m_oldInt, nullptr);
-            sigaction(SIGTERM, &m_oldTerm, nullptr);
-        }
     }
     PortSession(const PortSession&) = delete;
     PortSession& operator=(const PortSession&) = delete;
@@ -146,13 +136,16 @@ public:
         ReportPortFailure("the port failed: " + failure + "; " + advice);
     }
 
+    // A stop a signal asked for, and its exit status (128 + the signal).
+    static bool Stopped() { return TransferStopRequested(); }
+    static int StoppedExit() { return CStopOnSignals::ExitStatus(TransferStopSignal() ? TransferStopSignal() : SIGINT); }
+
 private:
     CGiveIoLoader m_loader;
+    std::optional<CStopOnSignals> m_signals;
     // The lines set idle at the start and the end, on this thread.
     std::optional<CPortBinding> m_binding;
     bool m_failed = false;
-    struct sigaction m_oldInt {}, m_oldTerm {};
-    bool m_handlers = false;
 };
 
 // A progress bar on stderr, drawn only on a terminal, and the verify error,
@@ -277,12 +270,21 @@ std::string ApplyRequest(const Request& r, STransferRequest& t)
     return {};
 }
 
-// Runs the engine with a progress bar, Ctrl-C stopping it at a word.
+// Runs the engine with a progress bar, a signal stopping it at a word.
 STransferResult RunEngine(PortSession& port, const STransferRequest& request, CDeviceImage& image)
 {
-    ClearTransferStop();
     ProgressBar bar(request.ProgressTotal());
     return RunTransfer(port.Device(), request, image, bar);
+}
+
+// What a run that read only ones on a port whose status line did not
+// follow RB7 tells: nothing is connected; then `consequence`.
+void ReportNoProgrammer(const PortSession& port, const std::string& consequence)
+{
+    PortSession::ReportPortFailure("no programmer answered on " + port.PortName() +
+                                   ": every word read as all ones and the status line did not follow RB7; check "
+                                   "the cable, the programmer's power, and that NORVIK_PORT names the port it is "
+                                   "on; " + consequence);
 }
 
 // The report of a transfer the port broke off.
@@ -326,6 +328,10 @@ int CmdWrite(const Args& args)
         PortSession::ReportPortFailure(PortFailureReport(result));
         return kExitNoPort;
     }
+    if (result.outcome == ETransferOutcome::noProgrammer) {
+        ReportNoProgrammer(port, "nothing was written");
+        return kExitNoPort;
+    }
     std::string counts = CString::Formatted(kWriteResultFormat, result.Written(), result.unchanged).str();
     counts.erase(std::remove(counts.begin(), counts.end(), '\r'), counts.end());
     std::printf("%s\n", counts.c_str());
@@ -333,7 +339,7 @@ int CmdWrite(const Args& args)
     case ETransferOutcome::completed: return kExitOk;
     case ETransferOutcome::stopped:
         std::fprintf(stderr, "norvik-cli: interrupted; the chip is only partly written, write it again\n");
-        return kExitInterrupted;
+        return PortSession::StoppedExit();
     default:  // the verify error has been told
         if (result.done == 0)
             std::fprintf(stderr, "norvik-cli: not even the first word verified; norvik-cli probe checks the cable, "
@@ -343,20 +349,40 @@ int CmdWrite(const Args& args)
 }
 
 // The configuration word, read in a run of its own: program/verify mode
-// entered, the word read, the lines idle. Nothing when the port failed.
-std::optional<WORD> ReadConfigurationWord(PortSession& port)
+// entered, the word read, the lines idle. `config` is set only when the run
+// completed; otherwise the result tells why it did not.
+STransferResult ReadConfigurationWord(PortSession& port, WORD& config)
 {
     CDeviceImage scratch;
     STransferRequest request;
     request.config = true;
-    CTransferObserver quiet;
+    ProgressBar quiet(0);
     const STransferResult result = RunTransfer(port.Device(), request, scratch, quiet);
-    if (result.outcome == ETransferOutcome::portFailed) {
-        PortSession::ReportPortFailure(PortFailureReport(result));
-        return std::nullopt;
-    }
-    return scratch.m_wConfig;
+    if (result.outcome == ETransferOutcome::completed)
+        config = scratch.m_wConfig;
+    return result;
 }
+
+// Tells why a run of a command's own (after its transfer) did not complete:
+// a stop, a port failure or no programmer, then `consequence`. Returns the
+// exit status.
+int ReportUnfinishedCheck(const PortSession& port, const STransferResult& result, const std::string& consequence)
+{
+    switch (result.outcome) {
+    case ETransferOutcome::stopped:
+        std::fprintf(stderr, "norvik-cli: interrupted; %s\n", consequence.c_str());
+        return PortSession::StoppedExit();
+    case ETransferOutcome::noProgrammer:
+        ReportNoProgrammer(port, consequence);
+        return kExitNoPort;
+    default:
+        PortSession::ReportPortFailure(PortFailureReport(result) + "; " + consequence);
+        return kExitNoPort;
+    }
+}
+
+// The configuration word shows code protection on (bit 4 clear).
+bool CodeProtected(WORD config) { return (config & 0x0010) == 0; }
 
 // TRUE when every word the request read is 0. A chip never reads so: its
 // configuration word's unimplemented bits read as 1. An empty socket on a
@@ -397,31 +423,47 @@ int CmdRead(const Args& args)
     if (!port.Ready())
         return kExitNoPort;
     const STransferResult result = RunEngine(port, request, doc);
+    const std::string notWritten = r.files[0] + " was not written";
     if (result.outcome == ETransferOutcome::stopped) {
-        std::fprintf(stderr, "norvik-cli: interrupted; the read was not finished and %s was not written\n",
-                     r.files[0].c_str());
-        return kExitInterrupted;
+        std::fprintf(stderr, "norvik-cli: interrupted; the read was not finished and %s\n", notWritten.c_str());
+        return PortSession::StoppedExit();
     }
-    if (result.outcome == ETransferOutcome::portFailed) {
-        PortSession::ReportPortFailure(PortFailureReport(result) + "; " + r.files[0] + " was not written");
-        return kExitNoPort;
-    }
+    if (result.outcome != ETransferOutcome::completed)
+        return ReportUnfinishedCheck(port, result, notWritten);
 
-    // An empty socket reads as zeros; the configuration word, which no chip
-    // reads as 0, decides, read once more when the request left it out.
-    bool noChip = EveryWordReadIsZero(request, doc);
-    if (noChip && !request.config) {
-        const std::optional<WORD> config = ReadConfigurationWord(port);
-        if (!config)
-            return kExitNoPort;
-        noChip = *config == 0;
+    // An empty socket reads as zeros, and so does the program memory of a
+    // code-protected chip; the configuration word, which no chip reads as
+    // 0, decides, read once more when the request left it out.
+    std::optional<WORD> config;
+    if (request.config)
+        config = doc.m_wConfig;
+    const bool allZero = EveryWordReadIsZero(request, doc);
+    if (!request.config && (allZero || (request.program && EveryWordReadIsZero({.program = true,
+                                                                               .progFrom = request.progFrom,
+                                                                               .progTo = request.progTo},
+                                                                              doc)))) {
+        WORD word = 0;
+        const STransferResult check = ReadConfigurationWord(port, word);
+        if (check.outcome != ETransferOutcome::completed)
+            return ReportUnfinishedCheck(port, check, notWritten);
+        config = word;
+    }
+    if (PortSession::Stopped()) {
+        std::fprintf(stderr, "norvik-cli: interrupted; %s\n", notWritten.c_str());
+        return PortSession::StoppedExit();
     }
     // What was read is saved either way: nothing is lost.
     if (!doc.OnSaveDocument(r.files[0].c_str()))
         return kExitFileError;
-    if (noChip) {
+    if (allZero && config == WORD(0)) {
         std::fprintf(stderr, "norvik-cli: no chip answered: every word read as 0. Is there %s %s holds what was read\n",
                      kChipInSocket, r.files[0].c_str());
+        return kExitFileError;
+    }
+    if (config && *config != 0 && CodeProtected(*config)) {
+        std::fprintf(stderr, "norvik-cli: the chip is code-protected (configuration word %04X), so its memory reads "
+                             "as zeros; norvik-cli unprotect removes the protection, erasing the chip. %s holds what "
+                             "was read\n", unsigned(*config), r.files[0].c_str());
         return kExitFileError;
     }
     return kExitOk;
@@ -451,26 +493,38 @@ int CmdUnprotect(const Args& args)
     if (!port.Ready())
         return kExitNoPort;
     if (!r.yes && !AskOnTerminal("Attenzione", kUnprotectQuestion)) {
+        if (PortSession::Stopped()) {
+            std::fprintf(stderr, "norvik-cli: interrupted; the chip was not touched\n");
+            return PortSession::StoppedExit();
+        }
         std::fprintf(stderr, "norvik-cli: not confirmed; the chip was not touched\n");
         return kExitFileError;
     }
-    // The sequence is short and runs to its end even after Ctrl-C. It
-    // reads nothing back, so read the configuration word to see what it did.
+    // The sequence is short and runs to its end even after a signal: an
+    // erase broken off halfway helps nobody. It reads nothing back, so the
+    // configuration word is read to see what it did.
     if (const std::string failure = RemoveCodeProtection(port.Device()); !failure.empty()) {
         PortSession::ReportPortFailed(failure, "check the programmer's cable and power, then run it again");
         return kExitNoPort;
     }
-    const std::optional<WORD> config = ReadConfigurationWord(port);
-    if (!config)
-        return kExitNoPort;
-    if (*config == 0) {
+    const char kUnchecked[] = "the protection removal ran to its end but was not checked; norvik-cli probe reads "
+                              "the chip's configuration word";
+    if (PortSession::Stopped()) {
+        std::fprintf(stderr, "norvik-cli: interrupted; %s\n", kUnchecked);
+        return PortSession::StoppedExit();
+    }
+    WORD config = 0;
+    const STransferResult check = ReadConfigurationWord(port, config);
+    if (check.outcome != ETransferOutcome::completed)
+        return ReportUnfinishedCheck(port, check, kUnchecked);
+    if (config == 0) {
         std::fprintf(stderr, "norvik-cli: no chip answered: the configuration word read as 0. Is there %s\n",
                      kChipInSocket);
         return kExitFileError;
     }
-    if ((*config & 0x0010) == 0) {
+    if (CodeProtected(config)) {
         std::fprintf(stderr, "norvik-cli: the chip is still code-protected (configuration word %04X); check the "
-                             "programming voltage and run unprotect again\n", unsigned(*config));
+                             "programming voltage and run unprotect again\n", unsigned(config));
         return kExitFileError;
     }
     std::printf("Code protection removed; the chip is erased.\n");
@@ -591,5 +645,13 @@ int RunCli(int argc, char** argv)
         unsetenv("NORVIK_TIMING");
         args.erase(t, t + 2);
     }
-    return command->run(args);
+    const int status = command->run(args);
+    // What a command printed must have reached its reader: a full disk or
+    // a closed pipe behind standard output is a failure, not a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "norvik-cli: writing the output failed (%s); nothing of it can be trusted\n",
+                     std::strerror(errno));
+        return status == kExitOk ? kExitFileError : status;
+    }
+    return status;
 }

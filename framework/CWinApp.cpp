@@ -488,10 +488,10 @@ int AfxWinMain(int argc, char** argv)
     app->m_strExeName = CString(QCoreApplication::applicationFilePath());
     fw::InitGui();
     int status = 1;
-    if (app->InitInstance()) {
-        app->Run();
-        status = 0;
-    }
+    // The event loop's status: 0, or what ended it (a signal that stopped
+    // a transfer asks for 128 + its number).
+    if (app->InitInstance())
+        status = app->Run();
     app->ExitInstance();
     app->CloseAllDocuments();
     return status;

@@ -27,10 +27,12 @@ void PortWrite(int value)
     const auto byte = static_cast<std::uint8_t>(value & 0xFF);
     fw::TraceWrite(byte);
     CPortBinding* b = t_binding;
-    if (b && b->m_device)
+    if (b && b->m_device) {
+        b->m_device->m_lastAccessFailed = false;
         b->m_device->WriteData(byte);
-    else if (b)
+    } else if (b) {
         b->m_accessWithoutDevice = true;
+    }
 }
 
 int PortReadBit()
@@ -39,9 +41,17 @@ int PortReadBit()
     CPortDevice* device = b ? b->m_device : nullptr;
     if (b && !device)
         b->m_accessWithoutDevice = true;
+    if (device)
+        device->m_lastAccessFailed = false;
     const int bit = device && (device->ReadStatus() & wiring::kStatusRb7) ? 1 : 0;
     fw::TraceRead(bit);
     return bit;
+}
+
+bool LastPortAccessFailed()
+{
+    const CPortBinding* b = t_binding;
+    return b && b->m_device && b->m_device->LastAccessFailed();
 }
 
 bool PortFailed()

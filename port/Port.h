@@ -10,6 +10,9 @@
 
 // Writes the low 8 bits of value to the data register.
 void PortWrite(int value);
+// The bound device refused the latest access (false with no device: there
+// is nothing to ask again).
+bool LastPortAccessFailed();
 // 1 when bit 6 of the status register is set, else 0.
 int PortReadBit();
 
@@ -44,6 +47,7 @@ private:
     friend void PortWrite(int);
     friend int PortReadBit();
     friend bool PortFailed();
+    friend bool LastPortAccessFailed();
     friend std::string PortFailure();
 
     CPortDevice* m_device;

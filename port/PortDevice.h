@@ -21,15 +21,24 @@ public:
     // unplugged) cannot be trusted for the rest of that transfer.
     const std::string& Failure() const { return m_failure; }
     void ClearFailure() { m_failure.clear(); }
+    // The latest access failed (PortWrite and PortReadBit clear this before
+    // each access); a port that fails now and then can be asked again.
+    bool LastAccessFailed() const { return m_lastAccessFailed; }
 
 protected:
-    // Keeps the first failure; later ones add nothing.
+    // Marks the access under way as failed and keeps the first failure's
+    // cause; later ones add nothing to it.
     void SetFailure(const std::string& cause)
     {
+        m_lastAccessFailed = true;
         if (m_failure.empty())
             m_failure = cause;
     }
 
 private:
+    friend void PortWrite(int);
+    friend int PortReadBit();
+
     std::string m_failure;
+    bool m_lastAccessFailed = false;
 };

@@ -85,8 +85,6 @@ CPpdevPortDevice::~CPpdevPortDevice()
 
 void CPpdevPortDevice::Refused(const char* call, const char* what)
 {
-    if (!Failure().empty())
-        return;  // the first failure is the one kept; a dead port refuses every access after it
     const int err = errno;
     SetFailure(m_path + ": " + what + " failed (" + call + ": " + std::strerror(err) + ")");
 }

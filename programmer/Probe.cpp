@@ -33,15 +33,24 @@ bool SProbeResult::AllOnes() const
     return config == 0x3FFF && std::all_of(id.begin(), id.end(), [](WORD w) { return w == 0x3FFF; });
 }
 
+SLoopback CheckLoopback()
+{
+    SLoopback l;
+    l.drivenHigh = StatusAfter(kPowerMclrLow | kDataRb7);
+    l.drivenLow = StatusAfter(kPowerMclrLow);
+    return l;
+}
+
 SProbeResult ProbeProgrammer(CPortDevice& port)
 {
     CPortBinding binding(port);
     binding.ClearFailure();
     SProbeResult r;
-    r.drivenHigh = StatusAfter(kPowerMclrLow | kDataRb7);
-    r.drivenLow = StatusAfter(kPowerMclrLow);
+    const SLoopback loopback = CheckLoopback();
+    r.drivenHigh = loopback.drivenHigh;
+    r.drivenLow = loopback.drivenLow;
     r.released = StatusAfter(kPowerMclrLow | kReleaseRb7);
-    r.programmerAnswered = r.drivenHigh == 1 && r.drivenLow == 0;
+    r.programmerAnswered = loopback.Followed();
     if (r.programmerAnswered) {
         EnterProgramMode();
         PicCommand(kLoadConfiguration, 0x3FFF);  // address 0x2000, the first ID word

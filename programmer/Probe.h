@@ -33,6 +33,16 @@ struct SProbeResult {
 // Runs the probe on `port` and leaves the lines idle.
 SProbeResult ProbeProgrammer(CPortDevice& port);
 
+// The first half of the probe on the port bound to this thread: RB7 driven
+// high, then low, with the chip held in reset, the status line read each
+// time. It leaves the chip in reset; the caller sets the lines idle.
+struct SLoopback {
+    int drivenHigh = 0, drivenLow = 0;
+    // The line followed RB7: a programmer is on the port.
+    bool Followed() const { return drivenHigh == 1 && drivenLow == 0; }
+};
+SLoopback CheckLoopback();
+
 // The configuration word in words, as the PIC16C84's data sheet defines its
 // bits: oscillator (bits 1:0), watchdog (bit 2), power-up timer (bit 3,
 // 1 = on; the PIC16F84A reads it the other way), code protection (bit 4,

@@ -111,6 +111,14 @@ void AdvanceAddress(int count)
 
 void SetIdleLines()
 {
+    // A port that fails for a few accesses (a USB adapter's hiccup) must
+    // still take the programming voltage off the chip: the idle byte is
+    // written again, a millisecond apart, until a write goes through.
+    constexpr int kIdleAttempts = 10;
     PortWrite(kPortIdle);
+    for (int attempt = 1; attempt < kIdleAttempts && LastPortAccessFailed(); ++attempt) {
+        Sleep(1);
+        PortWrite(kPortIdle);
+    }
     fw::TraceFlush();
 }

@@ -40,5 +40,6 @@ int PicCommand(int cmd, WORD data);
 // to the configuration word at 0x2007.
 void AdvanceAddress(int count);
 
-// Idle state (0x24). Also flushes the port trace.
+// Idle state (0x24), written again a few times while the write fails. Also
+// flushes the port trace.
 void SetIdleLines();

@@ -34,6 +34,9 @@ enum class ETransferOutcome {
     stopped,      // the observer asked to stop
     verifyError,  // a word read back wrong: failedBlock, failedIndex
     portFailed,   // the port failed: portFailure
+    // Every word read as all ones and the status line did not follow RB7:
+    // nothing is on the port, and the words read say nothing of a chip.
+    noProgrammer,
 };
 
 struct STransferResult {
@@ -62,5 +65,10 @@ public:
 // Carries the request out on `port`. Write mode reads the image; read mode
 // stores the words read into it, a word only when all of it came through
 // the port. A port failure from an earlier run is forgotten first.
+//
+// A status line that nothing drives may float high, so an unplugged cable
+// reads like a blank chip. When a run that completed read every word as all
+// ones, it checks, after its own traffic, that the programmer answers (the
+// probe's loopback); a run that read anything else makes no extra access.
 STransferResult RunTransfer(CPortDevice& port, const STransferRequest& request, CDeviceImage& image,
                             CTransferObserver& observer);

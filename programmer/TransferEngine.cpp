@@ -3,6 +3,7 @@
 
 #include "framework/Clock.h"
 #include "port/Port.h"
+#include "programmer/Probe.h"
 #include "programmer/SerialLink.h"
 #include "programmer/Transfer.h"
 
@@ -29,6 +30,8 @@ public:
 
     void WriteBlocks();
     void ReadBlocks();
+    // Every word read was all ones (at least one was read).
+    bool ReadOnlyOnes() const { return m_readAny && m_allOnes; }
 
     STransferResult result;
 
@@ -46,6 +49,16 @@ private:
     }
 
     void StepProgress() { m_observer.OnProgress(++result.done); }
+
+    // A Read Data or Read Data from Data Memory, noting whether it was all
+    // ones (14 bits, or the EEPROM's 8).
+    int Read(int readCmd)
+    {
+        const int value = PicCommand(readCmd, 0);
+        m_readAny = true;
+        m_allOnes = m_allOnes && value == (readCmd == kReadData ? 0x3FFF : 0xFF);
+        return value;
+    }
 
     // Walks words 0..last of a block, handling those from `first` on. Every
     // word, handled or passed, ends with Increment Address, so after an
@@ -70,7 +83,7 @@ private:
     Step WriteWord(int loadCmd, int readCmd, WORD value, Equal equal, ESection block, int index)
     {
         if (r.autoSkip) {
-            const int chip = PicCommand(readCmd, 0);
+            const int chip = Read(readCmd);
             if (PortFailed())
                 return Step::end_run;
             if (equal(chip)) {
@@ -81,7 +94,7 @@ private:
         }
         PicCommand(loadCmd, value);
         PicCommand(kBeginProgramming, 0);
-        const int back = PicCommand(readCmd, 0);
+        const int back = Read(readCmd);
         if (PortFailed())
             return Step::end_run;
         if (!equal(back)) {
@@ -99,7 +112,7 @@ private:
     // word came through the port.
     Step ReadWord(int readCmd, WORD& word)
     {
-        const WORD value = WORD(PicCommand(readCmd, 0));
+        const WORD value = WORD(Read(readCmd));
         if (PortFailed())
             return Step::end_run;
         word = value;
@@ -110,6 +123,8 @@ private:
     const STransferRequest& r;
     CDeviceImage& img;
     CTransferObserver& m_observer;
+    bool m_readAny = false;
+    bool m_allOnes = true;
 };
 
 void Run::WriteBlocks()
@@ -205,6 +220,12 @@ STransferResult RunTransfer(CPortDevice& port, const STransferRequest& request, 
     // Idle even after a port failure: a port that still takes a write
     // takes the programming voltage off the chip.
     SetIdleLines();
+    if (run.result.outcome == ETransferOutcome::completed && run.ReadOnlyOnes() && !PortFailed()) {
+        const SLoopback loopback = CheckLoopback();
+        SetIdleLines();
+        if (!loopback.Followed() && !PortFailed())
+            run.result.outcome = ETransferOutcome::noProgrammer;
+    }
     // However the run ended, a port that failed on the way decides the outcome.
     if (PortFailed()) {
         run.result.outcome = ETransferOutcome::portFailed;

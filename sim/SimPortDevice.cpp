@@ -1,6 +1,7 @@
 #include "sim/SimPortDevice.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -22,7 +23,8 @@ enum : std::uint8_t {
 constexpr std::uint8_t kStatusRb7 = 0x40;
 
 constexpr char kValidOptions[] =
-    "Valid options: chip=PATH, clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer.";
+    "Valid options: chip=PATH, clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer, "
+    "raise=SIGNAL@N.";
 
 std::string OptionError(std::string_view option, const std::string& cause)
 {
@@ -48,6 +50,8 @@ CSimPortDevice::CSimPortDevice(const SSimOptions& options, std::unique_ptr<CSimC
       m_noProgrammer(options.noProgrammer),
       m_pullUp(options.pullUp),
       m_accessNs(options.accessNs),
+      m_raiseSignal(options.raiseSignal),
+      m_raiseAtAccess(options.raiseAtAccess),
       m_chipPath(options.chipPath),
       m_store(m_chipPath.empty() ? nullptr : std::move(store))
 {
@@ -63,6 +67,10 @@ void CSimPortDevice::TakeAccessTime()
         fw::AdvanceVirtualClock(m_accessNs);
     else
         m_accessTotalNs += m_accessNs;
+    // A signal at a chosen access, as a user's Ctrl-C or a dropped session
+    // would come, but at the same point of a run every time.
+    if (m_raiseSignal != 0 && ++m_accesses == m_raiseAtAccess)
+        std::raise(m_raiseSignal);
 }
 
 std::int64_t CSimPortDevice::ChipNow() const { return fw::MonotonicNs() + m_accessTotalNs; }
@@ -176,6 +184,22 @@ bool ApplyOption(std::string_view option, SSimOptions& parsed, std::string& erro
         if (!ns || *ns > 1'000'000)
             return fail("needs the time of one port access in nanoseconds, 0 to 1000000, as in access=1000");
         parsed.accessNs = int(*ns);
+    } else if (name == "raise") {
+        static const struct {
+            const char* name;
+            int number;
+        } kSignals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}, {"QUIT", SIGQUIT}};
+        const size_t at = value.find('@');
+        const std::string_view signal = value.substr(0, at);
+        const auto known = std::find_if(std::begin(kSignals), std::end(kSignals),
+                                        [&](const auto& k) { return signal == k.name; });
+        const unsigned access =
+            at == std::string_view::npos ? 0 : fw::ParseDecimalOrHex(value.substr(at + 1)).value_or(0);
+        if (known == std::end(kSignals) || access == 0)
+            return fail("needs a signal (INT, TERM, HUP or QUIT) and the port access that raises it, counted "
+                        "from 1, as in raise=INT@5000");
+        parsed.raiseSignal = known->number;
+        parsed.raiseAtAccess = long(access);
     } else if (name == "nochip" || name == "protect" || name == "pullup" || name == "noprogrammer") {
         if (hasValue)
             return fail("takes no value; write just " + std::string(name));

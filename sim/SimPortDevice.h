@@ -3,7 +3,7 @@
 // the port-device interface.
 //
 // Options (NORVIK_PORT=sim:OPT,OPT,...): chip=PATH, clock=virtual, nochip,
-// protect, stuck=ADDR, access=NS, pullup, noprogrammer. The device decides
+// protect, stuck=ADDR, access=NS, pullup, noprogrammer, raise=SIGNAL@N. The device decides
 // when the chip named by chip=PATH is loaded and saved; reading and writing
 // the file is left to a chip store its creator supplies, so that the
 // simulator needs no knowledge of the image's file format.
@@ -80,6 +80,9 @@ private:
     bool m_noProgrammer;
     bool m_pullUp;
     int m_accessNs;
+    int m_raiseSignal;
+    long m_raiseAtAccess;
+    long m_accesses = 0;
     std::uint8_t m_lastWrite = 0;
     long m_writesToChip = 0;
     std::int64_t m_accessTotalNs = 0;  // real time only
@@ -97,6 +100,8 @@ struct SSimOptions {
     int accessNs = 1000;       // virtual time one port access takes
     bool pullUp = false;       // a released RB7 reads 1 (else 0)
     bool noProgrammer = false; // nothing on the port: the status line never moves
+    int raiseSignal = 0;       // raise=SIGNAL@N: this signal (0: none) ...
+    long raiseAtAccess = 0;    // ... at the Nth port access, counted from 1
 };
 
 // Parses the options text (what follows "sim:", may be empty). On bad options

@@ -5,16 +5,21 @@
 
 #include "port/PortDevice.h"
 
+#include <string>
+
 class CCommandPortBinding {
 public:
-    explicit CCommandPortBinding(CPortDevice* device);
+    // `name` as the user chose the port ("/dev/parport0", "sim:...").
+    explicit CCommandPortBinding(CPortDevice* device, std::string name = "the port");
     ~CCommandPortBinding();
     CCommandPortBinding(const CCommandPortBinding&) = delete;
     CCommandPortBinding& operator=(const CCommandPortBinding&) = delete;
 
 private:
-    CPortDevice* m_previous;
+    CPortDevice* m_previousDevice;
+    std::string m_previousName;
 };
 
-// The device bound, or null when there is none.
+// The device bound, or null when there is none, and its name.
 CPortDevice* CommandPort();
+const std::string& CommandPortName();

@@ -74,6 +74,9 @@ void CDlgIO::RunTransfer()
         return;
     }
     CDialogObserver observer(*this);
+    // A signal that would end the program (a logout's SIGTERM) stops the
+    // run at a word instead, so the lines go idle first.
+    const CStopOnSignals stopOnSignals;
     const STransferResult result = ::RunTransfer(*port, Request(), *m_pDoc, observer);
     m_nUnchanged = result.unchanged;
     m_nOutcome = result.outcome;

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 
+#include <QCoreApplication>
+
 #include "port/Port.h"
 #include "programmer/CodeProtection.h"
+#include "programmer/StopRequest.h"
 #include "resources/Texts.h"
 #include "ui/CommandPort.h"
 #include "ui/DlgIO.h"
@@ -50,6 +53,25 @@ CString StoppedAfter(int done)
     return CString::Formatted("Il trasferimento si e` fermato dopo %d words; %s", done, kPortRetryAdvice);
 }
 
+// A run that read only ones on a status line that did not follow RB7.
+CString NoProgrammerFailure()
+{
+    return CString("nessun programmatore ha risposto su ") + CString(CommandPortName()) +
+           ": ogni word letta valeva 3FFF e la linea di stato non ha seguito RB7";
+}
+
+// A signal that stopped the run ends the program as it asked, 128 + its
+// number, once the command is back in the event loop; the lines are idle
+// and the port is released on the way out. FALSE when no signal came.
+BOOL EndForSignal()
+{
+    const int signal = TransferStopSignal();
+    if (signal == 0)
+        return FALSE;
+    QCoreApplication::exit(CStopOnSignals::ExitStatus(signal));
+    return TRUE;
+}
+
 } // namespace
 
 void CNorvikDoc::OnWrite()
@@ -58,10 +80,16 @@ void CNorvikDoc::OnWrite()
     PresetWrite(dlg, *this);
     dlg.DoModal();  // Cancel, a complete run and a verify error all end here
 
+    if (dlg.m_nOutcome == ETransferOutcome::stopped && EndForSignal())
+        return;
     // The counts of a run the port broke off would claim words the port may
     // never have carried: the report alone is shown.
     if (dlg.m_nOutcome == ETransferOutcome::portFailed) {
         ShowPortFailureBox(dlg.m_strPortFailure, StoppedAfter(dlg.m_nDone));
+        return;
+    }
+    if (dlg.m_nOutcome == ETransferOutcome::noProgrammer) {
+        ShowPortFailureBox(NoProgrammerFailure(), CString("Nessuna word e` stata scritta; ") + kPortRetryAdvice);
         return;
     }
     CString text;
@@ -71,9 +99,10 @@ void CNorvikDoc::OnWrite()
 
 void CNorvikDoc::OnRead()
 {
-    // Words read from a failed port say nothing about the chip, and a
-    // half-read image marked modified would be saved as if it were a good
-    // read: after a port failure the image goes back to what it was.
+    // Words read from a failed port, or with nothing on the port, say
+    // nothing about the chip, and a half-read image marked modified would be
+    // saved as if it were a good read: after a port failure, no programmer
+    // or a stop the image goes back to what it was.
     const auto program = std::to_array(m_wProgram);
     const auto data = std::to_array(m_wData);
     const auto id = std::to_array(m_wId);
@@ -83,7 +112,9 @@ void CNorvikDoc::OnRead()
     CDlgIO dlg;
     PresetRead(dlg, *this);
     dlg.DoModal();
-    const bool failed = dlg.m_nOutcome == ETransferOutcome::portFailed;
+    const bool failed = dlg.m_nOutcome == ETransferOutcome::portFailed ||
+                        dlg.m_nOutcome == ETransferOutcome::noProgrammer ||
+                        dlg.m_nOutcome == ETransferOutcome::stopped;
     if (failed) {
         std::ranges::copy(program, m_wProgram);
         std::ranges::copy(data, m_wData);
@@ -92,9 +123,13 @@ void CNorvikDoc::OnRead()
         SetModifiedFlag(modified);
     }
     UpdateAllViews(nullptr, 0, nullptr);  // after Cancel too
-    if (failed)
-        ShowPortFailureBox(dlg.m_strPortFailure, StoppedAfter(dlg.m_nDone) +
-                           "\r\n\r\nL'immagine e` rimasta com'era prima della lettura.");
+    const CString imageKept = "L'immagine e` rimasta com'era prima della lettura.";
+    if (dlg.m_nOutcome == ETransferOutcome::stopped)
+        EndForSignal();
+    else if (dlg.m_nOutcome == ETransferOutcome::portFailed)
+        ShowPortFailureBox(dlg.m_strPortFailure, StoppedAfter(dlg.m_nDone) + "\r\n\r\n" + imageKept);
+    else if (dlg.m_nOutcome == ETransferOutcome::noProgrammer)
+        ShowPortFailureBox(NoProgrammerFailure(), CString(kPortRetryAdvice) + "\r\n\r\n" + imageKept);
 }
 
 void CNorvikDoc::OnRemoveProtection()
@@ -104,7 +139,15 @@ void CNorvikDoc::OnRemoveProtection()
     // The sequence reads nothing back: a port that failed on the way is
     // the only sign that it did not reach the chip.
     CPortDevice* port = CommandPort();
-    const std::string failure = port ? RemoveCodeProtection(*port) : kNoPortOpen;
+    std::string failure = kNoPortOpen;
+    if (port) {
+        // The sequence runs to its end even when a signal comes: an erase
+        // broken off halfway helps nobody. The program ends after it.
+        const CStopOnSignals stopOnSignals;
+        failure = RemoveCodeProtection(*port);
+        if (EndForSignal())
+            return;
+    }
     if (!failure.empty())
         ShowPortFailureBox(failure, CString("La protezione potrebbe non essere stata rimossa; ") + kPortRetryAdvice);
 }
