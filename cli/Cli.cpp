@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -605,9 +606,7 @@ void PrintHelp()
                 "NORVIK_PORT or timing value, or no programmer answered probe; 130 interrupted by Ctrl-C or SIGTERM.\n");
 }
 
-} // namespace
-
-int RunCli(int argc, char** argv)
+int RunCommand(int argc, char** argv)
 {
     // Past a file-size limit a write fails with EFBIG and the save says so,
     // instead of the process being killed mid-save.
@@ -645,12 +644,18 @@ int RunCli(int argc, char** argv)
         unsetenv("NORVIK_TIMING");
         args.erase(t, t + 2);
     }
-    const int status = command->run(args);
-    // What a command printed must have reached its reader: a full disk or
-    // a closed pipe behind standard output is a failure, not a success.
+    return command->run(args);
+}
+
+} // namespace
+
+int RunCli(int argc, char** argv)
+{
+    const int status = RunCommand(argc, argv);
+    // What a command printed must have reached its reader: a full disk
+    // behind standard output is a failure, not a success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "norvik-cli: writing the output failed (%s); nothing of it can be trusted\n",
-                     std::strerror(errno));
+        std::fprintf(stderr, "norvik-cli: writing the output failed (%s)\n", std::strerror(errno));
         return status == kExitOk ? kExitFileError : status;
     }
     return status;

@@ -415,6 +415,8 @@ TEST(Cli, ProbeTellsProgrammerAndChipApart)
          {"Chip: present\n", "Configuration word: 3FE1: oscillator XT, watchdog off, power-up timer off, code "
                              "protection on\n", "ID words: 000A 000B 000C 000D\n"},
          ""},
+        {"blank chip on a programmer without pull-up", SimPort(dir.filePath("new.hex")), 0,
+         {"released, RB7 reads 0)", "Chip: present (blank: every word read 3FFF)\n"}, ""},
         {"empty socket on a programmer that pulls RB7 high", "NORVIK_PORT=sim:clock=virtual,nochip,pullup", 0,
          {"released, RB7 reads 1", "a blank chip, or an empty socket on this programmer", "cannot tell which"}, ""},
     };
@@ -594,4 +596,113 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
     }
     EXPECT_TRUE(chip->IsProtected());
     fw::SetVirtualClock(wasVirtual);
+}
+
+// A signal at a chosen port access (the simulator's raise=) stops whatever
+// part of the run it hits: the stop is told, nothing half read is saved,
+// the lines end idle and the exit status is 128 + the signal.
+TEST(Cli, EverySignalStopsTheRunWhereverItHits)
+{
+    QTemporaryDir dir;
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    const QString out = dir.filePath("out.hex");
+    const QString trace = dir.filePath("port.trace");
+    const char kUnchecked[] = "norvik-cli: interrupted; the protection removal ran to its end but was not checked";
+    // An empty socket's full read takes 80717 port accesses, the last 202
+    // of them the configuration word read after it; the protection removal
+    // about 200, its check the rest of 406.
+    const struct {
+        QStringList args;
+        const char* sim;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{"write", blink, "--no-auto"}, "raise=HUP@5000", 128 + SIGHUP, "interrupted; the chip is only partly written"},
+        {{"write", blink, "--no-auto"}, "raise=QUIT@5000", 128 + SIGQUIT, "interrupted; the chip is only partly written"},
+        {{"read", out}, "raise=TERM@5000", 128 + SIGTERM, "interrupted; the read was not finished and "},
+        {{"read", out}, "nochip,raise=INT@80650", 128 + SIGINT, "interrupted; " + out.toStdString() + " was not written"},
+        {{"unprotect", "--yes"}, "nochip,raise=INT@100", 128 + SIGINT, kUnchecked},
+        {{"unprotect", "--yes"}, "nochip,raise=TERM@300", 128 + SIGTERM, kUnchecked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() + " " + c.sim);
+        QFile::remove(trace);
+        const CliRun r = RunCli(c.args, {QString("NORVIK_PORT=sim:clock=virtual,") + c.sim, "NORVIK_TRACE=" + trace});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("Code protection removed"), std::string::npos) << r.out;
+        EXPECT_FALSE(QFile::exists(out)) << "nothing half read is saved";
+        const std::string lines = ReadWholeFile(trace.toStdString());
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines.substr(lines.size() - 5), "W 24\n") << "the lines end idle";
+    }
+}
+
+// With nothing on the port the status line floats high and every word
+// reads as a blank chip's: no command may take that for a chip.
+TEST(Cli, NothingConnectedIsNoBlankChip)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex"), guarded = dir.filePath("guarded.hex");
+    const QString out = dir.filePath("out.hex");
+    const QString blank = dir.filePath("blank.hex");
+    WriteWholeFile(blank.toStdString(), ":10000000FF3FFF3FFF3FFF3FFF3FFF3FFF3FFF3F00\n:00000001FF\n");
+    const QString nothing = "NORVIK_PORT=sim:clock=virtual,noprogrammer";
+    const std::string noProgrammer = "norvik-cli: no programmer answered on sim:clock=virtual,noprogrammer: every "
+                                     "word read as all ones and the status line did not follow RB7; check the cable";
+    const struct {
+        QStringList args;
+        QString port;
+        int exitCode;
+        std::string errHas;
+        std::string outHas;
+    } cases[] = {
+        {{"unprotect", "--yes"}, nothing, 3, noProgrammer, ""},
+        {{"read", out}, nothing, 3, out.toStdString() + " was not written", ""},
+        {{"read", out, "--blocks", "config"}, nothing, 3, noProgrammer, ""},
+        {{"write", blank, "--no-auto"}, nothing, 3, "; nothing was written", ""},
+        // A blank chip on a programmer that answers is still a blank chip.
+        {{"write", blank, "--no-auto"}, SimPort(chip), 0, "", "Words scritte: 1024;"},
+        {{"read", out, "--blocks", "config"}, SimPort(chip), 0, "", ""},
+        {{"unprotect", "--yes"}, SimPort(chip), 0, "", "Code protection removed"},
+        // A protected chip reads as zeros: said, saved, and not a success.
+        {{"read", out}, SimPort(guarded, "protect"), 1,
+         "the chip is code-protected (configuration word 3FEF), so its memory reads as zeros; norvik-cli unprotect",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() + " on " + c.port.toStdString());
+        QFile::remove(out);
+        const CliRun r = RunCli(c.args, {c.port});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out;
+        if (c.exitCode == 3) {
+            EXPECT_FALSE(QFile::exists(out)) << "nothing read from an empty port is saved";
+            EXPECT_EQ(r.out, "") << "nothing is claimed";
+        }
+        if (c.port == SimPort(guarded, "protect")) {
+            EXPECT_TRUE(QFile::exists(out)) << "what was read is kept";
+        }
+    }
+}
+
+TEST(Cli, OutputThatCannotBeWrittenIsAFailure)
+{
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    for (const QStringList& args : {QStringList{"dump", blink}, QStringList{"probe"}, QStringList{"--help"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("NORVIK_PORT", "sim:clock=virtual");
+        p.setProcessEnvironment(e);
+        p.setStandardOutputFile("/dev/full");
+        p.start(QString::fromStdString(BinaryPath("cli/norvik-cli")), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_NE(p.readAllStandardError().toStdString().find("norvik-cli: writing the output failed (No space left "
+                                                               "on device)"),
+                  std::string::npos);
+    }
 }
