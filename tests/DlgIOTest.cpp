@@ -536,3 +536,39 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
         }
     }
 }
+
+// Nothing on the port: every word reads as a blank chip's, which neither a
+// write nor a read may take for one. The port-failure box names the port.
+TEST_F(Transfer, NothingOnThePortIsNoBlankChip)
+{
+    const std::string start = "La porta parallela non risponde piu`: nessun programmatore ha risposto su sim:nothing: "
+                              "ogni word letta valeva 3FFF e la linea di stato non ha seguito RB7.\r\n";
+    const struct {
+        const char* what;
+        void (CNorvikDoc::*command)();
+        std::string end;
+    } cases[] = {
+        {"write", &CNorvikDoc::OnWrite,
+         "Nessuna word e` stata scritta; controllare il cavo e l'alimentazione del programmatore, poi riprovare."},
+        {"read", &CNorvikDoc::OnRead, "\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseChip("noprogrammer");
+        const CCommandPortBinding named(sim.get(), "sim:nothing");
+        std::fill(std::begin(doc.m_wProgram), std::end(doc.m_wProgram), 0x3FFF);  // a blank image to write
+        doc.m_bProgramLoaded = TRUE;
+        doc.SetModifiedFlag(FALSE);
+        const auto program = std::to_array(doc.m_wProgram);
+        MessageBoxRecorder answers;
+        OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+        (doc.*c.command)();
+        ASSERT_EQ(answers.boxes.size(), 1u) << "the report alone, no counts";
+        EXPECT_EQ(answers.boxes[0].caption, CString("Errore"));
+        const std::string text = answers.boxes[0].text.str();
+        EXPECT_TRUE(text.starts_with(start)) << text;
+        EXPECT_TRUE(text.ends_with(c.end)) << text;
+        EXPECT_EQ(std::to_array(doc.m_wProgram), program);
+        EXPECT_FALSE(doc.IsModified());
+    }
+}

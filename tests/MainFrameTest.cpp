@@ -3,6 +3,7 @@
 // through the recording device context, the document commands, the
 // recent-file list across a restart, drops, and the desktop registration.
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -324,6 +326,46 @@ TEST_F(MainFrameTest, APortFailureBoxBelongsToTheMainWindow)
         EXPECT_EQ(boxes.boxes[i].caption.str(), "Errore");
         EXPECT_EQ(boxes.boxes[i].owner, Frame());
         EXPECT_TRUE(boxes.boxes[i].text.str().starts_with("La porta parallela non risponde piu`: /dev/parport0: ")) << boxes.boxes[i].text;
+    }
+}
+
+// A signal that would end the program (SIGTERM at logout, a dropped
+// session's SIGHUP) stops a transfer or the protection removal at a word
+// instead; the lines go idle, no result box is shown, and the program ends
+// with 128 + the signal's number. The simulator raises the signal at a
+// chosen port access; were it not caught, this test program would die.
+TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
+{
+    const struct {
+        const char* what;
+        const char* raise;
+        int status;
+    } cases[] = {
+        {"write", "TERM@3000", 128 + SIGTERM},
+        {"read", "HUP@3000", 128 + SIGHUP},
+        {"unprotect", "QUIT@100", 128 + SIGQUIT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CapturedTrace trace;
+        ASSERT_TRUE(Start(std::string("sim:clock=virtual,raise=") + c.raise, {kSample}));
+        MessageBoxRecorder boxes(IDYES);  // Yes to the protection question
+        const std::string what = c.what;
+        QTimer::singleShot(0, [&] {
+            OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+            if (what == "write")
+                Doc()->OnWrite();
+            else if (what == "read")
+                Doc()->OnRead();
+            else
+                Doc()->OnRemoveProtection();
+        });
+        EXPECT_EQ(app->Run(), c.status);
+        for (const MessageBoxRequest& b : boxes.boxes)
+            EXPECT_EQ(b.caption.str(), "Attenzione") << "no result box: " << b.text;
+        ASSERT_FALSE(trace.Lines().empty());
+        EXPECT_EQ(trace.Lines().back(), "W 24");
+        Stop();
     }
 }
 

@@ -1,6 +1,7 @@
 // The port loader and devices against a stand-in kernel: every system call
 // they make is logged, and a case can make any of them fail.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "programmer/GiveIoLoader.h"
+#include "programmer/SerialLink.h"
 #include "framework/Clock.h"
 #include "port/Port.h"
 #include "port/PortSyscalls.h"
@@ -32,6 +34,7 @@ struct FakeKernel {
     Log log;
     int openErrno = 0;
     std::map<std::string, int> ioctlErrno; // by request name
+    int failuresLeft = -1;                 // how many more of those calls fail; -1: every one
     int iopermErrno = 0;
     unsigned char status = 0;
 };
@@ -77,8 +80,11 @@ int FakeIoctl(int fd, unsigned long request, void* arg)
     if (request == PPWDATA)
         line += " " + Hex(*static_cast<unsigned char*>(arg));
     g_kernel.log.push_back(line);
-    if (const auto it = g_kernel.ioctlErrno.find(name); it != g_kernel.ioctlErrno.end())
+    if (const auto it = g_kernel.ioctlErrno.find(name); it != g_kernel.ioctlErrno.end() && g_kernel.failuresLeft != 0) {
+        if (g_kernel.failuresLeft > 0)
+            --g_kernel.failuresLeft;
         return Fail(it->second);
+    }
     if (request == PPRSTATUS)
         *static_cast<unsigned char*>(arg) = g_kernel.status;
     return 0;
@@ -262,6 +268,32 @@ TEST_F(PortLoaderTest, FirstRefusedAccessIsKeptWithItsCause)
     g_kernel.ioctlErrno = {{"PPRSTATUS", EIO}};
     EXPECT_EQ(PortReadBit(), 0);
     EXPECT_EQ(PortFailure(), "/dev/parport0: reading the status lines failed (PPRSTATUS: Input/output error)");
+}
+
+// A port that refuses a few writes and then takes them again (a USB
+// adapter's hiccup) still gets the idle byte: the programming voltage must
+// come off the chip. A port that stays dead is asked a bounded number of times.
+TEST_F(PortLoaderTest, TheIdleByteIsWrittenAgainWhileThePortRefusesIt)
+{
+    ScopedEnv port("NORVIK_PORT", std::nullopt);
+    CGiveIoLoader loader;
+    ASSERT_TRUE(loader.m_bReady);
+    const CPortBinding binding(loader.Device());
+    const struct {
+        int refused;   // writes refused before the port works again; -1: for ever
+        int attempts;  // idle bytes written
+    } cases[] = {{0, 1}, {3, 4}, {-1, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        g_kernel.log.clear();
+        g_kernel.ioctlErrno = {{"PPWDATA", EIO}};
+        g_kernel.failuresLeft = c.refused;
+        SetIdleLines();
+        EXPECT_EQ(std::count(g_kernel.log.begin(), g_kernel.log.end(), "ioctl 7 PPWDATA 24"), c.attempts);
+        EXPECT_EQ(LastPortAccessFailed(), c.refused < 0) << "the last idle byte went out";
+        EXPECT_EQ(PortFailed(), c.refused != 0) << "a refused write is a failure all the same";
+        loader.Device()->ClearFailure();
+    }
 }
 
 TEST_F(PortLoaderTest, AccessWithoutADeviceIsAFailure)

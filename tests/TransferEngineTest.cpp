@@ -374,11 +374,14 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
 {
     const struct {
         const char* where;
+        bool write;
         const char* blocks;
         int stopAt;  // m_nDone when the stop is requested
     } cases[] = {
-        {"program block", "PD", 10},
-        {"ID block", "IC", 2},
+        {"write, program block", true, "PD", 10},
+        {"write, ID block", true, "IC", 2},
+        {"read, program block", false, "PD", 10},
+        {"read, ID walk", false, "IC", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -391,7 +394,7 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
             w = 0x0005;
         image.m_wConfig = 0x3FF5;
         CDlgIO dlg;
-        Preset(dlg, true, c.blocks);
+        Preset(dlg, c.write, c.blocks);
         dlg.m_pDoc = &image;
         dlg.m_bAuto = FALSE;
         const int stopAt = c.stopAt;
@@ -403,15 +406,24 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
         ClearTransferStop();
         EXPECT_EQ(dlg.m_nOutcome, ETransferOutcome::stopped);
         EXPECT_EQ(dlg.m_nDone, c.stopAt);
-        // The words before the stop are written, none after it.
-        SChipMemory expected = SChipMemory::Blank();
-        for (size_t i = 0; i < size_t(c.stopAt); ++i) {
-            if (dlg.m_bProgram)
-                expected.program[i] = image.m_wProgram[i];
-            else
-                expected.id[i] = image.m_wId[i];
+        if (c.write) {
+            // The words before the stop are written, none after it.
+            SChipMemory expected = SChipMemory::Blank();
+            for (size_t i = 0; i < size_t(c.stopAt); ++i) {
+                if (dlg.m_bProgram)
+                    expected.program[i] = image.m_wProgram[i];
+                else
+                    expected.id[i] = image.m_wId[i];
+            }
+            EXPECT_TRUE(sim->Memory() == expected);
+        } else {
+            // The words before the stop hold the blank chip's, the rest the image's own.
+            const WORD* words = dlg.m_bProgram ? image.m_wProgram : image.m_wId;
+            const WORD seed = dlg.m_bProgram ? 0 : 0x0005;
+            for (int i = 0; i < (dlg.m_bProgram ? 1024 : 4); ++i)
+                EXPECT_EQ(words[i], i < c.stopAt ? 0x3FFF : seed) << i;
+            EXPECT_EQ(image.m_wConfig, 0x3FF5) << "the configuration word after the stop is not read";
         }
-        EXPECT_TRUE(sim->Memory() == expected);
         EXPECT_EQ(trace.Lines().back(), "W 24");
         EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 1) << "no later block is started";
         EXPECT_TRUE(boxes.boxes.empty());
