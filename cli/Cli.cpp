@@ -599,11 +599,13 @@ void PrintHelp()
                 "  --timing PROFILE  pace the programming commands: standard (the protocol's pauses, the\n"
                 "             default), fast or fast:margin=N (the chip's minimum delays times N, 2 by default);\n"
                 "             NORVIK_TIMING sets the same\n"
-                "\nLIST is a comma list of program,data,id,config; ranges are FROM-TO in decimal or 0x-hex.\n"
+                "\nLIST is a comma list of program,data,id,config; ranges are FROM-TO, or one address, in decimal\n"
+                "or 0x-hex.\n"
                 "The port is chosen by NORVIK_PORT (unset: /dev/parport0; a ppdev path; io:0x378; sim[:OPTIONS]).\n"
-                "\nExit status: 0 success; 1 a file could not be opened or saved, a verify error, no chip answered,\n"
-                "or unprotect not confirmed or not done; 2 usage error; 3 no port access, the port failed, a bad\n"
-                "NORVIK_PORT or timing value, or no programmer answered probe; 130 interrupted by Ctrl-C or SIGTERM.\n");
+                "\nExit status: 0 success; 1 a file could not be opened or saved or standard output written, a\n"
+                "verify error, no chip answered, a code-protected chip read, or unprotect not confirmed or not done;\n"
+                "2 usage error; 3 no port access, the port failed, a bad NORVIK_PORT or timing value, or no\n"
+                "programmer answered; 128 + N stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n");
 }
 
 int RunCommand(int argc, char** argv)

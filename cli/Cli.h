@@ -7,7 +7,7 @@ enum CliExit : int {
     kExitFileError = 1,   // a file could not be opened or saved; a verify error; no chip answered
     kExitUsage = 2,
     kExitNoPort = 3,      // no port access, or the port failed during the command
-    kExitInterrupted = 130,
+    // Stopped by a signal: 128 + its number (CStopOnSignals::ExitStatus).
 };
 
 int RunCli(int argc, char** argv);

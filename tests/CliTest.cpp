@@ -291,6 +291,8 @@ TEST(Cli, ProgrammingExitStatus)
         {{"write", dir.filePath("none.hex")}, SimPort(chip), 1, "il file non esiste"},
         {{"write", configOnly, "--blocks", "config"}, SimPort(chip), 0, ""},
         {{"write", blink, "--program", "5-5", "--blocks", "program"}, SimPort(chip), 0, ""},
+        {{"write", blink, "--program", "5", "--blocks", "program"}, SimPort(chip), 0, ""},  // one address
+        {{"write", blink, "--program", "1024"}, SimPort(chip), 2, "norvik-cli: Immettere un intero tra 0 e 1023."},
         {{"read", out, "--blocks", "program", "--program", "0-3"}, kNoChip, 1,
          "norvik-cli: no chip answered: every word read as 0. Is there a chip in the socket, the right way round? " +
              out.toStdString() + " holds what was read"},
