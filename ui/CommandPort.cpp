@@ -1,11 +1,11 @@
 #include "ui/CommandPort.h"
 
+#include <utility>
+
 namespace {
 CPortDevice* g_commandPort = nullptr;
 }
 
-CCommandPortBinding::CCommandPortBinding(CPortDevice* device) : m_previous(g_commandPort) { g_commandPort = device; }
-
-CCommandPortBinding::~CCommandPortBinding() { g_commandPort = m_previous; }
+CPortDevice* SetCommandPort(CPortDevice* device) { return std::exchange(g_commandPort, device); }
 
 CPortDevice* CommandPort() { return g_commandPort; }

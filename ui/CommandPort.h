@@ -3,18 +3,13 @@
 // claimed at start-up, or a test's. Bound for a scope; the device it
 // replaced comes back after it.
 
+#include "framework/ScopedHook.h"
 #include "port/PortDevice.h"
 
-class CCommandPortBinding {
-public:
-    explicit CCommandPortBinding(CPortDevice* device);
-    ~CCommandPortBinding();
-    CCommandPortBinding(const CCommandPortBinding&) = delete;
-    CCommandPortBinding& operator=(const CCommandPortBinding&) = delete;
+// Binds `device` (null: none); returns the one it replaces.
+CPortDevice* SetCommandPort(CPortDevice* device);
 
-private:
-    CPortDevice* m_previous;
-};
+using CCommandPortBinding = fw::ScopedHook<SetCommandPort>;
 
 // The device bound, or null when there is none.
 CPortDevice* CommandPort();
