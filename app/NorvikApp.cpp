@@ -86,7 +86,7 @@ BOOL CNorvikApp::InitInstance()
     }
 
     if (m_loader.m_bReady == 1) {
-        m_commandPort = std::make_unique<CCommandPortBinding>(ClaimedPort(), m_loader.PortName());
+        m_commandPort = std::make_unique<CCommandPortBinding>(SCommandPort(ClaimedPort(), m_loader.PortName()));
         const CPortBinding binding(ClaimedPort());
         SetIdleLines();
         return TRUE;

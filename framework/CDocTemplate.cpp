@@ -1,5 +1,7 @@
 #include "framework/CDocTemplate.h"
 
+#include <utility>
+
 #include "framework/CDocument.h"
 
 namespace fw {
@@ -12,9 +14,9 @@ PromptFileNameHandler& FileNameHandler()
     static PromptFileNameHandler handler;
     return handler;
 }
-std::function<void(const CString&)>& RecentHandler()
+RecentFileHandler& RecentHandler()
 {
-    static std::function<void(const CString&)> handler;
+    static RecentFileHandler handler;
     return handler;
 }
 } // namespace
@@ -31,7 +33,10 @@ BOOL DoPromptFileName(PromptFileName& request)
     return FileNameHandler() ? FileNameHandler()(request) : FALSE;
 }
 
-void SetRecentFileHandler(std::function<void(const CString&)> handler) { RecentHandler() = std::move(handler); }
+RecentFileHandler SetRecentFileHandler(RecentFileHandler handler)
+{
+    return std::exchange(RecentHandler(), std::move(handler));
+}
 
 void AddToRecentFileList(const CString& path)
 {

@@ -64,8 +64,9 @@ PromptFileNameHandler SetPromptFileNameHandler(PromptFileNameHandler handler);
 BOOL DoPromptFileName(PromptFileName& request);
 
 // Called with every path a document was opened from or saved to: the
-// application's recent-file list.
-void SetRecentFileHandler(std::function<void(const CString&)> handler);
+// application's recent-file list. Installing one returns the one it replaces.
+using RecentFileHandler = std::function<void(const CString&)>;
+RecentFileHandler SetRecentFileHandler(RecentFileHandler handler);
 void AddToRecentFileList(const CString& path);
 
 } // namespace fw

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -63,9 +64,9 @@ Qt::ToolBarArea ToolBarAreaOf(DWORD style)
     }
 }
 
-std::function<unsigned()>& LockProvider()
+fw::LockKeyStateProvider& LockProvider()
 {
-    static std::function<unsigned()> provider;
+    static fw::LockKeyStateProvider provider;
     return provider;
 }
 
@@ -125,7 +126,10 @@ CString TipOf(UINT id)
 
 } // namespace
 
-void SetLockKeyStateProvider(std::function<unsigned()> provider) { LockProvider() = std::move(provider); }
+LockKeyStateProvider SetLockKeyStateProvider(LockKeyStateProvider provider)
+{
+    return std::exchange(LockProvider(), std::move(provider));
+}
 
 unsigned LockKeyState() { return LockProvider() ? LockProvider()() : X11LockState(); }
 

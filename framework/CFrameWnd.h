@@ -225,8 +225,10 @@ protected:
 
 namespace fw {
 // The lock keys' state: bit 0 Caps Lock, bit 1 Num Lock, bit 2 Scroll Lock.
-// The default reads the X server's keyboard indicators (0 elsewhere).
-void SetLockKeyStateProvider(std::function<unsigned()> provider);
+// The default (an empty provider) reads the X server's keyboard indicators
+// (0 elsewhere). Installing a provider returns the one it replaces.
+using LockKeyStateProvider = std::function<unsigned()>;
+LockKeyStateProvider SetLockKeyStateProvider(LockKeyStateProvider provider);
 unsigned LockKeyState();
 // Pictures of icon resource `id` at all its sizes.
 QIcon LoadResourceIcon(UINT id);

@@ -57,11 +57,13 @@ std::int64_t MonotonicNs()
                                                      : RealMonotonicNs();
 }
 
-void SetVirtualClock(bool on)
+bool SetVirtualClock(bool on)
 {
-    if (on && !g_virtual.load())
+    const bool previous = g_virtual.load();
+    if (on && !previous)
         g_virtualNs.store(RealMonotonicNs());
     g_virtual.store(on);
+    return previous;
 }
 
 bool IsVirtualClock() { return g_virtual.load(); }

@@ -10,10 +10,10 @@ namespace fw {
 // Monotonic time in nanoseconds: CLOCK_MONOTONIC, or the virtual clock's time.
 std::int64_t MonotonicNs();
 
-// Switches between real and virtual time. The virtual clock starts at the
-// real clock's current reading and then moves only through Sleep,
-// ShortPause and AdvanceVirtualClock.
-void SetVirtualClock(bool on);
+// Switches between real and virtual time; returns the setting it replaces.
+// The virtual clock starts at the real clock's current reading and then
+// moves only through Sleep, ShortPause and AdvanceVirtualClock.
+bool SetVirtualClock(bool on);
 bool IsVirtualClock();
 // Moves the virtual clock on by ns (nothing on the real clock): the time a
 // simulated device's port access takes.

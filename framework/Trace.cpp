@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -46,12 +47,13 @@ public:
         FlushLocked();
     }
 
-    void SetBuffer(std::string* buffer)
+    std::string* SetBuffer(std::string* buffer)
     {
         const std::lock_guard lock(m_mutex);
         FlushLocked();
-        m_buffer = buffer;
+        std::string* const previous = std::exchange(m_buffer, buffer);
         m_active = m_buffer || m_file;
+        return previous;
     }
 
 private:
@@ -130,6 +132,6 @@ void TraceShortPause(long long ns)
 
 void TraceFlush() { Sink().Flush(); }
 
-void SetTraceBuffer(std::string* buffer) { Sink().SetBuffer(buffer); }
+std::string* SetTraceBuffer(std::string* buffer) { return Sink().SetBuffer(buffer); }
 
 } // namespace fw

@@ -20,7 +20,8 @@ void TraceShortPause(long long ns);
 void TraceFlush();
 
 // Collects the trace in memory instead of the file (nullptr: back to the
-// file, or none). The buffer is appended to and must outlive its use.
-void SetTraceBuffer(std::string* buffer);
+// file, or none); returns the buffer it replaces. The buffer is appended to
+// and must outlive its use.
+std::string* SetTraceBuffer(std::string* buffer);
 
 } // namespace fw

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace fw {
@@ -170,19 +171,19 @@ CDialog* DialogOf(const QWidget* window)
 // ---- Icons ----------------------------------------------------------------------
 
 namespace {
-std::function<QIcon(UINT)>& IconProvider()
+IconProvider& Icons()
 {
-    static std::function<QIcon(UINT)> provider;
+    static IconProvider provider;
     return provider;
 }
 } // namespace
 
-void SetIconProvider(std::function<QIcon(UINT id)> provider) { IconProvider() = std::move(provider); }
+IconProvider SetIconProvider(IconProvider provider) { return std::exchange(Icons(), std::move(provider)); }
 
 QIcon ResourceIcon(UINT id)
 {
-    if (IconProvider()) {
-        QIcon icon = IconProvider()(id);
+    if (Icons()) {
+        QIcon icon = Icons()(id);
         if (!icon.isNull())
             return icon;
     }

@@ -67,8 +67,10 @@ QWidget* WidgetOf(const CWnd* wnd);
 CDialog* DialogOf(const QWidget* window);
 
 // Icon resources by number (the About box's icon 128); the application
-// sets the provider; until then a generic icon stands in.
-void SetIconProvider(std::function<QIcon(UINT id)> provider);
+// sets the provider, which returns the one it replaces; until then a
+// generic icon stands in.
+using IconProvider = std::function<QIcon(UINT id)>;
+IconProvider SetIconProvider(IconProvider provider);
 QIcon ResourceIcon(UINT id);
 
 // The font of a template ("MS Sans Serif" 8 pt resolves through fontconfig

@@ -42,9 +42,9 @@ constinit PortSyscalls g_calls{RealOpen, RealIoctl, RealClose, RealIoperm, RealO
 
 const PortSyscalls& Sys() { return g_calls; }
 
-CPortSyscallsGuard::CPortSyscallsGuard(const PortSyscalls& calls) : m_previous(g_calls)
+PortSyscalls SetPortSyscalls(const PortSyscalls& calls)
 {
+    const PortSyscalls previous = g_calls;
     g_calls = calls;
+    return previous;
 }
-
-CPortSyscallsGuard::~CPortSyscallsGuard() { g_calls = m_previous; }

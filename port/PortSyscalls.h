@@ -3,6 +3,8 @@
 // so a test can stand in for the kernel and check the exact sequence.
 // Each returns what the real call returns and sets errno the same way.
 
+#include "framework/ScopedHook.h"
+
 struct PortSyscalls {
     int (*Open)(const char* path, int flags);
     int (*Ioctl)(int fd, unsigned long request, void* arg);
@@ -15,14 +17,8 @@ struct PortSyscalls {
 // The calls in force: the real ones unless a guard has installed others.
 const PortSyscalls& Sys();
 
-// Installs `calls` for its lifetime and restores the previous ones after.
-class CPortSyscallsGuard {
-public:
-    explicit CPortSyscallsGuard(const PortSyscalls& calls);
-    ~CPortSyscallsGuard();
-    CPortSyscallsGuard(const CPortSyscallsGuard&) = delete;
-    CPortSyscallsGuard& operator=(const CPortSyscallsGuard&) = delete;
+// Installs `calls`; returns the ones it replaces.
+PortSyscalls SetPortSyscalls(const PortSyscalls& calls);
 
-private:
-    PortSyscalls m_previous;
-};
+// Installs calls for its lifetime and restores the previous ones after.
+using CPortSyscallsGuard = fw::ScopedHook<SetPortSyscalls>;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -75,6 +76,8 @@ std::string ApplyTimingProfile(const std::string& text)
 }
 
 const STiming& CurrentTiming() { return g_timing; }
+
+STiming SetTiming(const STiming& timing) { return std::exchange(g_timing, timing); }
 
 std::string TimingProfileName()
 {

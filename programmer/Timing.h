@@ -42,5 +42,7 @@ std::string ApplyTimingProfile(const std::string& text);
 
 // The profile in force.
 const STiming& CurrentTiming();
+// Puts `timing` in force; returns the profile it replaces.
+STiming SetTiming(const STiming& timing);
 // Its name as ApplyTimingProfile takes it: "standard", "fast:margin=2".
 std::string TimingProfileName();

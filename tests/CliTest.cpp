@@ -18,6 +18,7 @@
 
 #include "cli/Cli.h"
 #include "framework/Clock.h"
+#include "framework/ScopedHook.h"
 #include "port/PortSyscalls.h"
 #include "sim/SimPortDevice.h"
 #include "tests/FakePpdev.h"
@@ -536,8 +537,7 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
         {{"read", out}, PPWDATA, 1, writes + "; check that the programmer is connected and powered\n", ""},
         {{"unprotect", "--yes"}, PPWDATA, 30, writes + "; check the programmer's cable and power", ""},
     };
-    const bool wasVirtual = fw::IsVirtualClock();
-    fw::SetVirtualClock(true);
+    const fw::ScopedHook<fw::SetVirtualClock> virtualClock(true);
     const ScopedEnv defaultPort("NORVIK_PORT", std::nullopt);  // /dev/parport0, through the stand-in kernel
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " failing at " + std::to_string(c.failFrom));
@@ -597,7 +597,6 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
                   "voltage and run unprotect again\n");
     }
     EXPECT_TRUE(chip->IsProtected());
-    fw::SetVirtualClock(wasVirtual);
 }
 
 // A signal at a chosen port access (the simulator's raise=) stops whatever

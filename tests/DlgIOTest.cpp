@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "ui/NorvikDoc.h"
+#include "framework/ScopedHook.h"
 #include "port/Port.h"
 #include "programmer/StopRequest.h"
 #include "sim/SimPortDevice.h"
@@ -72,7 +73,7 @@ protected:
         return texts;
     }
 
-    CapturedTrace trace;
+    CapturedTrace trace;  // first: the virtual clock must be on before the chip is made
     std::unique_ptr<CSimPortDevice> sim;
     std::optional<CCommandPortBinding> bound;  // the commands' port: sim
     Doc doc;
@@ -410,7 +411,7 @@ TEST_F(Transfer, AVerifyErrorBoxDuringARunTakesTheAnswer)
 {
     UseChip("stuck=2");
     OpenSample();
-    const MessageBoxHandler recorder = SetMessageBoxHandler(fw::QtMessageBox);
+    const fw::ScopedHook<SetMessageBoxHandler> realBox(fw::QtMessageBox);  // in place of the fixture's recorder
     CDlgIO dlg;
     dlg.m_pDoc = &doc;
     dlg.m_bWrite = dlg.m_bProgram = TRUE;
@@ -431,7 +432,6 @@ TEST_F(Transfer, AVerifyErrorBoxDuringARunTakesTheAnswer)
     answer.start(0);
     const int result = RunScripted(dlg, [&](QDialog&) { Click(dlg, IDOK); });
     answer.stop();
-    SetMessageBoxHandler(recorder);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(shown.toStdString(), "Errore in verifica (prog 0x0002)!");
     EXPECT_EQ(tries, 1);
@@ -555,7 +555,7 @@ TEST_F(Transfer, NothingOnThePortIsNoBlankChip)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         UseChip("noprogrammer");
-        const CCommandPortBinding named(sim.get(), "sim:nothing");
+        const CCommandPortBinding named({sim.get(), "sim:nothing"});
         std::fill(std::begin(doc.m_wProgram), std::end(doc.m_wProgram), 0x3FFF);  // a blank image to write
         doc.m_bProgramLoaded = TRUE;
         doc.SetModifiedFlag(FALSE);

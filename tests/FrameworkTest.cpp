@@ -15,6 +15,9 @@
 #include "framework/CCmdTarget.h"
 #include "framework/CDocument.h"
 #include "framework/CObject.h"
+#include "framework/Clock.h"
+#include "framework/ScopedHook.h"
+#include "framework/Trace.h"
 #include "tests/TestSupport.h"
 
 TEST(CString, FormatsLikePrintf)
@@ -562,4 +565,43 @@ TEST(CRuntimeClass, CreateAsGivesTheNewObjectOnlyAsWhatItIs)
         object.reset();
         EXPECT_EQ(Counted::live, 0);
     }
+}
+
+// Nested guards: the inner value is in force while its guard lives, and the
+// outer one comes back after it, for a handler, a switch and a pointer.
+TEST(ScopedHook, AnInnerGuardHandsTheHookBackToTheOuterOne)
+{
+    {
+        MessageBoxRecorder outer(IDYES);
+        {
+            MessageBoxRecorder inner(IDNO);
+            EXPECT_EQ(FwMessageBox(nullptr, "inner", CString(), MB_YESNO), IDNO);
+        }
+        EXPECT_EQ(FwMessageBox(nullptr, "outer", CString(), MB_YESNO), IDYES);
+        ASSERT_EQ(outer.boxes.size(), 1u);
+        EXPECT_EQ(outer.boxes[0].text.str(), "outer");
+    }
+
+    const bool wasVirtual = fw::IsVirtualClock();
+    {
+        const fw::ScopedHook<fw::SetVirtualClock> on(true);
+        {
+            const fw::ScopedHook<fw::SetVirtualClock> off(false);
+            EXPECT_FALSE(fw::IsVirtualClock());
+        }
+        EXPECT_TRUE(fw::IsVirtualClock());
+    }
+    EXPECT_EQ(fw::IsVirtualClock(), wasVirtual);
+
+    std::string outer, inner;
+    {
+        const fw::ScopedHook<fw::SetTraceBuffer> toOuter(&outer);
+        {
+            const fw::ScopedHook<fw::SetTraceBuffer> toInner(&inner);
+            fw::TraceWrite(0x01);
+        }
+        fw::TraceWrite(0x02);
+    }
+    EXPECT_EQ(inner, "W 01\n");
+    EXPECT_EQ(outer, "W 02\n");
 }

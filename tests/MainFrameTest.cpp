@@ -39,6 +39,7 @@
 #include "app/NorvikApp.h"
 #include "resources/Resource.h"
 #include "framework/Clock.h"
+#include "framework/ScopedHook.h"
 #include "framework/ShellRegistration.h"
 #include "port/Port.h"
 #include "programmer/Timing.h"
@@ -72,24 +73,15 @@ protected:
         fw::InitGui();
         for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
             qputenv(var, (m_home.path() + '/' + var).toUtf8());
-        m_prevRunner = fw::SetRefreshRunner([this](const QString& tool, const QStringList&) { refreshed << tool; });
-        m_prevPrompt = fw::SetPromptFileNameHandler([this](fw::PromptFileName& r) {
+        m_prompt.emplace([this](fw::PromptFileName& r) {
             prompts.push_back(r);
             if (nextFileName.empty())
                 return FALSE;
             r.fileName = nextFileName;
             return TRUE;
         });
-        fw::SetLockKeyStateProvider([] { return 0u; });
     }
-    void TearDown() override
-    {
-        Stop();
-        fw::SetRefreshRunner(m_prevRunner);
-        fw::SetPromptFileNameHandler(m_prevPrompt);
-        fw::SetLockKeyStateProvider(nullptr);
-        fw::SetVirtualClock(false);
-    }
+    void TearDown() override { Stop(); }
 
     // Builds the application (`makeApp`'s, or a CNorvikApp) with
     // NORVIK_PORT=port and runs InitInstance.
@@ -132,8 +124,13 @@ private:
     QTemporaryDir m_home;
     std::vector<std::string> m_args;
     std::vector<char*> m_argv;
-    fw::RefreshRunner m_prevRunner;
-    fw::PromptFileNameHandler m_prevPrompt;
+    fw::ScopedHook<fw::SetRefreshRunner> m_runner{[this](const QString& tool, const QStringList&) { refreshed << tool; }};
+    // Installed in SetUp, after InitGui has installed the GUI's file dialog.
+    std::optional<fw::ScopedHook<fw::SetPromptFileNameHandler>> m_prompt;
+    fw::ScopedHook<fw::SetLockKeyStateProvider> m_lockKeys{[] { return 0u; }};
+    // The loader switches the clock to virtual for sim:clock=virtual; the
+    // guard puts back the clock the test began with.
+    fw::ScopedHook<fw::SetVirtualClock> m_clock{fw::IsVirtualClock()};
 };
 
 // ---------------------------------------------------------------- start-up
@@ -198,13 +195,12 @@ TEST_F(MainFrameTest, WithoutPortAccessTheErrorBoxFollowsTheShownWindowAndNamesT
     CapturedTrace trace;
     bool windowShownUnderBox = false;
     std::vector<MessageBoxRequest> boxes;
-    const auto previous = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+    const fw::ScopedHook<SetMessageBoxHandler> handler([&](const MessageBoxRequest& r) {
         boxes.push_back(r);
         windowShownUnderBox = Frame() && Frame()->GetMainWindow()->isVisible();
         return IDOK;
     });
     const BOOL ok = Start("/nonexistent/parport9");
-    SetMessageBoxHandler(previous);
 
     EXPECT_FALSE(ok);
     ASSERT_EQ(boxes.size(), 1u);
@@ -263,7 +259,7 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.env ? c.env : "-") + " / " + (c.key ? c.key : "-"));
-        ApplyTimingProfile("spec");
+        const fw::ScopedHook<SetTiming> standard(STiming{});  // each case starts from the standard profile
         QFile::remove(conf);
         if (c.key) {
             QSettings settings(conf, QSettings::IniFormat);
@@ -294,7 +290,6 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
         }
         Stop();
     }
-    ApplyTimingProfile("spec");
 }
 
 namespace {
@@ -574,7 +569,7 @@ TEST_F(MainFrameTest, StatusBarShowsTheKeyStatePanesOnlyWhileTheirKeysAreOn)
     };
     for (const Row& row : {Row{0, "", "", ""}, Row{1, "MA", "", ""}, Row{2, "", "NUM", ""}, Row{4, "", "", "BS"},
                            Row{7, "MA", "NUM", "BS"}}) {
-        fw::SetLockKeyStateProvider([&] { return row.state; });
+        const fw::ScopedHook<fw::SetLockKeyStateProvider> lockKeys([&] { return row.state; });
         bar.UpdateIndicators();
         EXPECT_EQ(bar.GetPaneText(1).str(), row.caps) << row.state;
         EXPECT_EQ(bar.GetPaneText(2).str(), row.num) << row.state;

@@ -19,6 +19,7 @@
 #include "programmer/GiveIoLoader.h"
 #include "programmer/SerialLink.h"
 #include "framework/Clock.h"
+#include "framework/ScopedHook.h"
 #include "port/Port.h"
 #include "port/PortSyscalls.h"
 #include "sim/SimPortDevice.h"
@@ -341,7 +342,7 @@ TEST_F(PortLoaderTest, NorvikPortChoosesTheDevice)
 {
     std::string simBogusCause;
     EXPECT_EQ(CreateSimPortDevice("bogus", simBogusCause), nullptr);
-    fw::SetVirtualClock(false);
+    const fw::ScopedHook<fw::SetVirtualClock> realClock(false);
     EXPECT_TRUE(CreateSimPortDevice("clock=virtual", simBogusCause));
     EXPECT_FALSE(fw::IsVirtualClock()) << "building a simulated chip must not switch the process clock";
     EXPECT_EQ(CreateSimPortDevice("bogus", simBogusCause), nullptr);
@@ -376,12 +377,11 @@ TEST_F(PortLoaderTest, NorvikPortChoosesTheDevice)
         SCOPED_TRACE(c.setting ? "NORVIK_PORT=" + *c.setting : "NORVIK_PORT unset");
         g_kernel = FakeKernel{};
         ScopedEnv port("NORVIK_PORT", c.setting);
-        fw::SetVirtualClock(false);
+        const fw::ScopedHook<fw::SetVirtualClock> caseClock(false);  // the loader may switch it; back after the case
         testing::internal::CaptureStderr();
         CGiveIoLoader loader;
         const std::string stderrText = testing::internal::GetCapturedStderr();
         EXPECT_EQ(fw::IsVirtualClock(), c.virtualClock);
-        fw::SetVirtualClock(false);
         EXPECT_EQ(loader.m_bReady, c.ready ? TRUE : FALSE);
         EXPECT_EQ(loader.Cause(), c.cause);
         EXPECT_EQ(dynamic_cast<CSimPortDevice*>(loader.Device()) != nullptr, c.sim);

@@ -6,25 +6,12 @@
 #include <vector>
 
 #include "framework/Clock.h"
+#include "framework/ScopedHook.h"
 #include "framework/Trace.h"
 #include "programmer/Timing.h"
 
 class CapturedTrace {
 public:
-    CapturedTrace()
-    {
-        m_wasVirtual = fw::IsVirtualClock();
-        fw::SetVirtualClock(true);
-        fw::SetTraceBuffer(&text);
-    }
-    ~CapturedTrace()
-    {
-        fw::SetTraceBuffer(nullptr);
-        fw::SetVirtualClock(m_wasVirtual);
-    }
-    CapturedTrace(const CapturedTrace&) = delete;
-    CapturedTrace& operator=(const CapturedTrace&) = delete;
-
     std::vector<std::string> Lines() const
     {
         std::vector<std::string> lines;
@@ -38,7 +25,10 @@ public:
     std::string text;
 
 private:
-    bool m_wasVirtual;
+    // After text, which must outlive the buffer's use; the clock goes
+    // virtual first and back last.
+    fw::ScopedHook<fw::SetVirtualClock> m_virtualClock{true};
+    fw::ScopedHook<fw::SetTraceBuffer> m_buffer{&text};
 };
 
 // Expected trace lines, spelled as the link's byte tables give them, with

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "framework/ScopedHook.h"
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "programmer/Timing.h"
@@ -151,6 +152,7 @@ TEST_F(SerialLink, FastProfilePausesAreTheMinimumsTimesTheMargin)
         {"fast:margin=0.1", 10, 10, 100},
         {"fast:margin=0.123", 13, 13, 123},  // 12.3 ns rounds up: a pause is never shorter than asked
     };
+    const fw::ScopedHook<SetTiming> keepTiming(CurrentTiming());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
         ASSERT_EQ(ApplyTimingProfile(c.profile), "");
@@ -174,11 +176,11 @@ TEST_F(SerialLink, FastProfilePausesAreTheMinimumsTimesTheMargin)
         // The port here takes no time: the virtual clock moved by the pauses alone.
         EXPECT_EQ(fw::MonotonicNs() - start, 28 * (c.highNs + c.lowNs) + 3 * c.gapNs);
     }
-    ApplyTimingProfile("spec");
 }
 
 TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
 {
+    const fw::ScopedHook<SetTiming> keepTiming(CurrentTiming());
     ASSERT_EQ(ApplyTimingProfile("fast:margin=4"), "");
     for (const char* bad : {"", "Fast", "turbo", "fast:", "fast:margin=", "fast:margin=abc", "fast:margin=0.05",
                             "fast:margin=101", "fast:margin=2x", "fast:margin=nan", "spec:margin=2",
@@ -218,7 +220,7 @@ TEST(Timing, TheMarginReadsTheSameUnderADecimalCommaLocale)
     } restore;
     ASSERT_NE(std::setlocale(LC_NUMERIC, "it_IT.UTF-8"), nullptr);
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const fw::ScopedHook<SetTiming> keepTiming(CurrentTiming());
     EXPECT_EQ(ApplyTimingProfile("fast:margin=1.5"), "");
     EXPECT_EQ(TimingProfileName(), "fast:margin=1.5");
-    ApplyTimingProfile("spec");
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/Clock.h"
+#include "framework/ScopedHook.h"
 #include "port/Port.h"
 #include "programmer/GiveIoLoader.h"
 #include "programmer/SimChipFile.h"
@@ -25,7 +26,6 @@ using namespace simhost;
 std::unique_ptr<CSimPortDevice> MakeDevice(const std::string& options)
 {
     std::string error;
-    fw::SetVirtualClock(true);
     auto device = CreateSimPortDevice("clock=virtual," + options, error, std::make_unique<CSimChipFile>());
     EXPECT_TRUE(device) << error;
     return device;
@@ -36,6 +36,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     std::string Options() const { return "chip=" + path; }
 
+    // First: the chips run on the virtual clock, on before the first is
+    // made and until the last is gone.
+    fw::ScopedHook<fw::SetVirtualClock> m_virtualClock{true};
     QTemporaryDir dir;
     std::string path = dir.filePath("chip.hex").toStdString();
 };
@@ -138,7 +141,6 @@ TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
         host.Increment(1);
         host.Write(kLoadData, 0x0ABC);
     }  // unloading releases the port
-    fw::SetVirtualClock(false);
     EXPECT_NE(ReadWholeFile(path), original) << "the changed chip was saved at release";
 
     auto dev = MakeDevice(Options());

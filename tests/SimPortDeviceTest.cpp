@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/Clock.h"
+#include "framework/ScopedHook.h"
 #include "sim/SimPortDevice.h"
 #include "tests/SimHost.h"
 
@@ -18,10 +19,15 @@ namespace {
 
 using namespace simhost;
 
+// Every case runs on the virtual clock, on before its first device is made
+// and until its last is gone.
+class SimPortDevice : public testing::Test {
+    fw::ScopedHook<fw::SetVirtualClock> m_virtualClock{true};
+};
+
 std::unique_ptr<CSimPortDevice> MakeDevice(const std::string& options = "")
 {
     std::string error;
-    fw::SetVirtualClock(true);
     auto device = CreateSimPortDevice(options.empty() ? "clock=virtual" : "clock=virtual," + options, error);
     EXPECT_TRUE(device) << error;
     return device;
@@ -35,7 +41,7 @@ SChipMemory Filled(WORD word, BYTE byte)
     return m;
 }
 
-TEST(SimPortDevice, WritesAndReadsBackEachKindOfLocation)
+TEST_F(SimPortDevice, WritesAndReadsBackEachKindOfLocation)
 {
     struct Case {
         const char* what;
@@ -81,7 +87,7 @@ TEST(SimPortDevice, WritesAndReadsBackEachKindOfLocation)
     }
 }
 
-TEST(SimPortDevice, AddressWrapsWithinItsSpaceAndRestartsAtEntry)
+TEST_F(SimPortDevice, AddressWrapsWithinItsSpaceAndRestartsAtEntry)
 {
     auto dev = MakeDevice();
     SChipMemory m = SChipMemory::Blank();
@@ -109,7 +115,7 @@ TEST(SimPortDevice, AddressWrapsWithinItsSpaceAndRestartsAtEntry)
     EXPECT_EQ(dev->ViolationCount(), 0);
 }
 
-TEST(SimPortDevice, TimingViolationsKeepTheOldValue)
+TEST_F(SimPortDevice, TimingViolationsKeepTheOldValue)
 {
     struct Case {
         const char* what;
@@ -266,7 +272,7 @@ void TimedSession(CSimPortDevice& dev, const Gaps& g)
     w(0x24, 0);
 }
 
-TEST(SimPortDevice, HostIsHeldToTheMinimumTimes)
+TEST_F(SimPortDevice, HostIsHeldToTheMinimumTimes)
 {
     const struct {
         const char* rule;  // what every message must name; empty: none expected
@@ -306,7 +312,7 @@ TEST(SimPortDevice, HostIsHeldToTheMinimumTimes)
     }
 }
 
-TEST(SimPortDevice, DisableSequenceNeedsCpSetInItsLoadConfiguration)
+TEST_F(SimPortDevice, DisableSequenceNeedsCpSetInItsLoadConfiguration)
 {
     const struct {
         unsigned word;     // sent with the Load Configuration
@@ -340,7 +346,7 @@ TEST(SimPortDevice, DisableSequenceNeedsCpSetInItsLoadConfiguration)
     }
 }
 
-TEST(SimPortDevice, BulkErasesBlankOnlyTheirOwnMemory)
+TEST_F(SimPortDevice, BulkErasesBlankOnlyTheirOwnMemory)
 {
     auto dev = MakeDevice();
     SChipMemory m = Filled(0x0123, 0x45);
@@ -363,7 +369,7 @@ TEST(SimPortDevice, BulkErasesBlankOnlyTheirOwnMemory)
     EXPECT_EQ(dev->ViolationCount(), 0);
 }
 
-TEST(SimPortDevice, ReportAtReleaseIsBounded)
+TEST_F(SimPortDevice, ReportAtReleaseIsBounded)
 {
     auto dev = MakeDevice();
     Host host{*dev};
@@ -380,7 +386,7 @@ TEST(SimPortDevice, ReportAtReleaseIsBounded)
     EXPECT_NE(report.find("norvik sim: ... and 5 more\n"), std::string::npos) << report;
 }
 
-TEST(SimPortDevice, HostDrivingRb7DuringTheChipsBitsIsAConflict)
+TEST_F(SimPortDevice, HostDrivingRb7DuringTheChipsBitsIsAConflict)
 {
     struct Case {
         int drivenClock;  // the read clock during which the host drives RB7; -1: all of them
@@ -402,7 +408,7 @@ TEST(SimPortDevice, HostDrivingRb7DuringTheChipsBitsIsAConflict)
     }
 }
 
-TEST(SimPortDevice, CodeProtectionHidesAndGuardsUntilTheDisableSequence)
+TEST_F(SimPortDevice, CodeProtectionHidesAndGuardsUntilTheDisableSequence)
 {
     {
         auto dev = MakeDevice("protect");
@@ -452,7 +458,7 @@ TEST(SimPortDevice, CodeProtectionHidesAndGuardsUntilTheDisableSequence)
     EXPECT_EQ(dev->ViolationCount(), 0);
 }
 
-TEST(SimPortDevice, StuckWordKeepsItsOldValue)
+TEST_F(SimPortDevice, StuckWordKeepsItsOldValue)
 {
     auto dev = MakeDevice("stuck=0x5");
     Host host{*dev};
@@ -472,7 +478,7 @@ TEST(SimPortDevice, StuckWordKeepsItsOldValue)
     EXPECT_EQ(dev->ViolationCount(), 0);
 }
 
-TEST(SimPortDevice, EmptySocketReadsZeroAndStoresNothing)
+TEST_F(SimPortDevice, EmptySocketReadsZeroAndStoresNothing)
 {
     auto dev = MakeDevice("nochip");
     Host host{*dev};
@@ -482,7 +488,7 @@ TEST(SimPortDevice, EmptySocketReadsZeroAndStoresNothing)
     EXPECT_TRUE(dev->Memory() == SChipMemory::Blank());
 }
 
-TEST(SimPortDevice, StatusLineByProgrammerAndSocket)
+TEST_F(SimPortDevice, StatusLineByProgrammerAndSocket)
 {
     // What the status line shows for RB7 driven high, driven low, released.
     const struct {
@@ -508,7 +514,7 @@ TEST(SimPortDevice, StatusLineByProgrammerAndSocket)
     }
 }
 
-TEST(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
+TEST_F(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
 {
     const struct {
         const char* options;
@@ -596,14 +602,13 @@ struct FakeChipStore final : CSimChipStore {
     std::shared_ptr<Record> record;
 };
 
-TEST(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleOrIsReleased)
+TEST_F(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleOrIsReleased)
 {
     using Calls = std::vector<std::string>;
     const std::string load = "load /chips/a.hex", save = "save /chips/a.hex";
     auto record = std::make_shared<FakeChipStore::Record>();
     record->file = Filled(0x0123, 0x45);
     std::string error;
-    fw::SetVirtualClock(true);
     {
         auto dev = CreateSimPortDevice("clock=virtual,chip=/chips/a.hex", error,
                                        std::make_unique<FakeChipStore>(record));
@@ -643,7 +648,7 @@ TEST(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleO
     EXPECT_EQ(record->file->data[0], 0x77);
 }
 
-TEST(SimPortDevice, ChipStoreFailuresAndAbsence)
+TEST_F(SimPortDevice, ChipStoreFailuresAndAbsence)
 {
     const struct {
         const char* what;
@@ -664,7 +669,6 @@ TEST(SimPortDevice, ChipStoreFailuresAndAbsence)
         auto record = std::make_shared<FakeChipStore::Record>();
         record->loadCause = c.loadCause;
         std::string error;
-        fw::SetVirtualClock(true);
         {
             auto dev = CreateSimPortDevice(std::string("clock=virtual,") + c.options, error,
                                            c.store ? std::make_unique<FakeChipStore>(record) : nullptr);

@@ -12,25 +12,23 @@
 #include <QTemporaryDir>
 
 #include "framework/MessageBox.h"
+#include "framework/ScopedHook.h"
 
 // Records every box shown while it lives and answers with `answer`.
 class MessageBoxRecorder {
 public:
     explicit MessageBoxRecorder(int answer = IDOK)
+        : m_handler([this, answer](const MessageBoxRequest& r) {
+              boxes.push_back(r);
+              return answer;
+          })
     {
-        m_previous = SetMessageBoxHandler([this, answer](const MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return answer;
-        });
     }
-    ~MessageBoxRecorder() { SetMessageBoxHandler(m_previous); }
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
     std::vector<MessageBoxRequest> boxes;
 
 private:
-    MessageBoxHandler m_previous;
+    fw::ScopedHook<SetMessageBoxHandler> m_handler;  // after boxes, which it fills
 };
 
 // Sets environment variable `name` to `value` (nullopt: removes it) for its

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/NorvikDoc.h"
+#include "framework/ScopedHook.h"
 #include "image/ImageDocument.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/SimChipFile.h"
@@ -41,7 +42,6 @@ protected:
     {
         ReleaseChip();
         std::string error;
-        fw::SetVirtualClock(true);
         std::string all = "clock=virtual";
         if (CurrentTiming().Fast())
             all += ",access=0";
@@ -57,11 +57,7 @@ protected:
         UseChip("");
         ClearTransferStop();
     }
-    void TearDown() override
-    {
-        ReleaseChip();
-        ApplyTimingProfile("spec");
-    }
+    void TearDown() override { ReleaseChip(); }
 
     // Every run must have kept the chip's timing and never fought it for RB7.
     void ReleaseChip()
@@ -94,7 +90,10 @@ protected:
     // What a read of `value` looks like on the status line.
     static unsigned Samples(unsigned value) { return (value & 0x3FFF) << 1; }
 
-    CapturedTrace trace;  // first: the virtual clock must be on before the chip runs
+    // In this order: the profile is put back after everything that ran on it
+    // is gone; the virtual clock is on before the chip is made.
+    fw::ScopedHook<SetTiming> m_timing{CurrentTiming()};
+    CapturedTrace trace;
     std::unique_ptr<CSimPortDevice> sim;
     std::optional<CCommandPortBinding> bound;  // the commands' port: sim
     Doc doc;

@@ -10,6 +10,7 @@
 #include "app/AboutDlg.h"
 #include "resources/Dialogs.h"
 #include "ui/NorvikDoc.h"
+#include "framework/ScopedHook.h"
 #include "port/Port.h"
 #include "sim/SimPortDevice.h"
 #include "tests/GuiTestSupport.h"
@@ -224,9 +225,10 @@ TEST(DialogHost, DoModalShowsNothingWithoutAHostOrATemplate)
 {
     CDialog unknown(999);
     EXPECT_EQ(unknown.DoModal(), -1);
-    fw::DialogHost* host = fw::SetDialogHost(nullptr);
-    CAboutDlg about;
-    EXPECT_EQ(about.DoModal(), IDCANCEL);
-    fw::SetDialogHost(host);
+    {
+        const fw::ScopedHook<fw::SetDialogHost> noHost(nullptr);
+        CAboutDlg about;
+        EXPECT_EQ(about.DoModal(), IDCANCEL);
+    }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -3,22 +3,11 @@
 #include <utility>
 
 namespace {
-CPortDevice* g_device = nullptr;
-std::string g_name;
+SCommandPort g_port;
 }
 
-CCommandPortBinding::CCommandPortBinding(CPortDevice* device, std::string name)
-    : m_previousDevice(g_device), m_previousName(std::exchange(g_name, std::move(name)))
-{
-    g_device = device;
-}
+SCommandPort SetCommandPort(SCommandPort port) { return std::exchange(g_port, std::move(port)); }
 
-CCommandPortBinding::~CCommandPortBinding()
-{
-    g_device = m_previousDevice;
-    g_name = std::move(m_previousName);
-}
+CPortDevice* CommandPort() { return g_port.device; }
 
-CPortDevice* CommandPort() { return g_device; }
-
-const std::string& CommandPortName() { return g_name; }
+const std::string& CommandPortName() { return g_port.name; }

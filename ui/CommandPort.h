@@ -3,22 +3,21 @@
 // claimed at start-up, or a test's. Bound for a scope; the device it
 // replaced comes back after it.
 
-#include "port/PortDevice.h"
-
 #include <string>
 
-class CCommandPortBinding {
-public:
-    // `name` as the user chose the port ("/dev/parport0", "sim:...").
-    explicit CCommandPortBinding(CPortDevice* device, std::string name = "the port");
-    ~CCommandPortBinding();
-    CCommandPortBinding(const CCommandPortBinding&) = delete;
-    CCommandPortBinding& operator=(const CCommandPortBinding&) = delete;
+#include "framework/ScopedHook.h"
+#include "port/PortDevice.h"
 
-private:
-    CPortDevice* m_previousDevice;
-    std::string m_previousName;
+struct SCommandPort {
+    SCommandPort(CPortDevice* d = nullptr, std::string n = "the port") : device(d), name(std::move(n)) {}
+    CPortDevice* device;  // null: none
+    std::string name;     // as the user chose the port ("/dev/parport0", "sim:...")
 };
+
+// Binds `port`; returns the one it replaces.
+SCommandPort SetCommandPort(SCommandPort port);
+
+using CCommandPortBinding = fw::ScopedHook<SetCommandPort>;
 
 // The device bound, or null when there is none, and its name.
 CPortDevice* CommandPort();
