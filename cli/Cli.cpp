@@ -20,6 +20,7 @@
 #include "port/Port.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/GiveIoLoader.h"
+#include "programmer/Parts.h"
 #include "programmer/Probe.h"
 #include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
@@ -33,10 +34,17 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// What the global options chose for every command.
+struct Context {
+    SPartChoice part;       // --part, else NORVIK_PART, else the default
+    bool partNamed = false; // by --part or NORVIK_PART
+};
+
 struct Command {
     const char* name;
     const char* synopsis;
-    int (*run)(const Args& args);
+    int (*run)(const Args& args, const Context& context);
+    bool takesPart;
 };
 
 int Usage(const char* message)
@@ -61,7 +69,7 @@ void PrintSection(const WORD* words, int count, UINT titleId)
                     static_cast<LPCTSTR>(DumpLineValues(words, line * 8, count)));
 }
 
-int CmdDump(const Args& args)
+int CmdDump(const Args& args, const Context& context)
 {
     if (args.size() != 1)
         return Usage("dump takes one file: norvik-cli dump FILE.hex");
@@ -73,12 +81,16 @@ int CmdDump(const Args& args)
             std::printf("\n");
         PrintSection(doc.Words(section.section), section.words, section.titleId);
     }
+    // The configuration word in words, for the part named (a file alone
+    // cannot tell which chip it is for).
+    const SPart& part = PartInfo(context.part.part);
+    std::printf(" %s: %s\n", part.name, part.DescribeConfig(doc.m_wConfig).c_str());
     std::printf("loaded:%s%s%s%s\n", doc.m_bProgramLoaded ? " program" : "", doc.m_bDataLoaded ? " data" : "",
                 doc.m_bIdLoaded ? " id" : "", doc.m_bConfigLoaded ? " config" : "");
     return kExitOk;
 }
 
-int CmdConvert(const Args& args)
+int CmdConvert(const Args& args, const Context&)
 {
     if (args.size() != 2)
         return Usage("convert takes two files: norvik-cli convert IN.hex OUT.hex");
@@ -234,6 +246,7 @@ std::string ParseOptions(const Args& args, Request& r, const std::vector<std::st
 // Applies the options to a preset request; returns an error text or empty.
 std::string ApplyRequest(const Request& r, STransferRequest& t)
 {
+    const UINT programLast = UINT(t.programWords - 1);
     if (r.blocks) {
         t.program = t.data = t.id = t.config = false;
         std::string list = *r.blocks + ",";
@@ -260,7 +273,7 @@ std::string ApplyRequest(const Request& r, STransferRequest& t)
         to = *b;
         return {};
     };
-    if (auto e = range(r.program, memmap::kProgramLast, t.progFrom, t.progTo); !e.empty())
+    if (auto e = range(r.program, programLast, t.progFrom, t.progTo); !e.empty())
         return e;
     if (auto e = range(r.data, memmap::kDataLast, t.dataFrom, t.dataTo); !e.empty())
         return e;
@@ -269,6 +282,38 @@ std::string ApplyRequest(const Request& r, STransferRequest& t)
     if (r.noAuto)
         t.autoSkip = false;
     return {};
+}
+
+// A request over the part's whole program memory and the whole EEPROM.
+STransferRequest FullRequest(const SPart& part, bool write)
+{
+    STransferRequest r;
+    r.write = write;
+    r.programWords = part.programWords;
+    r.progTo = UINT(part.programWords - 1);
+    return r;
+}
+
+// The part the command works with: the one named, or with auto the one the
+// device ID tells (one more stay in program/verify mode), said in a line.
+// Nothing when the port failed meanwhile (told already).
+std::optional<SPart> ResolvePart(PortSession& port, const Context& context)
+{
+    if (!context.part.autoDetect)
+        return PartInfo(context.part.part);
+    const SDeviceIdRead read = ReadDeviceId(port.Device());
+    if (!read.portFailure.empty()) {
+        PortSession::ReportPortFailed(read.portFailure, kCheckConnected);
+        return std::nullopt;
+    }
+    if (const std::optional<int> revision = F84aRevision(read.id)) {
+        std::fprintf(stderr, "norvik-cli: part: PIC16F84A, revision %d (device ID %04X)\n", *revision,
+                     unsigned(read.id));
+        return PartInfo(EPart::pic16f84a);
+    }
+    std::fprintf(stderr, "norvik-cli: part: PIC16C84 (no device ID, %04X, at 0x2006; a PIC16F84 or PIC16F83 "
+                         "takes --part)\n", unsigned(read.id));
+    return PartInfo(EPart::pic16c84);
 }
 
 // Runs the engine with a progress bar, a signal stopping it at a word.
@@ -297,31 +342,64 @@ std::string PortFailureReport(const STransferResult& result)
         .str();
 }
 
-int CmdWrite(const Args& args)
+// The request "Scrivi..." opens with, the blocks the file supplies, then the
+// command's options; for `what` ("write", "verify"). An error text, or empty.
+std::string FileRequest(const Args& args, const Context& context, const char* what, bool write, Request& r,
+                        CNorvikDoc& doc, STransferRequest& request, int& status)
 {
-    Request r;
-    if (auto e = ParseOptions(args, r, {"--blocks", "--program", "--data", "--no-auto"}); !e.empty())
-        return Usage(e.c_str());
+    status = kExitUsage;
+    const std::vector<std::string> allowed =
+        write ? std::vector<std::string>{"--blocks", "--program", "--data", "--no-auto"}
+              : std::vector<std::string>{"--blocks", "--program", "--data"};
+    if (auto e = ParseOptions(args, r, allowed); !e.empty())
+        return e;
     if (r.files.size() != 1)
-        return Usage("write takes one file: norvik-cli write FILE.hex [options]");
-    CNorvikDoc doc;
-    if (!OpenImage(doc, r.files[0]))
-        return kExitFileError;
-
-    // As "Scrivi..." opens: the blocks the file supplies; then the options.
-    STransferRequest request;
-    request.write = true;
+        return std::string(what) + " takes one file: norvik-cli " + what + " FILE.hex [options]";
+    if (!OpenImage(doc, r.files[0])) {
+        status = kExitFileError;
+        return "-";
+    }
+    // With auto the part is known only at the port: ranges as on the default.
+    request = FullRequest(PartInfo(context.part.part), write);
     request.program = doc.m_bProgramLoaded;
     request.data = doc.m_bDataLoaded;
     request.id = doc.m_bIdLoaded;
     request.config = doc.m_bConfigLoaded;
     if (auto e = ApplyRequest(r, request); !e.empty())
-        return Usage(e.c_str());
+        return e;
     if (!request.AnyBlockSelected())
-        return Usage((r.files[0] + " supplies no block to write; choose some with --blocks").c_str());
+        return r.files[0] + " supplies no block to " + what + "; choose some with --blocks";
+    return {};
+}
+
+int CmdWrite(const Args& args, const Context& context)
+{
+    Request r;
+    CNorvikDoc doc;
+    STransferRequest request;
+    int status = kExitOk;
+    if (const std::string e = FileRequest(args, context, "write", true, r, doc, request, status); !e.empty())
+        return e == "-" ? status : Usage(e.c_str());
+    // A small chip aliases addresses past its end onto its first words: a
+    // program word there would silently overwrite them, and verify.
+    const SPart& named = PartInfo(context.part.part);
+    if (request.program && !context.part.autoDetect && named.programWords < memmap::kProgramWords) {
+        const WORD* end = std::cend(doc.m_wProgram);
+        const WORD* beyond = std::find_if(std::cbegin(doc.m_wProgram) + named.programWords, end,
+                                          [](WORD w) { return (w & 0x3FFF) != 0x3FFF; });
+        if (beyond != end) {
+            const int address = int(beyond - doc.m_wProgram);
+            return Usage(CString::Formatted("%s holds program word 0x%04X (%04X), past the %s's %d words; it would "
+                                            "land on word 0x%04X, so nothing was written",
+                                            r.files[0].c_str(), address, unsigned(*beyond), named.name,
+                                            named.programWords, address % named.programWords));
+        }
+    }
 
     PortSession port;
     if (!port.Ready())
+        return kExitNoPort;
+    if (!ResolvePart(port, context))
         return kExitNoPort;
     const STransferResult result = RunEngine(port, request, doc);
     if (result.outcome == ETransferOutcome::portFailed) {
@@ -382,9 +460,6 @@ int ReportUnfinishedCheck(const PortSession& port, const STransferResult& result
     }
 }
 
-// The configuration word shows code protection on (bit 4 clear).
-bool CodeProtected(WORD config) { return (config & 0x0010) == 0; }
-
 // TRUE when every word the request read is 0. A chip never reads so: its
 // configuration word's unimplemented bits read as 1. An empty socket on a
 // status line that falls low does.
@@ -401,7 +476,7 @@ bool EveryWordReadIsZero(const STransferRequest& r, const CDeviceImage& image)
 // What to check when no chip answered, after "is there ".
 const char kChipInSocket[] = "a chip in the socket, the right way round?";
 
-int CmdRead(const Args& args)
+int CmdRead(const Args& args, const Context& context)
 {
     Request r;
     if (auto e = ParseOptions(args, r, {"--blocks", "--program", "--data", "--image"}); !e.empty())
@@ -412,9 +487,10 @@ int CmdRead(const Args& args)
     if (r.image ? !OpenImage(doc, *r.image) : !doc.OnNewDocument())
         return kExitFileError;
 
-    // As "Leggi..." opens: program memory and data EEPROM; then the options.
-    STransferRequest request;
-    request.program = request.data = true;
+    // Every block, so that a backup restores the chip it came from; then
+    // the options.
+    STransferRequest request = FullRequest(PartInfo(context.part.part), false);
+    request.program = request.data = request.id = request.config = true;
     if (auto e = ApplyRequest(r, request); !e.empty())
         return Usage(e.c_str());
     if (!request.AnyBlockSelected())
@@ -423,6 +499,10 @@ int CmdRead(const Args& args)
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
+    const std::optional<SPart> part = ResolvePart(port, context);
+    if (!part)
+        return kExitNoPort;
+    request.programWords = part->programWords;
     const STransferResult result = RunEngine(port, request, doc);
     const std::string notWritten = r.files[0] + " was not written";
     if (result.outcome == ETransferOutcome::stopped) {
@@ -461,7 +541,7 @@ int CmdRead(const Args& args)
                      kChipInSocket, r.files[0].c_str());
         return kExitFileError;
     }
-    if (config && *config != 0 && CodeProtected(*config)) {
+    if (config && *config != 0 && part->CodeProtected(*config)) {
         std::fprintf(stderr, "norvik-cli: the chip is code-protected (configuration word %04X), so its memory reads "
                              "as zeros; norvik-cli unprotect removes the protection, erasing the chip. %s holds what "
                              "was read\n", unsigned(*config), r.files[0].c_str());
@@ -482,7 +562,7 @@ bool AskOnTerminal(const char* caption, const char* text)
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "si" || answer == "s";
 }
 
-int CmdUnprotect(const Args& args)
+int CmdUnprotect(const Args& args, const Context& context)
 {
     Request r;
     if (auto e = ParseOptions(args, r, {"--yes"}); !e.empty())
@@ -501,6 +581,9 @@ int CmdUnprotect(const Args& args)
         std::fprintf(stderr, "norvik-cli: not confirmed; the chip was not touched\n");
         return kExitFileError;
     }
+    const std::optional<SPart> part = ResolvePart(port, context);
+    if (!part)
+        return kExitNoPort;
     // The sequence is short and runs to its end even after a signal: an
     // erase broken off halfway helps nobody. It reads nothing back, so the
     // configuration word is read to see what it did.
@@ -523,7 +606,7 @@ int CmdUnprotect(const Args& args)
                      kChipInSocket);
         return kExitFileError;
     }
-    if (CodeProtected(config)) {
+    if (part->CodeProtected(config)) {
         std::fprintf(stderr, "norvik-cli: the chip is still code-protected (configuration word %04X); check the "
                              "programming voltage and run unprotect again\n", unsigned(config));
         return kExitFileError;
@@ -532,7 +615,7 @@ int CmdUnprotect(const Args& args)
     return kExitOk;
 }
 
-int CmdProbe(const Args& args)
+int CmdProbe(const Args& args, const Context& context)
 {
     if (!args.empty())
         return Usage("probe takes no argument");
@@ -567,24 +650,179 @@ int CmdProbe(const Args& args)
                     "the line high; the probe cannot tell which\n");
     else
         std::printf("Chip: present%s\n", r.AllOnes() ? " (blank: every word read 3FFF)" : "");
-    std::printf("Configuration word: %04X: %s\n", unsigned(r.config), DescribeConfigWord(r.config).c_str());
-    std::printf("  (bits as on a PIC16C84; a PIC16F84A reads the power-up timer bit the other way round)\n");
+    // The chip's own word names it where it can; the part named decodes.
+    const std::optional<int> revision = F84aRevision(r.deviceId);
+    if (revision)
+        std::printf("Part: PIC16F84A, revision %d (device ID %04X)\n", *revision, unsigned(r.deviceId));
+    else
+        std::printf("Part: PIC16C84, PIC16F84 or PIC16F83 (no device ID)\n");
+    const SPart& part = PartInfo(context.partNamed && !context.part.autoDetect ? context.part.part
+                                 : revision                                    ? EPart::pic16f84a
+                                                                               : kDefaultPart);
+    std::printf("Configuration word: %04X: %s (as on a %s)\n", unsigned(r.config),
+                part.DescribeConfig(r.config).c_str(), part.name);
     std::printf("ID words: %04X %04X %04X %04X\n", unsigned(r.id[0]), unsigned(r.id[1]), unsigned(r.id[2]),
                 unsigned(r.id[3]));
     return kExitOk;
 }
 
+// ---- Comparing the chip with an image ------------------------------------
+
+// A word of the chip that is not what it should be.
+struct SDifference {
+    memmap::ESection block;
+    int index;
+    WORD expected, chip;
+};
+
+// The words of `request`'s blocks in which `chip` is not `expected` as the
+// chip keeps it: 14 bits of a program or ID word, the EEPROM's 8, the
+// configuration word with the part's unimplemented bits read as 1.
+std::vector<SDifference> Differences(const STransferRequest& request, const SPart& part, const CDeviceImage& expected,
+                                     const CDeviceImage& chip)
+{
+    using memmap::ESection;
+    std::vector<SDifference> out;
+    auto walk = [&](bool on, ESection block, UINT from, UINT to, WORD mask) {
+        const WORD* e = expected.Words(block);
+        const WORD* c = chip.Words(block);
+        for (UINT i = from; on && i <= to; ++i)
+            if ((e[i] & mask) != (c[i] & mask))
+                out.push_back({block, int(i), WORD(e[i] & mask), WORD(c[i] & mask)});
+    };
+    walk(request.program, ESection::program, request.progFrom, request.progTo, 0x3FFF);
+    walk(request.data, ESection::data, request.dataFrom, request.dataTo, 0x00FF);
+    walk(request.id, ESection::id, 0, memmap::kIdWords - 1, 0x3FFF);
+    if (request.config && part.ChipConfig(expected.m_wConfig) != (chip.m_wConfig & 0x3FFF))
+        out.push_back({ESection::config, 0, part.ChipConfig(expected.m_wConfig), WORD(chip.m_wConfig & 0x3FFF)});
+    return out;
+}
+
+// "prog 0x0010: file 2805, chip 3FFF", the first 16, then how many more.
+void PrintDifferences(const std::vector<SDifference>& differences, const char* expectedName, bool expectedFirst)
+{
+    static const char* const kBlock[] = {"prog", "eeprom", "id", "config"};
+    constexpr size_t kShown = 16;
+    for (size_t k = 0; k < differences.size() && k < kShown; ++k) {
+        const SDifference& d = differences[k];
+        const char* digits = d.block == memmap::ESection::data ? "%02X" : "%04X";
+        const std::string expected = std::string(expectedName) + " " + CString::Formatted(digits, d.expected).str();
+        const std::string chip = "chip " + CString::Formatted(digits, d.chip).str();
+        const std::string where = d.block == memmap::ESection::config
+                                      ? std::string(kBlock[int(d.block)])
+                                      : CString::Formatted("%s 0x%04X", kBlock[int(d.block)], d.index).str();
+        std::printf("%s: %s, %s\n", where.c_str(), (expectedFirst ? expected : chip).c_str(),
+                    (expectedFirst ? chip : expected).c_str());
+    }
+    if (differences.size() > kShown)
+        std::printf("... and %zu more\n", differences.size() - kShown);
+}
+
+// Reads `request`'s blocks of the chip into `chip` and tells why not when
+// that failed; the part is resolved on the way. Returns an exit status, or
+// nothing when the read gave words worth comparing.
+std::optional<int> ReadForComparison(PortSession& port, const Context& context, STransferRequest& request,
+                                     CDeviceImage& chip, std::optional<SPart>& part)
+{
+    if (!port.Ready())
+        return kExitNoPort;
+    part = ResolvePart(port, context);
+    if (!part)
+        return kExitNoPort;
+    request.programWords = part->programWords;
+    request.write = false;
+    const STransferResult result = RunEngine(port, request, chip);
+    if (result.outcome != ETransferOutcome::completed)
+        return ReportUnfinishedCheck(port, result, "nothing was compared");
+    // An empty socket reads as zeros; the configuration word decides.
+    if (EveryWordReadIsZero(request, chip)) {
+        WORD config = 0;
+        if (request.config)
+            config = chip.m_wConfig;
+        else if (const STransferResult check = ReadConfigurationWord(port, config);
+                 check.outcome != ETransferOutcome::completed)
+            return ReportUnfinishedCheck(port, check, "nothing was compared");
+        if (config == 0) {
+            std::fprintf(stderr, "norvik-cli: no chip answered: every word read as 0. Is there %s\n", kChipInSocket);
+            return kExitFileError;
+        }
+    }
+    return std::nullopt;
+}
+
+int CmdVerify(const Args& args, const Context& context)
+{
+    Request r;
+    CNorvikDoc doc;
+    STransferRequest request;
+    int status = kExitOk;
+    if (const std::string e = FileRequest(args, context, "verify", false, r, doc, request, status); !e.empty())
+        return e == "-" ? status : Usage(e.c_str());
+    PortSession port;
+    CDeviceImage chip;
+    std::optional<SPart> part;
+    if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
+        return *failed;
+    const std::vector<SDifference> differences = Differences(request, *part, doc, chip);
+    PrintDifferences(differences, "file", true);
+    if (!differences.empty()) {
+        std::fprintf(stderr, "norvik-cli: the chip differs from %s in %zu words\n", r.files[0].c_str(),
+                     differences.size());
+        return kExitFileError;
+    }
+    std::printf("The chip matches %s.\n", r.files[0].c_str());
+    return kExitOk;
+}
+
+int CmdBlank(const Args& args, const Context& context)
+{
+    Request r;
+    if (auto e = ParseOptions(args, r, {"--blocks"}); !e.empty())
+        return Usage(e.c_str());
+    if (!r.files.empty())
+        return Usage("blank takes no file");
+    STransferRequest request = FullRequest(PartInfo(context.part.part), false);
+    request.program = request.data = request.id = request.config = true;
+    if (auto e = ApplyRequest(r, request); !e.empty())
+        return Usage(e.c_str());
+    if (!request.AnyBlockSelected())
+        return Usage("--blocks selects no block");
+    PortSession port;
+    CDeviceImage chip;
+    std::optional<SPart> part;
+    if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
+        return *failed;
+    // An erased chip: every word all ones, the EEPROM's bytes FF.
+    CDeviceImage erased;
+    std::fill(std::begin(erased.m_wId), std::end(erased.m_wId), memmap::kBlankProgramWord);
+    erased.m_wConfig = memmap::kBlankProgramWord;
+    const std::vector<SDifference> differences = Differences(request, *part, erased, chip);
+    PrintDifferences(differences, "blank", false);
+    if (!differences.empty()) {
+        std::fprintf(stderr, "norvik-cli: the chip is not blank: %zu words are not erased\n", differences.size());
+        return kExitFileError;
+    }
+    std::printf("The chip is blank.\n");
+    return kExitOk;
+}
+
 const Command kCommands[] = {
-    {"dump", "dump FILE.hex                 print the image as a hex dump", CmdDump},
-    {"convert", "convert IN.hex OUT.hex        open IN and save it in Norvik's layout", CmdConvert},
+    {"dump", "dump FILE.hex                 print the image as a hex dump, the configuration word decoded",
+     CmdDump, true},
+    {"convert", "convert IN.hex OUT.hex        open IN and save it in Norvik's layout", CmdConvert, false},
     {"write", "write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto]\n"
               "                                write the image into the chip, verifying every word",
-     CmdWrite},
+     CmdWrite, true},
+    {"verify", "verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
+               "                                compare the chip with the image; programs nothing",
+     CmdVerify, true},
     {"read", "read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
-             "                                read the chip into a new image (or IN's) and save it",
-     CmdRead},
-    {"unprotect", "unprotect [--yes]             remove code protection (erases the chip)", CmdUnprotect},
-    {"probe", "probe                         check that the programmer answers and a chip is in it", CmdProbe},
+             "                                read the chip (every block) into a new image (or IN's) and save it",
+     CmdRead, true},
+    {"blank", "blank [--blocks LIST]         check that the chip is erased", CmdBlank, true},
+    {"unprotect", "unprotect [--yes]             remove code protection (erases the chip)", CmdUnprotect, true},
+    {"probe", "probe                         check that the programmer answers, a chip is in it, and which",
+     CmdProbe, true},
 };
 
 void PrintHelp()
@@ -599,6 +837,8 @@ void PrintHelp()
                 "  --timing PROFILE  pace the programming commands: standard (the protocol's pauses, the\n"
                 "             default), fast or fast:margin=N (the chip's minimum delays times N, 2 by default);\n"
                 "             NORVIK_TIMING sets the same\n"
+                "  --part P   the chip: 16c84 (the default), 16f84, 16f84a, 16f83, or auto (the device ID tells\n"
+                "             a PIC16F84A from the others); NORVIK_PART sets the same\n"
                 "\nLIST is a comma list of program,data,id,config; ranges are FROM-TO, or one address, in decimal\n"
                 "or 0x-hex.\n"
                 "The port is chosen by NORVIK_PORT (unset: /dev/parport0; a ppdev path; io:0x378; sim[:OPTIONS]).\n"
@@ -646,7 +886,34 @@ int RunCommand(int argc, char** argv)
         unsetenv("NORVIK_TIMING");
         args.erase(t, t + 2);
     }
-    return command->run(args);
+    // The part: --part beats NORVIK_PART; a bad one stops the command
+    // before any port traffic, as a bad timing does.
+    Context context;
+    std::optional<std::string> partText;
+    std::string partSource;
+    if (const char* env = std::getenv("NORVIK_PART"); env && *env) {
+        partText = env;
+        partSource = std::string("NORVIK_PART=") + env;
+    }
+    if (auto t = std::find(args.begin(), args.end(), "--part"); t != args.end()) {
+        if (t + 1 == args.end())
+            return Usage((std::string("--part needs a part: ") + kAcceptedParts).c_str());
+        if (!command->takesPart)
+            return Usage((name + " takes no --part").c_str());
+        partText = *(t + 1);
+        partSource = "--part " + *(t + 1);
+        args.erase(t, t + 2);
+    }
+    if (partText) {
+        const std::optional<SPartChoice> choice = ParsePart(*partText);
+        if (!choice) {
+            std::fprintf(stderr, "norvik-cli: %s: not a part; use %s\n", partSource.c_str(), kAcceptedParts);
+            return kExitNoPort;
+        }
+        context.part = *choice;
+        context.partNamed = true;
+    }
+    return command->run(args, context);
 }
 
 } // namespace

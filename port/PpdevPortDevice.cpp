@@ -20,7 +20,8 @@ std::string OpenCause(const std::string& path, int err)
                " — add yourself to group lp (sudo adduser $USER lp), then log in again";
     case ENOENT:
         return path + ": no such device — load the ppdev module (sudo modprobe ppdev) "
-                      "or set NORVIK_PORT=sim for the simulated programmer";
+                      "or set NORVIK_PORT=sim:chip=$HOME/.local/state/norvik/sim-chip.hex for the simulated "
+                      "programmer, whose chip lasts between commands";
     case ENXIO:
     case ENODEV:
         return path + ": " + std::strerror(err) +

@@ -58,21 +58,12 @@ SProbeResult ProbeProgrammer(CPortDevice& port)
             w = WORD(PicCommand(kReadData, 0));
             PicCommand(kIncrementAddress, 0);
         }
-        AdvanceAddress(3);  // 0x2004 -> 0x2007
+        AdvanceAddress(2);  // 0x2004 -> 0x2006
+        r.deviceId = WORD(PicCommand(kReadData, 0));
+        PicCommand(kIncrementAddress, 0);  // 0x2007
         r.config = WORD(PicCommand(kReadData, 0));
     }
     SetIdleLines();
     r.portFailure = PortFailure();
     return r;
-}
-
-std::string DescribeConfigWord(WORD config)
-{
-    static const char* const kOscillator[] = {"LP", "XT", "HS", "RC"};
-    std::string text = "oscillator ";
-    text += kOscillator[config & 0x3];
-    text += config & 0x0004 ? ", watchdog on" : ", watchdog off";
-    text += config & 0x0008 ? ", power-up timer on" : ", power-up timer off";
-    text += config & 0x0010 ? ", code protection off" : ", code protection on";
-    return text;
 }

@@ -4,7 +4,8 @@
 // bit 6 reads RB7, chip or no chip. So the probe holds the chip in reset
 // (powered, MCLR low, RB7 an input), drives RB7 high, low and lets it go,
 // reading the status line each time; then, if the line followed, it enters
-// program/verify mode and reads the configuration word and the ID words.
+// program/verify mode and reads the ID words, the device ID and the
+// configuration word.
 
 #include <array>
 #include <string>
@@ -20,6 +21,7 @@ struct SProbeResult {
     // Read only when the programmer answered.
     WORD config = 0;
     std::array<WORD, 4> id{};
+    WORD deviceId = 0;  // 0x2006: the PIC16F84A's device ID, 3FFF on the others
     // The port's failure (its name and cause); empty when every access worked.
     std::string portFailure;
 
@@ -43,8 +45,3 @@ struct SLoopback {
 };
 SLoopback CheckLoopback();
 
-// The configuration word in words, as the PIC16C84's data sheet defines its
-// bits: oscillator (bits 1:0), watchdog (bit 2), power-up timer (bit 3,
-// 1 = on; the PIC16F84A reads it the other way), code protection (bit 4,
-// 0 = on).
-std::string DescribeConfigWord(WORD config);

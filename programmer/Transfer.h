@@ -20,6 +20,7 @@ struct STransferRequest {
     bool id = false;      // always all four
     bool config = false;
     UINT progFrom = 0, progTo = memmap::kProgramLast;
+    int programWords = memmap::kProgramWords;  // the part's program memory: the walk's length
     UINT dataFrom = 0, dataTo = memmap::kDataLast;
     bool autoSkip = true;  // write only: leave words that already match
 

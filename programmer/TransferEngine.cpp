@@ -131,7 +131,7 @@ void Run::WriteBlocks()
 {
     if (r.program) {
         EnterProgramMode();
-        if (BlockWalk(memmap::kProgramWords, r.progFrom, r.progTo, [&](int i) {
+        if (BlockWalk(r.programWords, r.progFrom, r.progTo, [&](int i) {
                 return WriteWord(kLoadData, kReadData, img.m_wProgram[i],
                                  [&](int chip) { return ((img.m_wProgram[i] ^ chip) & 0x3FFF) == 0; },
                                  ESection::program, i);
@@ -175,7 +175,7 @@ void Run::WriteBlocks()
 void Run::ReadBlocks()
 {
     EnterProgramMode();
-    if (r.program && BlockWalk(memmap::kProgramWords, r.progFrom, r.progTo, [&](int i) {
+    if (r.program && BlockWalk(r.programWords, r.progFrom, r.progTo, [&](int i) {
             return ReadWord(kReadData, img.m_wProgram[i]);
         }) == Step::end_run)
         return;

@@ -63,8 +63,9 @@ TEST(Cli, DumpPrintsTheFourSectionsAndTheLoadedFlags)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const auto lines = Lines(r.out);
-    // 4 titles, 4 headers, 128 + 8 + 1 + 1 data lines, 3 blank lines, "loaded:".
-    ASSERT_EQ(lines.size(), 4u + 4u + 138u + 3u + 1u);
+    // 4 titles, 4 headers, 128 + 8 + 1 + 1 data lines, 3 blank lines, the
+    // configuration word decoded, "loaded:".
+    ASSERT_EQ(lines.size(), 4u + 4u + 138u + 3u + 1u + 1u);
     const std::string header = " AAAA HHHH HHHH HHHH HHHH HHHH HHHH HHHH HHHH";
     EXPECT_EQ(lines[0], "Program Memory:");
     EXPECT_EQ(lines[1], header);
@@ -74,9 +75,45 @@ TEST(Cli, DumpPrintsTheFourSectionsAndTheLoadedFlags)
     EXPECT_EQ(lines[131], "EEPROM Memory:");
     EXPECT_EQ(lines[133], " 0000 004E 004F 0052 0056 0049 004B 00FF 00FF");
     EXPECT_EQ(lines[140], " 0038 00FF 00FF 00FF 00FF 00FF 00FF 00FF 00FF");
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 9, lines.end()),
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 10, lines.end()),
               (std::vector<std::string>{"", "ID Words:", header, " 0000 0001 0002 0003 0004", "", "Configuration Word:",
-                                        header, " 0000 3FF1", "loaded: program data id config"}));
+                                        header, " 0000 3FF1",
+                                        " PIC16C84: oscillator XT, watchdog off, power-up timer off, code protection off",
+                                        "loaded: program data id config"}));
+}
+
+// The configuration word decoded by the part named: the F8x parts read the
+// power-up timer bit the other way round and protect with bits 13-4.
+TEST(Cli, DumpDecodesTheConfigurationWordForThePart)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("c.hex").toStdString();
+    const struct {
+        const char* record;  // the configuration word 0x2007
+        const char* part;
+        std::string line;
+    } cases[] = {
+        {":02400E00F13F80\n", "16c84", " PIC16C84: oscillator XT, watchdog off, power-up timer off, code protection off"},
+        {":02400E00F13F80\n", "PIC16F84A", " PIC16F84A: oscillator XT, watchdog off, power-up timer on, code protection off"},
+        {":02400E00EF3F82\n", "16c84", " PIC16C84: oscillator RC, watchdog on, power-up timer on, code protection on"},
+        {":02400E000F00A1\n", "16f84", " PIC16F84: oscillator RC, watchdog on, power-up timer off, code protection on"},
+        {":02400E00FE3F73\n", "pic16f83", " PIC16F83: oscillator HS, watchdog on, power-up timer off, code protection off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + c.record);
+        WriteWholeFile(path, c.record);
+        const CliRun r = RunCli({"dump", QString::fromStdString(path), "--part", c.part});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("\n" + c.line + "\nloaded: config\n"), std::string::npos) << r.out;
+    }
+    const CliRun bad = RunCli({"dump", QString::fromStdString(path), "--part", "16f877"});
+    EXPECT_EQ(bad.exitCode, 3);
+    EXPECT_EQ(bad.err, "norvik-cli: --part 16f877: not a part; use 16c84, 16f84, 16f84a, 16f83 or auto\n");
+    const CliRun badEnv = RunCli({"dump", QString::fromStdString(path)}, {"NORVIK_PART=18f452"});
+    EXPECT_EQ(badEnv.exitCode, 3);
+    EXPECT_EQ(badEnv.err, "norvik-cli: NORVIK_PART=18f452: not a part; use 16c84, 16f84, 16f84a, 16f83 or auto\n");
+    const CliRun convert = RunCli({"convert", QString::fromStdString(path), path.c_str(), "--part", "16f84"});
+    EXPECT_EQ(convert.exitCode, 2) << "convert has no chip to name";
 }
 
 TEST(Cli, DumpWarnsAboutRejectedLinesAndStillSucceeds)
@@ -87,7 +124,10 @@ TEST(Cli, DumpWarnsAboutRejectedLinesAndStillSucceeds)
     const CliRun r = RunCli({"dump", QString::fromStdString(path)});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "Warning: Incontrati 1 errori in lettura.\n");
-    EXPECT_NE(r.out.find(" 0000 3FF2\nloaded: config\n"), std::string::npos);
+    EXPECT_NE(r.out.find(" 0000 3FF2\n PIC16C84: oscillator HS, watchdog off, power-up timer off, code protection "
+                         "off\nloaded: config\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(Cli, ConvertReproducesANorvikFileByteForByte)
@@ -406,7 +446,9 @@ TEST(Cli, ProbeTellsProgrammerAndChipApart)
     } cases[] = {
         {"programmer and chip", SimPort(chip), 0,
          {"Programmer: answered", "Chip: present\n",
-          "Configuration word: 3FF1: oscillator XT, watchdog off, power-up timer off, code protection off\n",
+          "Part: PIC16C84, PIC16F84 or PIC16F83 (no device ID)\n",
+          "Configuration word: 3FF1: oscillator XT, watchdog off, power-up timer off, code protection off (as on a "
+          "PIC16C84)\n",
           "ID words: 000A 000B 000C 000D\n"},
          ""},
         {"programmer alone", kNoChip, 1, {"Programmer: answered", "Chip: none answered (every word read 0000)\n"},
@@ -416,7 +458,7 @@ TEST(Cli, ProbeTellsProgrammerAndChipApart)
          "the port it is on\n"},
         {"protected chip", SimPort(guarded, "protect"), 0,
          {"Chip: present\n", "Configuration word: 3FE1: oscillator XT, watchdog off, power-up timer off, code "
-                             "protection on\n", "ID words: 000A 000B 000C 000D\n"},
+                             "protection on (as on a PIC16C84)\n", "ID words: 000A 000B 000C 000D\n"},
          ""},
         {"blank chip on a programmer without pull-up", SimPort(dir.filePath("new.hex")), 0,
          {"released, RB7 reads 0)", "Chip: present (blank: every word read 3FFF)\n"}, ""},
@@ -621,7 +663,8 @@ TEST(Cli, EverySignalStopsTheRunWhereverItHits)
         {{"write", blink, "--no-auto"}, "raise=HUP@5000", 128 + SIGHUP, "interrupted; the chip is only partly written"},
         {{"write", blink, "--no-auto"}, "raise=QUIT@5000", 128 + SIGQUIT, "interrupted; the chip is only partly written"},
         {{"read", out}, "raise=TERM@5000", 128 + SIGTERM, "interrupted; the read was not finished and "},
-        {{"read", out}, "nochip,raise=INT@80650", 128 + SIGINT, "interrupted; " + out.toStdString() + " was not written"},
+        {{"read", out, "--blocks", "program,data"}, "nochip,raise=INT@80650", 128 + SIGINT,
+         "interrupted; " + out.toStdString() + " was not written"},
         {{"unprotect", "--yes"}, "nochip,raise=INT@100", 128 + SIGINT, kUnchecked},
         {{"unprotect", "--yes"}, "nochip,raise=TERM@300", 128 + SIGTERM, kUnchecked},
     };

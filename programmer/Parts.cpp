@@ -1,0 +1,75 @@
+#include "programmer/Parts.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "port/Port.h"
+#include "programmer/SerialLink.h"
+
+namespace {
+
+constexpr SPart kParts[] = {
+    {EPart::pic16c84, "16c84", "PIC16C84", 1024, 0x001F, 0x0010, true, false},
+    {EPart::pic16f84, "16f84", "PIC16F84", 1024, 0x3FFF, 0x3FF0, false, false},
+    {EPart::pic16f84a, "16f84a", "PIC16F84A", 1024, 0x3FFF, 0x3FF0, false, true},
+    {EPart::pic16f83, "16f83", "PIC16F83", 512, 0x3FFF, 0x3FF0, false, false},
+};
+
+} // namespace
+
+const char kAcceptedParts[] = "16c84, 16f84, 16f84a, 16f83 or auto";
+
+const SPart& PartInfo(EPart part)
+{
+    for (const SPart& p : kParts)
+        if (p.part == part)
+            return p;
+    return kParts[0];
+}
+
+std::string SPart::DescribeConfig(WORD config) const
+{
+    static const char* const kOscillator[] = {"LP", "XT", "HS", "RC"};
+    const bool pwrte = ((config & 0x0008) != 0) == pwrteOnWhenSet;
+    std::string text = "oscillator ";
+    text += kOscillator[config & 0x3];
+    text += config & 0x0004 ? ", watchdog on" : ", watchdog off";
+    text += pwrte ? ", power-up timer on" : ", power-up timer off";
+    text += CodeProtected(config) ? ", code protection on" : ", code protection off";
+    return text;
+}
+
+std::optional<SPartChoice> ParsePart(const std::string& text)
+{
+    std::string t = text;
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (t.starts_with("pic"))
+        t.erase(0, 3);
+    if (t == "auto")
+        return SPartChoice{true, kDefaultPart};
+    for (const SPart& p : kParts)
+        if (t == p.key)
+            return SPartChoice{false, p.part};
+    return std::nullopt;
+}
+
+std::optional<int> F84aRevision(WORD id)
+{
+    if ((id & 0x3FE0) != kF84aDeviceId)
+        return std::nullopt;
+    return id & 0x001F;
+}
+
+SDeviceIdRead ReadDeviceId(CPortDevice& port)
+{
+    CPortBinding binding(port);
+    binding.ClearFailure();
+    SDeviceIdRead r;
+    EnterProgramMode();
+    PicCommand(kLoadConfiguration, 0x3FFF);  // address 0x2000
+    AdvanceAddress(6);                       // 0x2006, the device ID
+    r.id = WORD(PicCommand(kReadData, 0));
+    SetIdleLines();
+    r.portFailure = PortFailure();
+    return r;
+}
