@@ -42,6 +42,7 @@ constexpr SRuleText kRules[] = {
 };
 
 constexpr WORD kConfigSpace = 0x2000;
+constexpr WORD kDeviceIdWord = 0x2006;
 constexpr WORD kConfigWord = 0x2007;
 constexpr WORD kWordMask = 0x3FFF;
 
@@ -99,17 +100,48 @@ SChipMemory SChipMemory::Blank()
     return m;
 }
 
-void SChipMemory::Normalize()
+namespace {
+
+constexpr SSimPart kSimParts[] = {
+    {"16c84", 1024, 0x3FE0, 0x0010, false},
+    {"16f84", 1024, 0x0000, 0x3FF0, false},
+    {"16f84a", 1024, 0x0000, 0x3FF0, true},
+    {"16f83", 512, 0x0000, 0x3FF0, false},
+};
+
+} // namespace
+
+const SSimPart& DefaultSimPart() { return kSimParts[0]; }
+
+const SSimPart* FindSimPart(std::string_view name)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    std::string_view n = lower;
+    if (n.starts_with("pic"))
+        n.remove_prefix(3);
+    for (const SSimPart& p : kSimParts)
+        if (n == p.name)
+            return &p;
+    return nullptr;
+}
+
+void SChipMemory::Normalize(WORD configUnimplemented)
 {
     for (auto& w : program)
         w &= kWordMask;
     for (auto& w : id)
         w &= kWordMask;
-    config = WORD((config & ~kConfigUnimplemented & kWordMask) | kConfigUnimplemented);
+    config = WORD((config & ~configUnimplemented & kWordMask) | configUnimplemented);
 }
 
-CSimChip::CSimChip(int stuckAddress, bool pullUp)
-    : m_mem(SChipMemory::Blank()), m_stuck(stuckAddress), m_pullUp(pullUp)
+CSimChip::CSimChip(int stuckAddress, bool pullUp, const SSimPart& part, int revision)
+    : m_part(part),
+      m_deviceId(part.hasDeviceId ? WORD(0x0560 | (revision & 0x1F)) : kWordMask),
+      m_mem(SChipMemory::Blank()),
+      m_stuck(stuckAddress),
+      m_pullUp(pullUp)
 {
 }
 
@@ -286,7 +318,7 @@ void CSimChip::OnFallingEdge(std::int64_t nowNs)
             m_loadedWord = WORD((m_shift >> 1) & kWordMask);  // start bit, 14 bits, stop bit
             m_loaded = m_loadKind;
             if (m_command == kLoadConfiguration)
-                m_configLoadCp = (m_loadedWord & SChipMemory::kConfigCp) != 0;
+                m_configLoadCp = (m_loadedWord & m_part.configCp) == m_part.configCp;
             m_phase = EPhase::Command;
             m_bits = 0;
             m_shift = 0;
@@ -328,7 +360,7 @@ void CSimChip::Execute(unsigned code, std::int64_t nowNs)
         break;
     case kReadData:
     case kReadDataMemory:
-        m_readWord = code == kReadData ? ReadWord() : m_mem.IsProtected() ? 0 : m_mem.data[m_address & 0x3F];
+        m_readWord = code == kReadData ? ReadWord() : IsProtected() ? 0 : m_mem.data[m_address & 0x3F];
         m_phase = EPhase::ReadFrame;
         m_rises = 0;
         m_frameConflict = false;
@@ -356,7 +388,7 @@ void CSimChip::Execute(unsigned code, std::int64_t nowNs)
     }
 }
 
-// The disable sequence: Load Configuration with bit 4 (CP) set, up to
+// The disable sequence: Load Configuration with the CP bits set, up to
 // 0x2007, commands 1 and 7, Begin Programming, its 10 ms, then 1 and 7
 // again, which erase the whole chip. `step` is how far it had come.
 void CSimChip::StepDisableSequence(unsigned code, int step)
@@ -416,7 +448,7 @@ void CSimChip::Settle(std::int64_t nowNs)
 
 void CSimChip::Commit(const SCycle& cycle)
 {
-    const bool protectedChip = m_mem.IsProtected();
+    const bool protectedChip = IsProtected();
     auto store = [this](auto& cell, auto value) {
         if (cell != value) {
             cell = value;
@@ -427,15 +459,15 @@ void CSimChip::Commit(const SCycle& cycle)
     switch (cycle.kind) {
     case ECycle::WriteProgram:
         if (cycle.address < kConfigSpace) {
-            const unsigned cell = cycle.address & 0x3FF;
+            const unsigned cell = unsigned(cycle.address) % unsigned(m_part.programWords);
             if (!protectedChip && int(cell) != m_stuck)
                 store(m_mem.program[cell], cycle.value);
         } else if (cycle.address < kConfigSpace + 4) {
             store(m_mem.id[cycle.address - kConfigSpace], cycle.value);
         } else if (cycle.address == kConfigWord) {
-            WORD config = WORD(cycle.value | SChipMemory::kConfigUnimplemented);
+            WORD config = WORD(cycle.value | m_part.configUnimplemented);
             if (protectedChip)
-                config &= WORD(~SChipMemory::kConfigCp);  // only the disable sequence lifts protection
+                config &= WORD(~m_part.configCp);  // only the disable sequence lifts protection
             store(m_mem.config, config);
         }
         // 0x2004-0x2006 and 0x2008-0x3FFF are reserved: writes are ignored.
@@ -460,9 +492,11 @@ void CSimChip::Commit(const SCycle& cycle)
 WORD CSimChip::ReadWord() const
 {
     if (m_address < kConfigSpace)
-        return m_mem.IsProtected() ? 0 : m_mem.program[m_address & 0x3FF];
+        return IsProtected() ? 0 : m_mem.program[unsigned(m_address) % unsigned(m_part.programWords)];
     if (m_address < kConfigSpace + 4)
         return m_mem.id[m_address - kConfigSpace];
+    if (m_address == kDeviceIdWord)
+        return m_deviceId;
     if (m_address == kConfigWord)
         return m_mem.config;
     return kWordMask;  // reserved locations read as erased
@@ -487,7 +521,7 @@ const SChipMemory& CSimChip::Memory(std::int64_t nowNs)
 void CSimChip::SetMemory(const SChipMemory& memory)
 {
     m_mem = memory;
-    m_mem.Normalize();
+    m_mem.Normalize(m_part.configUnimplemented);
     m_cycle.active = false;
     m_changed = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A software PIC16C84 seen from its programming pins: VDD, MCLR at the
+// A software PIC16C84 (or another member of its family) seen from its
+// programming pins: VDD, MCLR at the
 // programming voltage, RB6 (clock) and RB7 (data). It runs the chip's
 // program/verify mode: 6-bit commands and 16-clock data frames latched on
 // the falling clock edge, the 10 ms programming cycle, code protection and
@@ -18,8 +19,26 @@
 
 #include "framework/Types.h"
 
+#include <string_view>
+
+// What sets the family's members apart, written from Microchip's data sheets
+// (PIC16C84, PIC16F8X, PIC16F84A) for the simulator alone, as a check on
+// the programmer's own table.
+struct SSimPart {
+    const char* name;           // "16c84", "16f84", "16f84a", "16f83"
+    int programWords;           // 1024; the PIC16F83's 512 alias addresses modulo 512
+    WORD configUnimplemented;   // read as 1: bits 13-5 on the PIC16C84, none on the others
+    WORD configCp;              // code protection: on while any of these bits is 0
+    bool hasDeviceId;           // the PIC16F84A answers 0x2006 with 0x0560 | revision
+};
+// The part of a name as the tool takes it (any case, an optional "pic"),
+// or null.
+const SSimPart* FindSimPart(std::string_view name);
+const SSimPart& DefaultSimPart();  // the PIC16C84
+
 // The chip's memory. Program, ID and configuration words hold 14 bits; the
-// configuration word's unimplemented bits 13:5 are kept at 1, as they read.
+// configuration word's unimplemented bits (13:5 on the PIC16C84) are kept
+// at 1, as they read.
 struct SChipMemory {
     std::array<WORD, 1024> program;
     std::array<BYTE, 64> data;
@@ -32,8 +51,8 @@ struct SChipMemory {
     // The erased chip: 0x3FFF words, 0xFF bytes.
     static SChipMemory Blank();
     // Masks every cell to what the chip can hold.
-    void Normalize();
-    bool IsProtected() const { return (config & kConfigCp) == 0; }
+    void Normalize(WORD configUnimplemented = kConfigUnimplemented);
+    bool IsProtected(WORD configCp = kConfigCp) const { return (config & configCp) != configCp; }
 
     bool operator==(const SChipMemory&) const = default;
 };
@@ -53,8 +72,12 @@ public:
     };
 
     // stuckAddress: a program word (0-1023) that ignores programming, or -1.
-    // pullUp: RB7 reads 1 when nobody drives it (else 0).
-    explicit CSimChip(int stuckAddress = -1, bool pullUp = false);
+    // pullUp: RB7 reads 1 when nobody drives it (else 0). revision: the
+    // PIC16F84A's, in its device ID.
+    explicit CSimChip(int stuckAddress = -1, bool pullUp = false, const SSimPart& part = DefaultSimPart(),
+                      int revision = 1);
+    const SSimPart& Part() const { return m_part; }
+    bool IsProtected() const { return m_mem.IsProtected(m_part.configCp); }
 
     // New pin levels at time nowNs (monotonic).
     void Drive(const SPins& pins, std::int64_t nowNs);
@@ -141,6 +164,8 @@ private:
     void Record(const SEvent& event, bool conflict);
     static std::string Describe(const SEvent& event);
 
+    const SSimPart& m_part;
+    WORD m_deviceId;
     SChipMemory m_mem;
     int m_stuck;
     bool m_pullUp;
@@ -171,7 +196,7 @@ private:
     std::int64_t m_earlyNs = 0;   // this long after its start
 
     int m_disableStep = 0;  // progress through the code-protection disable sequence
-    bool m_configLoadCp = true;  // bit 4 of the last Load Configuration's word
+    bool m_configLoadCp = true;  // the last Load Configuration's word had the CP bits set
 
     // Line history for the timing checks (monotonic ns).
     std::int64_t m_lowSinceNs = 0;      // RB6 and RB7 both low since, out of program mode

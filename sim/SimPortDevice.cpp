@@ -24,7 +24,7 @@ constexpr std::uint8_t kStatusRb7 = 0x40;
 
 constexpr char kValidOptions[] =
     "Valid options: chip=PATH, clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer, "
-    "raise=SIGNAL@N.";
+    "raise=SIGNAL@N, part=PART, rev=N.";
 
 std::string OptionError(std::string_view option, const std::string& cause)
 {
@@ -45,7 +45,7 @@ void Report(const CSimChip& chip)
 } // namespace
 
 CSimPortDevice::CSimPortDevice(const SSimOptions& options, std::unique_ptr<CSimChipStore> store)
-    : m_chip(options.stuckAddress, options.pullUp),
+    : m_chip(options.stuckAddress, options.pullUp, *options.part, options.revision),
       m_noChip(options.noChip || options.noProgrammer),
       m_noProgrammer(options.noProgrammer),
       m_pullUp(options.pullUp),
@@ -184,6 +184,16 @@ bool ApplyOption(std::string_view option, SSimOptions& parsed, std::string& erro
         if (!ns || *ns > 1'000'000)
             return fail("needs the time of one port access in nanoseconds, 0 to 1000000, as in access=1000");
         parsed.accessNs = int(*ns);
+    } else if (name == "part") {
+        const SSimPart* part = FindSimPart(value);
+        if (!part)
+            return fail("needs a part of the family: 16c84, 16f84, 16f84a or 16f83");
+        parsed.part = part;
+    } else if (name == "rev") {
+        const auto revision = fw::ParseDecimalOrHex(value);
+        if (!revision || *revision > 31)
+            return fail("needs the PIC16F84A's revision, 0 to 31, as in rev=1");
+        parsed.revision = int(*revision);
     } else if (name == "raise") {
         static const struct {
             const char* name;
@@ -273,8 +283,8 @@ std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, 
         return nullptr;
     if (options.protect) {
         SChipMemory memory = device->Memory();
-        if (!memory.IsProtected()) {
-            memory.config &= WORD(~SChipMemory::kConfigCp);
+        if (!memory.IsProtected(options.part->configCp)) {
+            memory.config &= WORD(~options.part->configCp);
             device->SetMemory(memory);
         }
     }

@@ -3,7 +3,9 @@
 // the port-device interface.
 //
 // Options (NORVIK_PORT=sim:OPT,OPT,...): chip=PATH, clock=virtual, nochip,
-// protect, stuck=ADDR, access=NS, pullup, noprogrammer, raise=SIGNAL@N. The device decides
+// protect, stuck=ADDR, access=NS, pullup, noprogrammer, raise=SIGNAL@N,
+// part=PART (16c84, the default, 16f84, 16f84a, 16f83), rev=N (the
+// PIC16F84A's revision in its device ID, 1 by default). The device decides
 // when the chip named by chip=PATH is loaded and saved; reading and writing
 // the file is left to a chip store its creator supplies, so that the
 // simulator needs no knowledge of the image's file format.
@@ -54,7 +56,7 @@ public:
     const SChipMemory& Memory();
     // Preloads the chip (words are masked to 14 bits).
     void SetMemory(const SChipMemory& memory);
-    bool IsProtected() { return Memory().IsProtected(); }
+    bool IsProtected() { Memory(); return m_chip.IsProtected(); }
 
     // Writes that reached a chip so far (none with an empty socket).
     long WritesToChip() const { return m_writesToChip; }
@@ -100,6 +102,8 @@ struct SSimOptions {
     int accessNs = 1000;       // virtual time one port access takes
     bool pullUp = false;       // a released RB7 reads 1 (else 0)
     bool noProgrammer = false; // nothing on the port: the status line never moves
+    const SSimPart* part = &DefaultSimPart();
+    int revision = 1;          // the PIC16F84A's, in its device ID
     int raiseSignal = 0;       // raise=SIGNAL@N: this signal (0: none) ...
     long raiseAtAccess = 0;    // ... at the Nth port access, counted from 1
 };
