@@ -12,7 +12,8 @@
 // temporary file replace the target, with the target's mode and, where the
 // process may, its owner. Any failure removes the temporary file and leaves
 // the target as it was. A target that exists and is not a regular file
-// (FIFO, device, directory, symlink loop) is refused.
+// (FIFO, device, directory, symlink loop) is refused. The system calls go
+// through FileSyscalls.h.
 
 #include <string>
 

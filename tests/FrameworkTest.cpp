@@ -14,6 +14,7 @@
 #include "framework/CArchive.h"
 #include "framework/CCmdTarget.h"
 #include "framework/CDocument.h"
+#include "tests/SaveSupport.h"
 #include "tests/TestSupport.h"
 
 TEST(CString, FormatsLikePrintf)
@@ -147,28 +148,6 @@ TEST(CFile, RefusesWhatIsNotARegularFile)
     }
 }
 
-namespace {
-
-// A document whose contents are one text line.
-class TextDoc : public CDocument {
-public:
-    std::string text;
-    int deletes = 0;
-    void DeleteContents() override { text.clear(); ++deletes; }
-    void Serialize(CArchive& ar) override
-    {
-        if (ar.IsLoading()) {
-            CString line;
-            while (ar.ReadString(line))
-                text += line.str();
-        } else {
-            ar.WriteString(text.c_str());
-        }
-    }
-};
-
-} // namespace
-
 TEST(CDocument, OpenResetsLoadsAndClearsTheModifiedFlag)
 {
     QTemporaryDir dir;
@@ -213,12 +192,7 @@ TEST(CDocument, SaveWritesExactlyAndReplacesAtomically)
 
 namespace {
 
-// Every entry of a directory, hidden ones and names that are not UTF-8 included.
-int CountEntries(const QTemporaryDir& dir)
-{
-    const std::filesystem::path path(dir.path().toStdString());
-    return int(std::distance(std::filesystem::directory_iterator(path), std::filesystem::directory_iterator()));
-}
+int CountEntries(const QTemporaryDir& dir) { return ::CountEntries(dir.path().toStdString()); }
 
 // Saves `doc` to `path` in a child process under a file-size limit of
 // `limit` bytes with SIGXFSZ ignored, so that the kernel cuts the write
