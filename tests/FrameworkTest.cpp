@@ -333,13 +333,8 @@ TEST(CDocument, SaveThroughASymlinkWritesItsTargetAndKeepsTheMode)
         EXPECT_EQ(st.st_mode & 07777, 0444u);
         EXPECT_EQ(st.st_uid, 1234u);
         EXPECT_EQ(st.st_gid, 5678u);
-    } else {
-        // Anyone else is refused, and the file is left alone.
-        MessageBoxRecorder boxes;
-        EXPECT_FALSE(doc.OnSaveDocument(at("link.hex").c_str()));
-        EXPECT_EQ(ReadWholeFile(at("real/image.hex")), "old");
-        EXPECT_EQ(boxes.boxes.size(), 1u);
     }
+    // Anyone else is refused: CDocument.AReadOnlyFileIsRefusedToAUserWhoMayNotWriteIt.
 
     ASSERT_EQ(chmod(at("real/image.hex").c_str(), 02750), 0);
     doc.text = "newer";
@@ -358,6 +353,44 @@ TEST(CDocument, SaveThroughASymlinkWritesItsTargetAndKeepsTheMode)
     umask(mask);
     ASSERT_EQ(stat(at("real/new.hex").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// The directory lets the user replace the file; only the file's own
+// read-only mode says no. Root may write anything, so as root the save runs
+// in a child that has become an unprivileged user.
+TEST(CDocument, AReadOnlyFileIsRefusedToAUserWhoMayNotWriteIt)
+{
+    QTemporaryDir dir;
+    auto at = [&](const char* name) { return dir.filePath(name).toStdString(); };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    WriteWholeFile(at("real/image.hex"), "old");
+    ASSERT_EQ(chmod(at("real/image.hex").c_str(), 0444), 0);
+    ASSERT_EQ(symlink("real/image.hex", at("link.hex").c_str()), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const char* name : {"", "real", "real/image.hex", "link.hex"})
+            ASSERT_EQ(lchown(at(name).c_str(), kNobody, kNobody), 0) << name;
+    }
+
+    const ChildEnd end = RunInChild([&] {
+        if (root && !BecomeNobody())
+            return std::string("could not become user ") + std::to_string(kNobody);
+        MessageBoxRecorder boxes;
+        TextDoc doc;
+        doc.text = "new";
+        std::string report = doc.OnSaveDocument(at("link.hex").c_str()) ? "saved" : "refused:";
+        for (const auto& box : boxes.boxes)
+            report += " " + box.text.str();
+        return report;
+    });
+    EXPECT_EQ(end.report, "refused: Impossibile salvare il documento " + at("link.hex") +
+                              ": accesso negato, controllare i permessi del file e della directory. Il file "
+                              "esistente non e` stato modificato.");
+    EXPECT_EQ(ReadWholeFile(at("real/image.hex")), "old");
+    struct stat st {};
+    ASSERT_EQ(stat(at("real/image.hex").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(::CountEntries(at("real")), 1) << "no temporary file left";
 }
 
 TEST(CDocument, FileNamesAreTheBytesGiven)

@@ -1,9 +1,17 @@
 #pragma once
-// Helpers for the tests of saving: a one-line text document and a count of
-// a directory's entries.
+// Helpers for the tests of saving: a one-line text document, a count of a
+// directory's entries, and forked children (a process of its own for a
+// file-size limit, an unprivileged user or a signal that ends it).
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "framework/CArchive.h"
 #include "framework/CDocument.h"
@@ -37,3 +45,62 @@ inline int CountEntries(const std::string& dir)
     return int(std::distance(std::filesystem::directory_iterator(path), std::filesystem::directory_iterator()));
 }
 
+// The user a test drops to, to be refused what root may do.
+constexpr uid_t kNobody = 65534;
+
+// In a child: gives up root for user and group kNobody; false if it cannot.
+inline bool BecomeNobody()
+{
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 && geteuid() == kNobody;
+}
+
+struct ChildEnd {
+    std::string report;  // what the child's body returned
+    int status = -1;     // as waitpid gives it
+};
+
+// Runs `body` in a forked copy of the test process, which ends with
+// _exit(0) as soon as body returns what it has to report. `meanwhile` runs
+// in the parent, with the child's pid, before the parent waits for it.
+inline ChildEnd RunInChild(const std::function<std::string()>& body,
+                           const std::function<void(pid_t)>& meanwhile = {})
+{
+    ChildEnd end;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return {"pipe failed", -1};
+    const pid_t child = fork();
+    if (child < 0)
+        return {"fork failed", -1};
+    if (child == 0) {
+        ::close(fds[0]);
+        const std::string report = body();
+        for (size_t done = 0; done < report.size();) {
+            const ssize_t n = ::write(fds[1], report.data() + done, report.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        _exit(0);
+    }
+    ::close(fds[1]);
+    if (meanwhile)
+        meanwhile(child);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+        if (n > 0)
+            end.report.append(buf, size_t(n));
+    ::close(fds[0]);
+    while (waitpid(child, &end.status, 0) < 0 && errno == EINTR) {
+    }
+    return end;
+}
+
+inline std::string DescribeEnd(int status)
+{
+    if (WIFEXITED(status))
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
