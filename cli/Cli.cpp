@@ -15,6 +15,7 @@
 #include "app/Resource.h"
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
+#include "framework/SaveSignals.h"
 #include "image/ImageDump.h"
 #include "image/NorvikDoc.h"
 #include "programmer/CodeProtection.h"
@@ -554,7 +555,7 @@ int RunCli(int argc, char** argv)
 {
     // Past a file-size limit a write fails with EFBIG and the save says so,
     // instead of the process being killed mid-save.
-    std::signal(SIGXFSZ, SIG_IGN);
+    fw::InstallSaveSignals();
     Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.empty())
         return Usage("no command given");

@@ -32,9 +32,14 @@ bool WriteIfChanged(const QString& path, const QByteArray& bytes)
     existing.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered, so a write cut short (a file-size limit, a full disk)
+    // shows in its count: a file cut short is never committed.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    out.write(bytes);
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
     return out.commit();
 }
 

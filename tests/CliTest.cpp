@@ -233,7 +233,7 @@ TEST(Cli, FailedSavesLeaveTheOldFileAsItWas)
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "not killed by SIGXFSZ";
         EXPECT_EQ(p.exitCode(), c.exitCode) << err;
         EXPECT_NE(err.find("Impossibile salvare il documento " + c.file.toStdString() +
-                           ": spazio su disco esaurito. Il file esistente non e` stato modificato."),
+                           ": superato il limite di dimensione dei file. Il file esistente non e` stato modificato."),
                   std::string::npos)
             << err;
         EXPECT_EQ(ReadWholeFile(c.file.toStdString()), c.file == chip ? chipBytes : oldBytes);
@@ -595,3 +595,4 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
     EXPECT_TRUE(chip->IsProtected());
     fw::SetVirtualClock(wasVirtual);
 }
+

@@ -246,7 +246,8 @@ TEST(CDocument, FailedSaveLeavesTheOldFileIntact)
         doc.text = std::string(size, 'n');
         const std::string report = SaveUnderFileSizeLimit(doc, path, 4096);
         EXPECT_EQ(report.substr(0, 7), "failed:") << report;
-        EXPECT_NE(report.find("Impossibile salvare il documento " + path + ": spazio su disco esaurito."),
+        EXPECT_NE(report.find("Impossibile salvare il documento " + path +
+                              ": superato il limite di dimensione dei file."),
                   std::string::npos)
             << report;
         EXPECT_EQ(ReadWholeFile(path), old);

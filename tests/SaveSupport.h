@@ -4,6 +4,7 @@
 // file-size limit, an unprivileged user or a signal that ends it).
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -95,6 +96,10 @@ inline ChildEnd RunInChild(const std::function<std::string()>& body,
     }
     return end;
 }
+
+// The signal set to its default action, as in a program started from a
+// shell, whatever the test process inherited; `ignored`: as under nohup.
+inline void StartedWith(int sig, bool ignored = false) { std::signal(sig, ignored ? SIG_IGN : SIG_DFL); }
 
 inline std::string DescribeEnd(int status)
 {

@@ -1,0 +1,9 @@
+#include "framework/SaveSignals.h"
+
+#include <csignal>
+
+namespace fw {
+
+void InstallSaveSignals() { std::signal(SIGXFSZ, SIG_IGN); }
+
+} // namespace fw
