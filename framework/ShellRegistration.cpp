@@ -1,5 +1,7 @@
 #include "framework/ShellRegistration.h"
 
+#include <csignal>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -63,7 +65,11 @@ void StartTool(const QString& tool, const QStringList& args)
     p.setArguments(args);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
+    // An ignored signal stays ignored across exec: the tool gets the
+    // default action of SIGXFSZ, which the program ignores for its saves.
+    const auto previous = std::signal(SIGXFSZ, SIG_DFL);
     p.startDetached();
+    std::signal(SIGXFSZ, previous);
 }
 
 QString XmlEscaped(const QString& s) { return s.toHtmlEscaped(); }
