@@ -554,7 +554,8 @@ void PrintHelp()
 int RunCli(int argc, char** argv)
 {
     // Past a file-size limit a write fails with EFBIG and the save says so,
-    // instead of the process being killed mid-save.
+    // instead of the process being killed mid-save; a signal that ends the
+    // tool mid-save leaves no temporary file.
     fw::InstallSaveSignals();
     Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.empty())

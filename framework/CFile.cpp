@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "framework/FileSyscalls.h"
+#include "framework/SaveSignals.h"
 
 namespace {
 
@@ -131,7 +132,16 @@ BOOL CFile::OpenForWrite(const CString& path, CFileException* error)
 
     // Beside the target, so the final rename stays within one file system.
     std::string name = DirectoryOf(m_target) + "/." + BaseNameOf(m_target).substr(0, 200) + ".XXXXXX";
-    const int fd = FileSys().Mkostemp(name.data(), O_CLOEXEC);  // mode 0600 until Close
+    int fd;
+    {
+        // Created and marked with the ending signals held back, so none
+        // taken here falls between the two: its handler removes every
+        // marked file.
+        fw::CSaveSignalsHeld held;
+        fd = FileSys().Mkostemp(name.data(), O_CLOEXEC);  // mode 0600 until Close
+        if (fd >= 0)
+            m_signalSlot = fw::MarkTemporary(name.c_str());
+    }
     if (fd < 0) {
         const int err = errno;
         // The file itself was fine; a missing directory is a bad path.
@@ -213,6 +223,8 @@ void CFile::Close()
         fail(errno);
     if (FileSys().Rename(m_temporary.c_str(), m_target.c_str()) != 0)
         fail(errno);
+    fw::UnmarkTemporary(m_signalSlot);  // after the rename: the name is the target's now
+    m_signalSlot = -1;
     m_temporary.clear();
     m_writing = false;
 
@@ -242,6 +254,8 @@ void CFile::DiscardTemporary()
     m_fd = -1;
     if (!m_temporary.empty())
         FileSys().Unlink(m_temporary.c_str());
+    fw::UnmarkTemporary(m_signalSlot);
+    m_signalSlot = -1;
     m_temporary.clear();
     m_writing = false;
 }

@@ -97,6 +97,59 @@ inline ChildEnd RunInChild(const std::function<std::string()>& body,
     return end;
 }
 
+// A point in a child's run that its parent waits for: the child, at
+// Reached(), tells the parent and stays there until the parent releases it
+// (or ends). Made before the fork.
+class Handshake {
+public:
+    Handshake()
+    {
+        m_ok = pipe2(m_ready, O_CLOEXEC) == 0 && pipe2(m_go, O_CLOEXEC) == 0;
+    }
+    ~Handshake()
+    {
+        for (int fd : {m_ready[0], m_ready[1], m_go[0], m_go[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    Handshake(const Handshake&) = delete;
+    Handshake& operator=(const Handshake&) = delete;
+
+    // In the child.
+    void Reached()
+    {
+        CloseEnd(m_go[1]);
+        (void)!::write(m_ready[1], "r", 1);
+        char c;
+        while (::read(m_go[0], &c, 1) < 0 && errno == EINTR) {
+        }
+    }
+    // In the parent: true once the child is at the point, false when it
+    // ended without reaching it.
+    bool WaitUntilReached()
+    {
+        CloseEnd(m_ready[1]);
+        char c;
+        ssize_t n;
+        while ((n = ::read(m_ready[0], &c, 1)) < 0 && errno == EINTR) {
+        }
+        return m_ok && n == 1;
+    }
+    void Release() { CloseEnd(m_go[1]); }
+
+private:
+    static void CloseEnd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    bool m_ok = false;
+    int m_ready[2] = {-1, -1};
+    int m_go[2] = {-1, -1};
+};
+
 // The signal set to its default action, as in a program started from a
 // shell, whatever the test process inherited; `ignored`: as under nohup.
 inline void StartedWith(int sig, bool ignored = false) { std::signal(sig, ignored ? SIG_IGN : SIG_DFL); }

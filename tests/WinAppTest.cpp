@@ -1,7 +1,7 @@
 // The application's run as AfxWinMain drives it: the exit status, the end
 // processing that stores the recent files, a main window that cannot be
 // made failing the start, and the program's own run under a file-size
-// limit.
+// limit and ended by a signal mid-save.
 
 #include <csignal>
 #include <functional>
@@ -21,6 +21,7 @@
 #include "app/NorvikApp.h"
 #include "app/Resource.h"
 #include "framework/CWinApp.h"
+#include "framework/FileSyscalls.h"
 #include "framework/ShellRegistration.h"
 #include "image/NorvikDoc.h"
 
@@ -224,5 +225,48 @@ TEST_F(WinAppTest, UnderAFileSizeLimitTheProgramStartsAndCtrlSReportsTheFailedSa
         EXPECT_LT(f.file_size(), limit) << f.path() << " cut short at the limit";
         EXPECT_NE(f.path().filename().string().front(), '.') << f.path();
     }
+}
+
+namespace {
+
+Handshake* g_handshake = nullptr;
+const FileSyscalls g_realFileCalls = FileSys();
+
+} // namespace
+
+// A signal that ends the program while Ctrl+S saves (the session's SIGHUP at
+// logout, a kill's SIGTERM) leaves the old file and no temporary file.
+TEST_F(WinAppTest, ASignalThatEndsTheProgramMidSaveLeavesNoTemporaryFile)
+{
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        QTemporaryDir dir;
+        const std::string image = dir.filePath("image.hex").toStdString();
+        WriteWholeFile(image, ReadWholeFile(SourcePath("examples/blink.hex")));
+        const std::string old = ReadWholeFile(image);
+        Handshake handshake;
+        g_handshake = &handshake;
+        bool reached = false;
+        const ChildEnd end = RunInChild(
+            [&] {
+                FileSyscalls calls = FileSys();
+                calls.Rename = [](const char* from, const char* to) {
+                    g_handshake->Reached();
+                    return g_realFileCalls.Rename(from, to);
+                };
+                CFileSyscallsGuard guard(calls);
+                return RunTheProgramAndSave(image);
+            },
+            [&](pid_t child) {
+                reached = handshake.WaitUntilReached();
+                ::kill(child, sig);
+                handshake.Release();
+            });
+        EXPECT_TRUE(reached) << "the save got to its rename: " << end.report;
+        EXPECT_EQ(DescribeEnd(end.status), "signal " + std::to_string(sig)) << end.report;
+        EXPECT_EQ(ReadWholeFile(image), old) << "the old file, byte for byte";
+        EXPECT_EQ(CountEntries(dir.path().toStdString()), 1) << "no temporary file left";
+    }
+    g_handshake = nullptr;
 }
 
