@@ -31,9 +31,24 @@ std::string BaseNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether the kernel would follow `link` (lstat'ed as `st`) with
+// fs.protected_symlinks set: a link in a sticky world-writable directory
+// (/tmp) is followed only when it belongs to the directory's owner or to us.
+// Since the save follows links itself, the kernel never gets to ask.
+int CheckLinkMayBeFollowed(const std::string& link, const struct stat& st, bool& refused)
+{
+    struct stat dir {};
+    if (FileSys().Stat(DirectoryOf(link).c_str(), &dir) != 0)
+        return errno;
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    refused = (dir.st_mode & shared) == shared && st.st_uid != dir.st_uid && st.st_uid != ::geteuid();
+    return refused ? EACCES : 0;
+}
+
 // Follows symlinks on the last component of `path`, as open() would. On
 // success `target` is the file a save must replace (it may not exist yet).
-int ResolveTarget(const std::string& path, std::string& target, struct stat& st, bool& exists)
+// `refusedLink` tells an EACCES from a link the kernel would not follow.
+int ResolveTarget(const std::string& path, std::string& target, struct stat& st, bool& exists, bool& refusedLink)
 {
     target = path;
     for (int hops = 0;; ++hops) {
@@ -49,6 +64,8 @@ int ResolveTarget(const std::string& path, std::string& target, struct stat& st,
         }
         if (hops == kMaxSymlinkHops)
             return ELOOP;
+        if (const int err = CheckLinkMayBeFollowed(target, st, refusedLink))
+            return err;
         std::vector<char> link(PATH_MAX);
         const ssize_t n = FileSys().Readlink(target.c_str(), link.data(), link.size());
         if (n < 0)
@@ -106,9 +123,9 @@ BOOL CFile::OpenForWrite(const CString& path, CFileException* error)
     };
 
     struct stat st {};
-    bool exists = false;
-    if (const int err = ResolveTarget(path.str(), m_target, st, exists))
-        return fail(CFileException::OsErrorToCause(err), err);
+    bool exists = false, refusedLink = false;
+    if (const int err = ResolveTarget(path.str(), m_target, st, exists, refusedLink))
+        return fail(refusedLink ? CFileException::untrustedLink : CFileException::OsErrorToCause(err), err);
     if (exists) {
         // Replacing a FIFO or a device node with a regular file would break
         // whatever it stands for; a directory cannot be replaced at all.

@@ -13,8 +13,10 @@
 // process may, its owner. Any failure removes the temporary file and leaves
 // the target as it was; so does a signal that ends the program mid-save
 // (see SaveSignals.h). A target that exists and is not a regular file
-// (FIFO, device, directory, symlink loop) is refused. The system calls go
-// through FileSyscalls.h.
+// (FIFO, device, directory, symlink loop) is refused, and so is a symlink
+// the kernel would not follow under fs.protected_symlinks (another user's
+// link in a sticky world-writable directory such as /tmp), whatever the
+// machine's setting. The system calls go through FileSyscalls.h.
 
 #include <string>
 

@@ -53,6 +53,9 @@ CString CFileException::CauseText() const
     case hardIO: return "errore di lettura o scrittura del disco";
     case sharingViolation: return "il file e` in uso";
     case endOfFile: return "fine del file inattesa";
+    case untrustedLink:
+        return "il collegamento simbolico appartiene a un altro utente in una directory condivisa e per sicurezza "
+               "non viene seguito";
     default:
         return m_lOsError ? CString(std::strerror(m_lOsError)) : CString("errore sconosciuto");
     }

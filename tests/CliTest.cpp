@@ -685,3 +685,27 @@ TEST(Cli, ASignalThatEndsConvertMidSaveLeavesNoTemporaryFile)
     g_handshake = nullptr;
 }
 
+// The tool tells a link it will not follow in the same words as the window.
+TEST(Cli, ConvertRefusesALinkTheKernelWouldNotFollow)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link another owner needs root";
+    QTemporaryDir dir;
+    const std::string shared = dir.filePath("shared").toStdString(), target = dir.filePath("image.hex").toStdString();
+    const std::string link = shared + "/link.hex";
+    ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    WriteWholeFile(target, "old contents\n");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+
+    const CliRun r = RunCli({"convert", QString::fromStdString(SourcePath("examples/blink.hex")),
+                             QString::fromStdString(link)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Norvik: Impossibile salvare il documento " + link +
+                         ": il collegamento simbolico appartiene a un altro utente in una directory condivisa e per "
+                         "sicurezza non viene seguito. Il file esistente non e` stato modificato.\n");
+    EXPECT_EQ(ReadWholeFile(target), "old contents\n");
+    EXPECT_EQ(CountEntries(shared), 1);
+    EXPECT_EQ(CountEntries(dir.path().toStdString()), 2) << "no temporary file left";
+}

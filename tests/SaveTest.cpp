@@ -1,9 +1,11 @@
 // A save's failures as the user meets them: each system call the save makes
-// failing in turn. Whatever fails, the old file stays byte for byte, no
-// temporary file is left, and the box says why.
+// failing in turn, and the symlinks it must not follow. Whatever fails, the
+// old file stays byte for byte, no temporary file is left, and the box says
+// why.
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "framework/FileSyscalls.h"
@@ -141,5 +144,80 @@ TEST(Save, EachFailingSystemCallLeavesTheOldFileAndNoTemporary)
         }
         EXPECT_EQ(CountEntries(dir.path().toStdString()), 1) << "no temporary file left";
         EXPECT_EQ(OpenDescriptors(), descriptors) << "no descriptor left open";
+    }
+}
+
+// The kernel's fs.protected_symlinks rule, which a save that follows links
+// itself must apply: in a sticky world-writable directory (/tmp) a link is
+// followed only when it belongs to the directory's owner or to the user
+// saving. Giving a link another owner needs root.
+TEST(Save, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link or a directory another owner needs root";
+    const uid_t me = geteuid();
+    const uid_t other = kNobody;
+    const struct Case {
+        const char* what;
+        mode_t dirMode;
+        uid_t dirOwner, linkOwner;
+        bool dangling;     // the link names a file that does not exist yet
+        bool viaLink;      // the user saves through a link of their own that leads to it
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky world-writable directory", 01777, me, other, false, false, false},
+        {"the same, dangling: nothing is created", 01777, me, other, true, false, false},
+        {"the same, reached through a link of our own", 01777, me, other, false, true, false},
+        {"our own link in a sticky world-writable directory", 01777, other, me, false, false, true},
+        {"our own dangling link there creates its file", 01777, other, me, true, false, true},
+        {"the directory owner's link", 01777, other, other, false, false, true},
+        {"another user's link, sticky but not world-writable", 01775, me, other, false, false, true},
+        {"another user's link, world-writable but not sticky", 0777, me, other, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        auto at = [&](const char* name) { return dir.filePath(name).toStdString(); };
+        ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+        const std::string target = at(c.dangling ? "real/new.hex" : "real/image.hex");
+        if (!c.dangling)
+            WriteWholeFile(target, kOld);
+        ASSERT_EQ(symlink(target.c_str(), at("shared/link.hex").c_str()), 0);
+        ASSERT_EQ(lchown(at("shared/link.hex").c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(chown(at("shared").c_str(), c.dirOwner, c.dirOwner), 0);
+        ASSERT_EQ(chmod(at("shared").c_str(), c.dirMode), 0);
+        ASSERT_EQ(symlink("shared/link.hex", at("mine.hex").c_str()), 0);
+        const std::string saved = at(c.viaLink ? "mine.hex" : "shared/link.hex");
+
+        struct stat linkBefore {};
+        ASSERT_EQ(lstat(at("shared/link.hex").c_str(), &linkBefore), 0);
+        MessageBoxRecorder boxes;
+        TextDoc doc;
+        doc.text = kNew;
+        const BOOL done = doc.OnSaveDocument(saved.c_str());
+        if (c.followed) {
+            EXPECT_TRUE(done);
+            EXPECT_TRUE(boxes.boxes.empty());
+            EXPECT_EQ(ReadWholeFile(target), kNew);
+        } else {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(boxes.boxes.size(), 1u);
+            if (!boxes.boxes.empty()) {
+                EXPECT_EQ(boxes.boxes[0].text.str(),
+                          SaveFailedText(saved, "il collegamento simbolico appartiene a un altro utente in una "
+                                                "directory condivisa e per sicurezza non viene seguito"));
+            }
+            if (c.dangling)
+                EXPECT_FALSE(std::filesystem::exists(target)) << "nothing created";
+            else
+                EXPECT_EQ(ReadWholeFile(target), kOld) << "the old file, byte for byte";
+        }
+        struct stat linkAfter {};
+        ASSERT_EQ(lstat(at("shared/link.hex").c_str(), &linkAfter), 0);
+        EXPECT_TRUE(S_ISLNK(linkAfter.st_mode));
+        EXPECT_EQ(linkAfter.st_ino, linkBefore.st_ino) << "the link itself is left alone";
+        EXPECT_EQ(CountEntries(at("shared")), 1) << "no temporary file left";
+        EXPECT_EQ(CountEntries(at("real")), c.dangling && !c.followed ? 0 : 1) << "no temporary file left";
     }
 }
