@@ -16,6 +16,7 @@
 #include "framework/CDialog.h"
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
+#include "framework/SaveSignals.h"
 #include "image/ImageDump.h"
 #include "port/Port.h"
 #include "programmer/CodeProtection.h"
@@ -851,8 +852,9 @@ void PrintHelp()
 int RunCommand(int argc, char** argv)
 {
     // Past a file-size limit a write fails with EFBIG and the save says so,
-    // instead of the process being killed mid-save.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // instead of the process being killed mid-save; a signal that ends the
+    // tool mid-save leaves no temporary file.
+    fw::InstallSaveSignals();
     Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.empty())
         return Usage("no command given");

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "framework/FileSyscalls.h"
+#include "framework/SaveSignals.h"
+
 namespace {
 
 // As the kernel's own limit on symlinks followed in one lookup.
@@ -28,13 +31,28 @@ std::string BaseNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether the kernel would follow `link` (lstat'ed as `st`) with
+// fs.protected_symlinks set: a link in a sticky world-writable directory
+// (/tmp) is followed only when it belongs to the directory's owner or to us.
+// Since the save follows links itself, the kernel never gets to ask.
+int CheckLinkMayBeFollowed(const std::string& link, const struct stat& st, bool& refused)
+{
+    struct stat dir {};
+    if (FileSys().Stat(DirectoryOf(link).c_str(), &dir) != 0)
+        return errno;
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    refused = (dir.st_mode & shared) == shared && st.st_uid != dir.st_uid && st.st_uid != ::geteuid();
+    return refused ? EACCES : 0;
+}
+
 // Follows symlinks on the last component of `path`, as open() would. On
 // success `target` is the file a save must replace (it may not exist yet).
-int ResolveTarget(const std::string& path, std::string& target, struct stat& st, bool& exists)
+// `refusedLink` tells an EACCES from a link the kernel would not follow.
+int ResolveTarget(const std::string& path, std::string& target, struct stat& st, bool& exists, bool& refusedLink)
 {
     target = path;
     for (int hops = 0;; ++hops) {
-        if (::lstat(target.c_str(), &st) != 0) {
+        if (FileSys().Lstat(target.c_str(), &st) != 0) {
             if (errno != ENOENT)
                 return errno;
             exists = false;  // a new file, or a dangling link's destination
@@ -46,8 +64,10 @@ int ResolveTarget(const std::string& path, std::string& target, struct stat& st,
         }
         if (hops == kMaxSymlinkHops)
             return ELOOP;
+        if (const int err = CheckLinkMayBeFollowed(target, st, refusedLink))
+            return err;
         std::vector<char> link(PATH_MAX);
-        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        const ssize_t n = FileSys().Readlink(target.c_str(), link.data(), link.size());
         if (n < 0)
             return errno;
         if (size_t(n) >= link.size())
@@ -81,13 +101,13 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* error)
     // O_NONBLOCK: opening a FIFO must not wait for a writer, and a special
     // file that passes for a regular one (/proc/kmsg) must not block a read.
     // Ordinary regular files ignore the flag.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = FileSys().Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return fail(CFileException::FromErrno(errno, path));
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (FileSys().Fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int osError = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        ::close(fd);
+        FileSys().Close(fd);
         return fail(CFileException(CFileException::invalidFile, osError, path));
     }
     m_fd = fd;
@@ -103,9 +123,9 @@ BOOL CFile::OpenForWrite(const CString& path, CFileException* error)
     };
 
     struct stat st {};
-    bool exists = false;
-    if (const int err = ResolveTarget(path.str(), m_target, st, exists))
-        return fail(CFileException::OsErrorToCause(err), err);
+    bool exists = false, refusedLink = false;
+    if (const int err = ResolveTarget(path.str(), m_target, st, exists, refusedLink))
+        return fail(refusedLink ? CFileException::untrustedLink : CFileException::OsErrorToCause(err), err);
     if (exists) {
         // Replacing a FIFO or a device node with a regular file would break
         // whatever it stands for; a directory cannot be replaced at all.
@@ -113,7 +133,7 @@ BOOL CFile::OpenForWrite(const CString& path, CFileException* error)
             return fail(CFileException::invalidFile, S_ISDIR(st.st_mode) ? EISDIR : ENODEV);
         // A file the user may not write stays as it is, even in a directory
         // that would let us replace it.
-        if (::access(m_target.c_str(), W_OK) != 0)
+        if (FileSys().Access(m_target.c_str(), W_OK) != 0)
             return fail(CFileException::OsErrorToCause(errno), errno);
         m_targetMode = unsigned(st.st_mode & 07777);
         m_targetUid = unsigned(st.st_uid);
@@ -129,7 +149,16 @@ BOOL CFile::OpenForWrite(const CString& path, CFileException* error)
 
     // Beside the target, so the final rename stays within one file system.
     std::string name = DirectoryOf(m_target) + "/." + BaseNameOf(m_target).substr(0, 200) + ".XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600 until Close
+    int fd;
+    {
+        // Created and marked with the ending signals held back, so none
+        // taken here falls between the two: its handler removes every
+        // marked file.
+        fw::CSaveSignalsHeld held;
+        fd = FileSys().Mkostemp(name.data(), O_CLOEXEC);  // mode 0600 until Close
+        if (fd >= 0)
+            m_signalSlot = fw::MarkTemporary(name.c_str());
+    }
     if (fd < 0) {
         const int err = errno;
         // The file itself was fine; a missing directory is a bad path.
@@ -146,7 +175,7 @@ UINT CFile::Read(void* buffer, UINT count)
     if (m_writing)
         throw CFileException(CFileException::accessDenied, EBADF, m_path);
     for (;;) {
-        const ssize_t n = ::read(m_fd, buffer, count);
+        const ssize_t n = FileSys().Read(m_fd, buffer, count);
         if (n >= 0)
             return UINT(n);
         if (errno == EAGAIN)
@@ -165,7 +194,7 @@ void CFile::Write(const void* buffer, UINT count)
     while (left > 0) {
         // A short write (disk full, file-size limit) is followed by another
         // that reports the cause.
-        const ssize_t n = ::write(m_fd, p, left);
+        const ssize_t n = FileSys().Write(m_fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -179,7 +208,7 @@ void CFile::Close()
 {
     if (!m_writing) {
         if (m_fd >= 0)
-            ::close(m_fd);
+            FileSys().Close(m_fd);
         m_fd = -1;
         return;
     }
@@ -192,30 +221,35 @@ void CFile::Close()
         // Keep the owner where the process may (root may; a user may keep a
         // group they belong to), then the mode: chown clears set-id bits.
         struct stat st {};
-        if (fstat(m_fd, &st) == 0 && (st.st_uid != m_targetUid || st.st_gid != m_targetGid) &&
-            fchown(m_fd, m_targetUid, m_targetGid) != 0)
-            (void)!fchown(m_fd, uid_t(-1), m_targetGid);
+        if (FileSys().Fstat(m_fd, &st) == 0 && (st.st_uid != m_targetUid || st.st_gid != m_targetGid) &&
+            FileSys().Fchown(m_fd, m_targetUid, m_targetGid) != 0)
+            (void)!FileSys().Fchown(m_fd, uid_t(-1), m_targetGid);
     }
-    if (fchmod(m_fd, mode_t(m_targetMode)) != 0)
+    if (FileSys().Fchmod(m_fd, mode_t(m_targetMode)) != 0)
         fail(errno);
     // Data a file system could not place (delayed allocation, a network
     // file system) is reported here or at close, never after the rename.
-    if (fsync(m_fd) != 0 && errno != EINVAL)
+    // EINVAL: a file system that has nothing to sync.
+    if (FileSys().Fsync(m_fd) != 0 && errno != EINVAL)
         fail(errno);
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0 && errno != EINTR)
+    // On Linux the descriptor is gone even when close fails; EINTR says
+    // nothing about the data.
+    if (FileSys().Close(fd) != 0 && errno != EINTR)
         fail(errno);
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (FileSys().Rename(m_temporary.c_str(), m_target.c_str()) != 0)
         fail(errno);
+    fw::UnmarkTemporary(m_signalSlot);  // after the rename: the name is the target's now
+    m_signalSlot = -1;
     m_temporary.clear();
     m_writing = false;
 
     // Make the rename itself durable; the new file is in place either way.
-    const int dir = ::open(DirectoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = FileSys().Open(DirectoryOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        (void)fsync(dir);
-        ::close(dir);
+        (void)FileSys().Fsync(dir);
+        FileSys().Close(dir);
     }
 }
 
@@ -226,17 +260,19 @@ void CFile::Abort()
         return;
     }
     if (m_fd >= 0)
-        ::close(m_fd);
+        FileSys().Close(m_fd);
     m_fd = -1;
 }
 
 void CFile::DiscardTemporary()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        FileSys().Close(m_fd);
     m_fd = -1;
     if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+        FileSys().Unlink(m_temporary.c_str());
+    fw::UnmarkTemporary(m_signalSlot);
+    m_signalSlot = -1;
     m_temporary.clear();
     m_writing = false;
 }

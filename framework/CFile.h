@@ -11,8 +11,12 @@
 // and the final sync and close are checked, and only then does the
 // temporary file replace the target, with the target's mode and, where the
 // process may, its owner. Any failure removes the temporary file and leaves
-// the target as it was. A target that exists and is not a regular file
-// (FIFO, device, directory, symlink loop) is refused.
+// the target as it was; so does a signal that ends the program mid-save
+// (see SaveSignals.h). A target that exists and is not a regular file
+// (FIFO, device, directory, symlink loop) is refused, and so is a symlink
+// the kernel would not follow under fs.protected_symlinks (another user's
+// link in a sticky world-writable directory such as /tmp), whatever the
+// machine's setting. The system calls go through FileSyscalls.h.
 
 #include <string>
 
@@ -54,6 +58,7 @@ private:
     CString m_path;
     std::string m_target;     // the file a write replaces, symlinks followed
     std::string m_temporary;  // the file a write goes to until Close
+    int m_signalSlot = -1;    // where the signal handler finds m_temporary
     bool m_targetExists = false;
     unsigned m_targetMode = 0;
     unsigned m_targetUid = 0;

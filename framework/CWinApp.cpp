@@ -12,6 +12,7 @@
 #include <QTranslator>
 
 #include "framework/Resources.h"
+#include "framework/SaveSignals.h"
 #include "framework/ShellRegistration.h"
 #include "framework/StdIds.h"
 #include "framework/WidgetDialogs.h"
@@ -479,6 +480,8 @@ void InitGui()
 
 int AfxWinMain(int argc, char** argv)
 {
+    // First of all: the start already writes files (the desktop entry).
+    fw::InstallSaveSignals();
     CWinApp* app = AfxGetApp();
     QApplication qapp(argc, argv);
     if (!app)

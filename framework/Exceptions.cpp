@@ -48,10 +48,14 @@ CString CFileException::CauseText() const
         if (m_lOsError == EAGAIN)
             return "non e` un file regolare: la lettura attende dati che non arrivano";
         return "non e` un file regolare";
-    case diskFull: return "spazio su disco esaurito";
+    case diskFull:
+        return m_lOsError == EFBIG ? "superato il limite di dimensione dei file" : "spazio su disco esaurito";
     case hardIO: return "errore di lettura o scrittura del disco";
     case sharingViolation: return "il file e` in uso";
     case endOfFile: return "fine del file inattesa";
+    case untrustedLink:
+        return "il collegamento simbolico appartiene a un altro utente in una directory condivisa e per sicurezza "
+               "non viene seguito";
     default:
         return m_lOsError ? CString(std::strerror(m_lOsError)) : CString("errore sconosciuto");
     }

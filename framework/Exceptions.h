@@ -25,6 +25,7 @@ public:
         sharingViolation,
         diskFull,
         endOfFile,
+        untrustedLink,  // another user's symlink in a sticky world-writable directory: not followed
     };
 
     CFileException(int cause = none, int osError = 0, const CString& fileName = CString())

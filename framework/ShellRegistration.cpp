@@ -1,5 +1,7 @@
 #include "framework/ShellRegistration.h"
 
+#include <csignal>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -32,9 +34,14 @@ bool WriteIfChanged(const QString& path, const QByteArray& bytes)
     existing.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered, so a write cut short (a file-size limit, a full disk)
+    // shows in its count: a file cut short is never committed.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    out.write(bytes);
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
     return out.commit();
 }
 
@@ -58,7 +65,11 @@ void StartTool(const QString& tool, const QStringList& args)
     p.setArguments(args);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
+    // An ignored signal stays ignored across exec: the tool gets the
+    // default action of SIGXFSZ, which the program ignores for its saves.
+    const auto previous = std::signal(SIGXFSZ, SIG_DFL);
     p.startDetached();
+    std::signal(SIGXFSZ, previous);
 }
 
 QString XmlEscaped(const QString& s) { return s.toHtmlEscaped(); }

@@ -19,9 +19,11 @@
 #include "cli/Cli.h"
 #include "framework/Clock.h"
 #include "framework/ScopedHook.h"
+#include "framework/FileSyscalls.h"
 #include "port/PortSyscalls.h"
 #include "sim/SimPortDevice.h"
 #include "tests/FakePpdev.h"
+#include "tests/SaveSupport.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -274,7 +276,7 @@ TEST(Cli, FailedSavesLeaveTheOldFileAsItWas)
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "not killed by SIGXFSZ";
         EXPECT_EQ(p.exitCode(), c.exitCode) << err;
         EXPECT_NE(err.find("Impossibile salvare il documento " + c.file.toStdString() +
-                           ": spazio su disco esaurito. Il file esistente non e` stato modificato."),
+                           ": superato il limite di dimensione dei file. Il file esistente non e` stato modificato."),
                   std::string::npos)
             << err;
         EXPECT_EQ(ReadWholeFile(c.file.toStdString()), c.file == chip ? chipBytes : oldBytes);
@@ -749,4 +751,116 @@ TEST(Cli, OutputThatCannotBeWrittenIsAFailure)
                                                                "on device)"),
                   std::string::npos);
     }
+}
+
+namespace {
+
+Handshake* g_handshake = nullptr;
+const FileSyscalls g_realFileCalls = FileSys();
+
+// Stand-ins that hold the save at one of its steps until the parent lets go.
+void HoldAtWrite(FileSyscalls& c)
+{
+    c.Write = [](int fd, const void* buffer, size_t count) {
+        g_handshake->Reached();
+        return g_realFileCalls.Write(fd, buffer, count);
+    };
+}
+void HoldAtFsync(FileSyscalls& c)
+{
+    c.Fsync = [](int fd) {
+        g_handshake->Reached();
+        return g_realFileCalls.Fsync(fd);
+    };
+}
+void HoldAtRename(FileSyscalls& c)
+{
+    c.Rename = [](const char* from, const char* to) {
+        g_handshake->Reached();
+        return g_realFileCalls.Rename(from, to);
+    };
+}
+
+} // namespace
+
+// A signal that ends the tool mid-save (a closed terminal's SIGHUP, a kill's
+// SIGTERM, Ctrl-C) takes the temporary file with it and leaves the old file
+// as it was; started under nohup, the tool ignores SIGHUP and finishes.
+TEST(Cli, ASignalThatEndsConvertMidSaveLeavesNoTemporaryFile)
+{
+    const std::string blink = SourcePath("examples/blink.hex");
+    const struct {
+        const char* what;
+        int sig;
+        bool ignoredAtStart;
+        void (*hold)(FileSyscalls&);
+    } cases[] = {
+        {"SIGTERM before the rename", SIGTERM, false, HoldAtRename},
+        {"SIGHUP while writing", SIGHUP, false, HoldAtWrite},
+        {"SIGINT at the sync", SIGINT, false, HoldAtFsync},
+        {"SIGHUP under nohup", SIGHUP, true, HoldAtRename},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const std::string out = dir.filePath("out.hex").toStdString();
+        const std::string old = "old contents\n";
+        WriteWholeFile(out, old);
+        Handshake handshake;
+        g_handshake = &handshake;
+        bool reached = false;
+        const ChildEnd end = RunInChild(
+            [&] {
+                for (int sig : {SIGHUP, SIGINT, SIGTERM})
+                    StartedWith(sig, c.ignoredAtStart && sig == c.sig);
+                FileSyscalls calls = FileSys();
+                c.hold(calls);
+                CFileSyscallsGuard guard(calls);
+                std::string name = "norvik-cli", command = "convert", in = blink, to = out;
+                char* argv[] = {name.data(), command.data(), in.data(), to.data()};
+                return "exit " + std::to_string(::RunCli(4, argv));
+            },
+            [&](pid_t child) {
+                reached = handshake.WaitUntilReached();
+                ::kill(child, c.sig);
+                handshake.Release();
+            });
+        EXPECT_TRUE(reached) << "the save got to the step held";
+        if (c.ignoredAtStart) {
+            EXPECT_EQ(end.report, "exit 0");
+            EXPECT_EQ(DescribeEnd(end.status), "exit 0");
+            const std::string bytes = ReadWholeFile(out);
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 140) << "saved";
+        } else {
+            EXPECT_EQ(DescribeEnd(end.status), "signal " + std::to_string(c.sig)) << end.report;
+            EXPECT_EQ(ReadWholeFile(out), old) << "the old file, byte for byte";
+        }
+        EXPECT_EQ(CountEntries(dir.path().toStdString()), 1) << "no temporary file left";
+    }
+    g_handshake = nullptr;
+}
+
+// The tool tells a link it will not follow in the same words as the window.
+TEST(Cli, ConvertRefusesALinkTheKernelWouldNotFollow)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link another owner needs root";
+    QTemporaryDir dir;
+    const std::string shared = dir.filePath("shared").toStdString(), target = dir.filePath("image.hex").toStdString();
+    const std::string link = shared + "/link.hex";
+    ASSERT_TRUE(QDir(dir.path()).mkdir("shared"));
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    WriteWholeFile(target, "old contents\n");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+
+    const CliRun r = RunCli({"convert", QString::fromStdString(SourcePath("examples/blink.hex")),
+                             QString::fromStdString(link)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Norvik: Impossibile salvare il documento " + link +
+                         ": il collegamento simbolico appartiene a un altro utente in una directory condivisa e per "
+                         "sicurezza non viene seguito. Il file esistente non e` stato modificato.\n");
+    EXPECT_EQ(ReadWholeFile(target), "old contents\n");
+    EXPECT_EQ(CountEntries(shared), 1);
+    EXPECT_EQ(CountEntries(dir.path().toStdString()), 2) << "no temporary file left";
 }

@@ -18,6 +18,7 @@
 #include "framework/Clock.h"
 #include "framework/ScopedHook.h"
 #include "framework/Trace.h"
+#include "tests/SaveSupport.h"
 #include "tests/TestSupport.h"
 
 TEST(CString, FormatsLikePrintf)
@@ -151,28 +152,6 @@ TEST(CFile, RefusesWhatIsNotARegularFile)
     }
 }
 
-namespace {
-
-// A document whose contents are one text line.
-class TextDoc : public CDocument {
-public:
-    std::string text;
-    int deletes = 0;
-    void DeleteContents() override { text.clear(); ++deletes; }
-    void Serialize(CArchive& ar) override
-    {
-        if (ar.IsLoading()) {
-            CString line;
-            while (ar.ReadString(line))
-                text += line.str();
-        } else {
-            ar.WriteString(text.c_str());
-        }
-    }
-};
-
-} // namespace
-
 TEST(CDocument, OpenResetsLoadsAndClearsTheModifiedFlag)
 {
     QTemporaryDir dir;
@@ -217,12 +196,7 @@ TEST(CDocument, SaveWritesExactlyAndReplacesAtomically)
 
 namespace {
 
-// Every entry of a directory, hidden ones and names that are not UTF-8 included.
-int CountEntries(const QTemporaryDir& dir)
-{
-    const std::filesystem::path path(dir.path().toStdString());
-    return int(std::distance(std::filesystem::directory_iterator(path), std::filesystem::directory_iterator()));
-}
+int CountEntries(const QTemporaryDir& dir) { return ::CountEntries(dir.path().toStdString()); }
 
 // Saves `doc` to `path` in a child process under a file-size limit of
 // `limit` bytes with SIGXFSZ ignored, so that the kernel cuts the write
@@ -276,7 +250,8 @@ TEST(CDocument, FailedSaveLeavesTheOldFileIntact)
         doc.text = std::string(size, 'n');
         const std::string report = SaveUnderFileSizeLimit(doc, path, 4096);
         EXPECT_EQ(report.substr(0, 7), "failed:") << report;
-        EXPECT_NE(report.find("Impossibile salvare il documento " + path + ": spazio su disco esaurito."),
+        EXPECT_NE(report.find("Impossibile salvare il documento " + path +
+                              ": superato il limite di dimensione dei file."),
                   std::string::npos)
             << report;
         EXPECT_EQ(ReadWholeFile(path), old);
@@ -363,13 +338,8 @@ TEST(CDocument, SaveThroughASymlinkWritesItsTargetAndKeepsTheMode)
         EXPECT_EQ(st.st_mode & 07777, 0444u);
         EXPECT_EQ(st.st_uid, 1234u);
         EXPECT_EQ(st.st_gid, 5678u);
-    } else {
-        // Anyone else is refused, and the file is left alone.
-        MessageBoxRecorder boxes;
-        EXPECT_FALSE(doc.OnSaveDocument(at("link.hex").c_str()));
-        EXPECT_EQ(ReadWholeFile(at("real/image.hex")), "old");
-        EXPECT_EQ(boxes.boxes.size(), 1u);
     }
+    // Anyone else is refused: CDocument.AReadOnlyFileIsRefusedToAUserWhoMayNotWriteIt.
 
     ASSERT_EQ(chmod(at("real/image.hex").c_str(), 02750), 0);
     doc.text = "newer";
@@ -388,6 +358,44 @@ TEST(CDocument, SaveThroughASymlinkWritesItsTargetAndKeepsTheMode)
     umask(mask);
     ASSERT_EQ(stat(at("real/new.hex").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// The directory lets the user replace the file; only the file's own
+// read-only mode says no. Root may write anything, so as root the save runs
+// in a child that has become an unprivileged user.
+TEST(CDocument, AReadOnlyFileIsRefusedToAUserWhoMayNotWriteIt)
+{
+    QTemporaryDir dir;
+    auto at = [&](const char* name) { return dir.filePath(name).toStdString(); };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    WriteWholeFile(at("real/image.hex"), "old");
+    ASSERT_EQ(chmod(at("real/image.hex").c_str(), 0444), 0);
+    ASSERT_EQ(symlink("real/image.hex", at("link.hex").c_str()), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const char* name : {"", "real", "real/image.hex", "link.hex"})
+            ASSERT_EQ(lchown(at(name).c_str(), kNobody, kNobody), 0) << name;
+    }
+
+    const ChildEnd end = RunInChild([&] {
+        if (root && !BecomeNobody())
+            return std::string("could not become user ") + std::to_string(kNobody);
+        MessageBoxRecorder boxes;
+        TextDoc doc;
+        doc.text = "new";
+        std::string report = doc.OnSaveDocument(at("link.hex").c_str()) ? "saved" : "refused:";
+        for (const auto& box : boxes.boxes)
+            report += " " + box.text.str();
+        return report;
+    });
+    EXPECT_EQ(end.report, "refused: Impossibile salvare il documento " + at("link.hex") +
+                              ": accesso negato, controllare i permessi del file e della directory. Il file "
+                              "esistente non e` stato modificato.");
+    EXPECT_EQ(ReadWholeFile(at("real/image.hex")), "old");
+    struct stat st {};
+    ASSERT_EQ(stat(at("real/image.hex").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(::CountEntries(at("real")), 1) << "no temporary file left";
 }
 
 TEST(CDocument, FileNamesAreTheBytesGiven)

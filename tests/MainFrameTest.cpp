@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QDialog>
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QThread>
 #include <QToolBar>
 #include <QUrl>
 
@@ -863,6 +866,40 @@ TEST_F(MainFrameTest, RegistrationWritesTheEntryTypeAndIconsOnceAndMatchesTheIns
     ASSERT_TRUE(Start());
     EXPECT_TRUE(refreshed.isEmpty());
     EXPECT_EQ(QFileInfo(data + "/mime/packages/norvik.xml").lastModified(), before);
+}
+
+// The program ignores SIGXFSZ for its saves; a refresh tool it starts must
+// not inherit that, or a file-size limit would leave it writing a cache cut
+// short instead of stopping it.
+TEST_F(MainFrameTest, ARefreshToolStartsWithTheDefaultFileSizeSignal)
+{
+    QTemporaryDir bin;
+    const QString tool = bin.filePath("update-mime-database");
+    // Its argument is DATA/mime; it leaves its ignored signals in DATA/ignored.
+    WriteWholeFile(tool.toStdString(), "#!/bin/sh\n"
+                                       "/bin/grep ^SigIgn: /proc/self/status >\"$1/../ignored.tmp\"\n"
+                                       "/bin/mv \"$1/../ignored.tmp\" \"$1/../ignored\"\n");
+    ASSERT_EQ(chmod(tool.toStdString().c_str(), 0755), 0);
+    const ScopedEnv path("PATH", bin.path().toStdString());
+    fw::SetRefreshRunner(nullptr);  // the real one: starts what PATH finds
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    fw::ShellRegistration r;
+    r.exePath = "/usr/bin/norvik";
+    r.appName = "Norvik";
+    r.docTypeId = "Norvik.Document";
+    r.docTypeName = "Norvik Document";
+    r.extension = ".hex";
+    fw::RegisterShell(r);
+    std::signal(SIGXFSZ, previous);
+
+    // The tool runs detached; its report comes whole, by rename.
+    const std::string report = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")).toStdString() + "/ignored";
+    for (int i = 0; i < 6000 && !QFileInfo::exists(QString::fromStdString(report)); ++i)
+        QThread::msleep(10);
+    const std::string line = ReadWholeFile(report);
+    ASSERT_EQ(line.substr(0, 8), "SigIgn:\t") << "the tool did not run";
+    const unsigned long long ignored = std::stoull(line.substr(8), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << line;
 }
 
 TEST(DesktopExec, QuotesWhatTheDesktopEntryRulesReserve)
