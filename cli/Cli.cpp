@@ -537,6 +537,12 @@ int CmdRead(const Args& args, const Context& context)
     // What was read is saved either way: nothing is lost.
     if (!doc.OnSaveDocument(r.files[0].c_str()))
         return kExitFileError;
+    // A signal during the save let it finish whole; the command still ends
+    // as the signal asked.
+    if (PortSession::Stopped()) {
+        std::fprintf(stderr, "norvik-cli: interrupted; %s was saved in full first\n", r.files[0].c_str());
+        return PortSession::StoppedExit();
+    }
     if (allZero && config == WORD(0)) {
         std::fprintf(stderr, "norvik-cli: no chip answered: every word read as 0. Is there %s %s holds what was read\n",
                      kChipInSocket, r.files[0].c_str());
