@@ -48,6 +48,26 @@ CString ApplyTimingSetting(const CWinApp& app)
     return CString("[Timing] profile=" + value + " in " + settings->fileName().toStdString() + ": " + cause);
 }
 
+CString ChoosePartSetting(const CWinApp& app, SPartChoice& part)
+{
+    part = SPartChoice{};
+    std::string value, where;
+    if (const char* env = std::getenv("NORVIK_PART"); env && *env) {
+        value = env;
+        where = "NORVIK_PART=" + value;
+    } else if (const std::unique_ptr<QSettings> settings = app.GetSettings()) {
+        value = settings->value("Device/part").toStringList().join(',').toStdString();
+        where = "[Device] part=" + value + " in " + settings->fileName().toStdString();
+    }
+    if (value.empty())
+        return CString();
+    const std::optional<SPartChoice> choice = ParsePart(value);
+    if (!choice)
+        return CString(where + ": not a part; use " + kAcceptedParts);
+    part = *choice;
+    return CString();
+}
+
 BOOL CNorvikApp::InitInstance()
 {
     Enable3dControls();
@@ -84,9 +104,17 @@ BOOL CNorvikApp::InitInstance()
         errorBox(timingError);
         return FALSE;
     }
+    // So does a bad part: the ranges and the checks depend on it.
+    SPartChoice part;
+    if (const CString partError = ChoosePartSetting(*this, part); !partError.IsEmpty()) {
+        std::fprintf(stderr, "norvik: %s\n", partError.str().c_str());
+        errorBox(partError);
+        return FALSE;
+    }
 
     if (m_loader.m_bReady == 1) {
-        m_commandPort = std::make_unique<CCommandPortBinding>(SCommandPort(ClaimedPort(), m_loader.PortName()));
+        m_commandPort =
+            std::make_unique<CCommandPortBinding>(SCommandPort(ClaimedPort(), m_loader.PortName(), part));
         const CPortBinding binding(ClaimedPort());
         SetIdleLines();
         return TRUE;

@@ -33,5 +33,11 @@ protected:
 // good, else the box's text: the key, the file and the values accepted.
 CString ApplyTimingSetting(const CWinApp& app);
 
+// The part in the socket: NORVIK_PART, else the key [Device] part= in the
+// settings file, else the default. Returns an empty text when it is absent
+// or good, else the box's text: where the value came from and the values
+// accepted.
+CString ChoosePartSetting(const CWinApp& app, SPartChoice& part);
+
 // The driver box's text: its four lines, then what went wrong on this system.
 CString DriverErrorText(const CGiveIoLoader& loader);

@@ -384,18 +384,12 @@ int CmdWrite(const Args& args, const Context& context)
     // A small chip aliases addresses past its end onto its first words: a
     // program word there would silently overwrite them, and verify.
     const SPart& named = PartInfo(context.part.part);
-    if (request.program && !context.part.autoDetect && named.programWords < memmap::kProgramWords) {
-        const WORD* end = std::cend(doc.m_wProgram);
-        const WORD* beyond = std::find_if(std::cbegin(doc.m_wProgram) + named.programWords, end,
-                                          [](WORD w) { return (w & 0x3FFF) != 0x3FFF; });
-        if (beyond != end) {
-            const int address = int(beyond - doc.m_wProgram);
-            return Usage(CString::Formatted("%s holds program word 0x%04X (%04X), past the %s's %d words; it would "
-                                            "land on word 0x%04X, so nothing was written",
-                                            r.files[0].c_str(), address, unsigned(*beyond), named.name,
-                                            named.programWords, address % named.programWords));
-        }
-    }
+    if (const std::optional<int> address = FirstWordPastTheEnd(named, doc);
+        address && request.program && !context.part.autoDetect)
+        return Usage(CString::Formatted("%s holds program word 0x%04X (%04X), past the %s's %d words; it would land "
+                                        "on word 0x%04X, so nothing was written",
+                                        r.files[0].c_str(), *address, unsigned(doc.m_wProgram[*address]),
+                                        named.name, named.programWords, *address % named.programWords));
 
     PortSession port;
     if (!port.Ready())

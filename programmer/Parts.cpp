@@ -27,6 +27,16 @@ const SPart& PartInfo(EPart part)
     return kParts[0];
 }
 
+std::optional<int> FirstWordPastTheEnd(const SPart& part, const CDeviceImage& image)
+{
+    const auto end = std::cend(image.m_wProgram);
+    const auto beyond = std::find_if(std::cbegin(image.m_wProgram) + part.programWords, end,
+                                     [](WORD w) { return (w & 0x3FFF) != 0x3FFF; });
+    if (beyond == end)
+        return std::nullopt;
+    return int(beyond - std::cbegin(image.m_wProgram));
+}
+
 std::string SPart::DescribeConfig(WORD config) const
 {
     static const char* const kOscillator[] = {"LP", "XT", "HS", "RC"};

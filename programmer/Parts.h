@@ -17,6 +17,7 @@
 #include <string>
 
 #include "framework/Types.h"
+#include "image/DeviceImage.h"
 #include "port/PortDevice.h"
 
 enum class EPart { pic16c84, pic16f84, pic16f84a, pic16f83 };
@@ -40,6 +41,11 @@ struct SPart {
 };
 
 const SPart& PartInfo(EPart part);
+
+// The first program word of `image` past the part's program memory that is
+// not blank (3FFF as the chip keeps it): on a small chip, whose addresses
+// alias, writing it would land on an earlier word. Nothing when none is.
+std::optional<int> FirstWordPastTheEnd(const SPart& part, const CDeviceImage& image);
 // The part of today's default, whose traffic every earlier run had.
 inline constexpr EPart kDefaultPart = EPart::pic16c84;
 

@@ -22,40 +22,13 @@
 #include "framework/FileSyscalls.h"
 #include "port/PortSyscalls.h"
 #include "sim/SimPortDevice.h"
+#include "tests/CliRun.h"
 #include "tests/FakePpdev.h"
 #include "tests/SaveSupport.h"
 #include "tests/TestSupport.h"
 
 namespace {
 
-struct CliRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const QStringList& args, const QStringList& env = {})
-{
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : env)
-        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
-    p.setProcessEnvironment(e);
-    p.start(QString::fromStdString(BinaryPath("cli/norvik-cli")), args);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
-            p.readAllStandardError().toStdString()};
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t p; (p = text.find('\n', start)) != std::string::npos; start = p + 1)
-        lines.push_back(text.substr(start, p - start));
-    return lines;
-}
 
 } // namespace
 
@@ -175,11 +148,6 @@ TEST(Cli, ExitStatusAndErrors)
 }
 
 namespace {
-
-QString SimPort(const QString& chip, const QString& extra = {})
-{
-    return "NORVIK_PORT=sim:clock=virtual,chip=" + chip + (extra.isEmpty() ? "" : "," + extra);
-}
 
 const QString kNoChip = "NORVIK_PORT=sim:clock=virtual,nochip";
 

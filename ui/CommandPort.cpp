@@ -11,3 +11,5 @@ SCommandPort SetCommandPort(SCommandPort port) { return std::exchange(g_port, st
 CPortDevice* CommandPort() { return g_port.device; }
 
 const std::string& CommandPortName() { return g_port.name; }
+
+const SPartChoice& CommandPortPart() { return g_port.part; }

@@ -7,11 +7,16 @@
 
 #include "framework/ScopedHook.h"
 #include "port/PortDevice.h"
+#include "programmer/Parts.h"
 
 struct SCommandPort {
-    SCommandPort(CPortDevice* d = nullptr, std::string n = "the port") : device(d), name(std::move(n)) {}
+    SCommandPort(CPortDevice* d = nullptr, std::string n = "the port", SPartChoice p = {})
+        : device(d), name(std::move(n)), part(p)
+    {
+    }
     CPortDevice* device;  // null: none
     std::string name;     // as the user chose the port ("/dev/parport0", "sim:...")
+    SPartChoice part;     // the chip the user said is in it
 };
 
 // Binds `port`; returns the one it replaces.
@@ -19,6 +24,7 @@ SCommandPort SetCommandPort(SCommandPort port);
 
 using CCommandPortBinding = fw::ScopedHook<SetCommandPort>;
 
-// The device bound, or null when there is none, and its name.
+// The device bound, or null when there is none, its name and the part.
 CPortDevice* CommandPort();
 const std::string& CommandPortName();
+const SPartChoice& CommandPortPart();

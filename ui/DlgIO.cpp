@@ -28,6 +28,7 @@ STransferRequest CDlgIO::Request() const
     r.dataFrom = m_nDataFrom;
     r.dataTo = m_nDataTo;
     r.autoSkip = m_bAuto;
+    r.programWords = m_nProgramWords;
     return r;
 }
 
@@ -73,6 +74,15 @@ void CDlgIO::RunTransfer()
         m_strPortFailure = kNoPortOpen;
         return;
     }
+    // With auto the device ID names the part, in one more stay in
+    // program/verify mode; both parts it can name have 1024 words.
+    if (CommandPortPart().autoDetect) {
+        if (const SDeviceIdRead id = ReadDeviceId(*port); !id.portFailure.empty()) {
+            m_nOutcome = ETransferOutcome::portFailed;
+            m_strPortFailure = id.portFailure;
+            return;
+        }
+    }
     CDialogObserver observer(*this);
     // A signal that would end the program (a logout's SIGTERM) stops the
     // run at a word instead, so the lines go idle first.
@@ -91,9 +101,9 @@ void CDlgIO::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_ID, m_bId);
     DDX_Check(pDX, IDC_CONFIG, m_bConfig);
     DDX_Text(pDX, IDC_PROG_FROM, m_nProgFrom);
-    DDV_MinMaxUInt(pDX, m_nProgFrom, 0, 1023);
+    DDV_MinMaxUInt(pDX, m_nProgFrom, 0, UINT(m_nProgramWords - 1));
     DDX_Text(pDX, IDC_PROG_TO, m_nProgTo);
-    DDV_MinMaxUInt(pDX, m_nProgTo, 0, 1023);
+    DDV_MinMaxUInt(pDX, m_nProgTo, 0, UINT(m_nProgramWords - 1));
     DDX_Text(pDX, IDC_DATA_FROM, m_nDataFrom);
     DDV_MinMaxUInt(pDX, m_nDataFrom, 0, 63);
     DDX_Text(pDX, IDC_DATA_TO, m_nDataTo);

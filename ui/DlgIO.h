@@ -33,6 +33,8 @@ public:
     UINT m_nProgTo = memmap::kProgramLast;
     UINT m_nDataFrom = 0;
     UINT m_nDataTo = memmap::kDataLast;
+    // The chip's program memory: the range rows' limit and the walk's length.
+    int m_nProgramWords = memmap::kProgramWords;
     BOOL m_bAuto = TRUE;
     CNorvikDoc* m_pDoc = nullptr;
     BOOL m_bWrite = FALSE;

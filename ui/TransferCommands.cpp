@@ -15,8 +15,22 @@
 #include "ui/DlgIO.h"
 #include "ui/NorvikDoc.h"
 
+namespace {
+
+// The chip the commands program: its program memory sets the ranges.
+const SPart& CommandPart() { return PartInfo(CommandPortPart().part); }
+
+void PresetPart(CDlgIO& dlg)
+{
+    dlg.m_nProgramWords = CommandPart().programWords;
+    dlg.m_nProgTo = UINT(dlg.m_nProgramWords - 1);
+}
+
+} // namespace
+
 void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc)
 {
+    PresetPart(dlg);
     dlg.m_bProgram = doc.m_bProgramLoaded;
     dlg.m_bData = doc.m_bDataLoaded;
     dlg.m_bId = doc.m_bIdLoaded;
@@ -27,6 +41,7 @@ void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc)
 
 void PresetRead(CDlgIO& dlg, CNorvikDoc& doc)
 {
+    PresetPart(dlg);
     dlg.m_bProgram = TRUE;
     dlg.m_bData = TRUE;
     dlg.m_bId = FALSE;
@@ -76,6 +91,19 @@ BOOL EndForSignal()
 
 void CNorvikDoc::OnWrite()
 {
+    // A small chip aliases addresses past its end onto its first words: a
+    // program word there would silently overwrite them, and verify.
+    const SPart& part = CommandPart();
+    if (const std::optional<int> address = FirstWordPastTheEnd(part, *this);
+        address && m_bProgramLoaded && !CommandPortPart().autoDetect) {
+        FwMessageBox(AfxGetMainWnd(),
+                     CString::Formatted("L'immagine contiene la word di programma 0x%04X (%04X), oltre le %d del %s: "
+                                        "finirebbe sulla word 0x%04X, percio` non si scrive nulla.",
+                                        *address, unsigned(m_wProgram[*address]), part.programWords, part.name,
+                                        *address % part.programWords),
+                     "Errore", MB_OK | MB_ICONERROR);
+        return;
+    }
     CDlgIO dlg;
     PresetWrite(dlg, *this);
     dlg.DoModal();  // Cancel, a complete run and a verify error all end here
