@@ -89,7 +89,17 @@ TEST_F(SimChipFile, AreasTheFileLacksStayBlankAndAnUnchangedChipIsNotRewritten)
          [](SChipMemory& m) { m.program[0] = 0x1234; }},
         // Bits 13:5 of the configuration word are unimplemented and read as 1.
         {"configuration word", ":02400E000500AB\r\n", 7, true, 0x3FE5, [](SChipMemory& m) { m.config = 0x3FE5; }},
+        // A chip holds 14 bits: bits 15-14 of a word in the file are dropped.
+        {"configuration word with bits 15-14 set", ":02400E0005C0EB\r\n", 7, true, 0x3FE5,
+         [](SChipMemory& m) { m.config = 0x3FE5; }},
+        {"program word with bits 15-14 set", ":0200000034D2F8\r\n", 0, false, 0x1234,
+         [](SChipMemory& m) { m.program[0] = 0x1234; }},
+        // The ID words come as one area, the words the file lacks as a new image has them.
+        {"ID word with bits 15-14 set", ":0240000023C1DA\r\n", 0, true, 0x0123,
+         [](SChipMemory& m) { m.id = {0x0123, 0, 0, 0}; }},
+        {"an empty file", "", 0, false, 0x3FFF, [](SChipMemory&) {}},
     };
+
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteWholeFile(path, c.file);

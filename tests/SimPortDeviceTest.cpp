@@ -560,6 +560,74 @@ TEST(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
     }
 }
 
+TEST(SimPortDevice, PreloadedChipHoldsWhatAChipCan)
+{
+    // A chip holds 14-bit words, and its configuration word's bits 13:5 read
+    // as 1, whatever a preload or a chip file gives it.
+    const struct {
+        const char* what;
+        std::function<void(SChipMemory&)> given, held;
+    } cases[] = {
+        {"program word with bits 15-14 set", [](auto& m) { m.program[7] = 0xD234; },
+         [](auto& m) { m.program[7] = 0x1234; }},
+        {"ID word with bits 15-14 set", [](auto& m) { m.id[2] = 0xC123; }, [](auto& m) { m.id[2] = 0x0123; }},
+        {"configuration word with bits 15-14 set", [](auto& m) { m.config = 0xFFF5; },
+         [](auto& m) { m.config = 0x3FF5; }},
+        {"configuration word with bits 13:5 clear", [](auto& m) { m.config = 0x0015; },
+         [](auto& m) { m.config = 0x3FF5; }},
+        {"configuration word 0xC00F, protected", [](auto& m) { m.config = 0xC00F; },
+         [](auto& m) { m.config = 0x3FEF; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SChipMemory given = SChipMemory::Blank(), held = SChipMemory::Blank();
+        c.given(given);
+        c.held(held);
+
+        auto preloaded = MakeDevice();
+        preloaded->SetMemory(given);
+        EXPECT_TRUE(preloaded->Memory() == held) << "preloaded";
+
+        struct GivenStore final : CSimChipStore {
+            SChipMemory file;
+            bool Load(const std::string&, SChipMemory& memory, std::string&) override
+            {
+                memory = file;
+                return true;
+            }
+            bool Save(const std::string&, const SChipMemory&) override { return true; }
+        };
+        auto store = std::make_unique<GivenStore>();
+        store->file = given;
+        std::string error;
+        auto loaded = CreateSimPortDevice("clock=virtual,chip=/chips/given.hex", error, std::move(store));
+        ASSERT_TRUE(loaded) << error;
+        EXPECT_TRUE(loaded->Memory() == held) << "loaded from its chip file";
+    }
+}
+
+TEST(SimPortDevice, RealTimeCountsTheAccessTimeOnTheChipsClock)
+{
+    // In real time the program does not wait for the port, but the chip's
+    // clock counts what each access would take: with 1 ms an access, ten
+    // accesses after Begin Programming complete its 10 ms cycle, however
+    // little real time they took.
+    fw::SetVirtualClock(false);
+    std::string error;
+    auto dev = CreateSimPortDevice("access=1000000", error);
+    ASSERT_TRUE(dev) << error;
+    Host host{*dev};
+    host.W(0x10);  // entry without real sleeps: the accesses alone space it
+    host.W(0x08);
+    host.Load(kLoadData, 0x1555);
+    host.Command(kBeginProgramming);  // its last access, then 1 ms of real sleep
+    for (int i = 0; i < 9; ++i)
+        dev->ReadStatus();
+    EXPECT_EQ(dev->Memory().program[0], 0x1555);
+    EXPECT_EQ(dev->ViolationCount(), 0) << testing::PrintToString(dev->Messages());
+    fw::SetVirtualClock(true);
+}
+
 // A chip store in memory that records what the device asks of it. The
 // device owns its store, so the record outlives it in a shared part.
 struct FakeChipStore final : CSimChipStore {
