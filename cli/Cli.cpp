@@ -591,5 +591,8 @@ int RunCli(int argc, char** argv)
         unsetenv("NORVIK_TIMING");
         args.erase(t, t + 2);
     }
-    return command->run(args);
+    const int status = command->run(args);
+    // The port is given back as the command ends; a simulated chip that its
+    // file could not keep fails a command that had succeeded.
+    return CGiveIoLoader::TakeReleaseFailure() && status == kExitOk ? kExitNoPort : status;
 }

@@ -55,6 +55,9 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string&
     return nullptr;
 }
 
+// Set by an unload that could not keep what the port held.
+bool g_releaseFailed = false;
+
 } // namespace
 
 CGiveIoLoader::CGiveIoLoader() : m_bInstalled(FALSE), m_bReady(FALSE)
@@ -104,7 +107,20 @@ BOOL CGiveIoLoader::Load()
 BOOL CGiveIoLoader::Unload()
 {
     m_bReady = FALSE;
+    // Only the simulated programmer holds something of its own to keep.
+    bool kept = true;
+    if (auto* sim = dynamic_cast<CSimPortDevice*>(m_device.get()))
+        kept = sim->Release();
     m_device.reset();
     m_bInstalled = FALSE;
-    return TRUE;
+    if (!kept)
+        g_releaseFailed = true;
+    return kept ? TRUE : FALSE;
+}
+
+BOOL CGiveIoLoader::TakeReleaseFailure()
+{
+    const bool failed = g_releaseFailed;
+    g_releaseFailed = false;
+    return failed ? TRUE : FALSE;
 }

@@ -31,9 +31,17 @@ public:
     CGiveIoLoader& operator=(const CGiveIoLoader&) = delete;
 
     // Unloads when installed, loads otherwise. Returns 1 when a load left the
-    // port usable or an unload was carried out, 0 on failure. A failed load
-    // writes its cause to stderr once and keeps it for Cause().
+    // port usable or an unload gave the port back with all it held kept, 0
+    // on failure. A failed load writes its cause to stderr once and keeps it
+    // for Cause(). A failed unload has still given the port back: it is the
+    // simulated programmer's chip, whose file could not be saved (the
+    // simulator has said why).
     BOOL ToggleDriver();
+
+    // TRUE when an unload in this process (a destructor's included) has
+    // failed since the last call, which clears it. A program asks before it
+    // exits, so that its exit status tells of the lost chip.
+    static BOOL TakeReleaseFailure();
 
     // Why the last load failed; empty after a successful one.
     const std::string& Cause() const { return m_cause; }

@@ -1,7 +1,9 @@
 #include "programmer/SimChipFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
@@ -10,11 +12,35 @@
 
 namespace {
 
+// What went wrong in an open or a save, in a few words.
+std::string CauseOf(const CException* e)
+{
+    if (const auto* fe = dynamic_cast<const CFileException*>(e)) {
+        if (fe->m_cause == CFileException::invalidFile && fe->m_lOsError != EISDIR)
+            return "not a regular file";
+        if (fe->m_lOsError != 0)
+            return std::strerror(fe->m_lOsError);
+    }
+    if (const auto* ae = dynamic_cast<const CArchiveException*>(e); ae && ae->m_cause == CArchiveException::endOfFile)
+        return "the file ends too soon";
+    return "an error of unknown cause";
+}
+
 // The chip's file, opened and saved as an image is; rejected lines are told
-// in the simulator's voice.
+// in the simulator's voice, and what made a save fail is handed back for the
+// simulator to tell.
 class CChipFileDocument : public CImageDocument {
 public:
     std::string m_path;
+    std::string m_saveCause;
+
+    void ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving, UINT prompt) override
+    {
+        if (saving)
+            m_saveCause = CauseOf(e);
+        else
+            CImageDocument::ReportSaveLoadException(path, e, saving, prompt);
+    }
 
 protected:
     void OnRejectedLines(std::uint64_t count) override
@@ -56,7 +82,7 @@ bool CSimChipFile::Load(const std::string& path, SChipMemory& memory, std::strin
     return true;
 }
 
-bool CSimChipFile::Save(const std::string& path, const SChipMemory& memory)
+bool CSimChipFile::Save(const std::string& path, const SChipMemory& memory, std::string& cause)
 {
     CChipFileDocument doc;
     doc.m_path = path;
@@ -64,5 +90,8 @@ bool CSimChipFile::Save(const std::string& path, const SChipMemory& memory)
     std::copy(memory.data.begin(), memory.data.end(), doc.m_wData);
     std::copy(memory.id.begin(), memory.id.end(), doc.m_wId);
     doc.m_wConfig = memory.config;
-    return doc.OnSaveDocument(path.c_str()) != FALSE;
+    if (doc.OnSaveDocument(path.c_str()))
+        return true;
+    cause = doc.m_saveCause;
+    return false;
 }

@@ -11,6 +11,6 @@ class CSimChipFile final : public CSimChipStore {
 public:
     // A missing file is a blank chip; areas the file lacks stay blank.
     bool Load(const std::string& path, SChipMemory& memory, std::string& cause) override;
-    // Writes every area; a failure has been shown to the user by the document.
-    bool Save(const std::string& path, const SChipMemory& memory) override;
+    // Writes every area.
+    bool Save(const std::string& path, const SChipMemory& memory, std::string& cause) override;
 };

@@ -35,16 +35,23 @@ public:
     // file that does not exist yet is a blank chip. On failure returns false
     // and the cause as a clause ("the file could not be read ...; repair it").
     virtual bool Load(const std::string& path, SChipMemory& memory, std::string& cause) = 0;
-    // Writes the chip to `path`; false when that failed, after the store
-    // has told the user why.
-    virtual bool Save(const std::string& path, const SChipMemory& memory) = 0;
+    // Writes the chip to `path`; on failure returns false and what went
+    // wrong ("File too large"), and the file holds what it held before.
+    virtual bool Save(const std::string& path, const SChipMemory& memory, std::string& cause) = 0;
 };
 
 class CSimPortDevice : public CPortDevice {
 public:
-    // Saves the chip file if the chip changed, and reports the violations
-    // and bus conflicts on stderr.
+    // Releases the device if nobody did.
     ~CSimPortDevice() override;
+
+    // Gives the chip back: powers it off, saves the chip file if the chip
+    // changed since the last save, and reports the violations and bus
+    // conflicts on stderr. Returns false when the chip file
+    // could not be saved: the chip's changes are lost (the simulator has
+    // said so) and the file holds what it held before. Called last; a second
+    // call does nothing and returns what the first did.
+    bool Release();
 
     void WriteData(std::uint8_t value) override;
     std::uint8_t ReadStatus() override;
@@ -73,7 +80,9 @@ private:
     std::int64_t ChipNow() const;
 
     bool LoadChipFile(std::string& error);
-    void SaveChipFile();
+    // Saves the chip and tells a failure, once per cause while the failures
+    // last; `release` words it for the last chance. False when not saved.
+    bool SaveChipFile(bool release);
 
     CSimChip m_chip;
     bool m_noChip;
@@ -85,7 +94,10 @@ private:
     std::int64_t m_accessTotalNs = 0;  // real time only
     std::string m_chipPath;  // empty: the chip lives as long as the device
     std::unique_ptr<CSimChipStore> m_store;  // set exactly when m_chipPath is
+    std::string m_saveFailure;  // the last failed save's cause, told; empty after a save that worked
     bool m_idle = false;
+    bool m_released = false;
+    bool m_kept = true;  // what Release returned
 };
 
 struct SSimOptions {
@@ -105,8 +117,9 @@ std::optional<SSimOptions> ParseSimOptions(const std::string& options, std::stri
 
 // Builds the device; null with a cause when the chip file cannot be read,
 // or when chip=PATH is given without a store to keep it in (the store is
-// dropped when there is no chip=PATH). The process clock is left alone:
-// whoever assembles the program decides whether clock=virtual switches it.
+// dropped when there is no chip=PATH). The process clock is left
+// alone: whoever assembles the program decides whether clock=virtual
+// switches it.
 std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error,
                                                     std::unique_ptr<CSimChipStore> store = nullptr);
 // ParseSimOptions then CreateSimPortDevice.

@@ -1,6 +1,7 @@
 // The simulated chip kept in a file (chip=PATH) in Norvik's HEX layout,
 // across sessions and across runs, alone and as NORVIK_PORT names it.
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -8,7 +9,14 @@
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include "framework/Clock.h"
 #include "port/Port.h"
@@ -29,6 +37,23 @@ std::unique_ptr<CSimPortDevice> MakeDevice(const std::string& options)
     auto device = CreateSimPortDevice("clock=virtual," + options, error, std::make_unique<CSimChipFile>());
     EXPECT_TRUE(device) << error;
     return device;
+}
+
+// Runs `body` in a child process, its stderr sent to `errPath`; returns
+// the child's exit status, or -1 when it did not exit.
+int InChild(const std::function<int()>& body, const std::string& errPath)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0)
+            ::_exit(120);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class SimChipFile : public testing::Test {
@@ -154,6 +179,71 @@ TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
     auto dev = MakeDevice(Options());
     EXPECT_EQ(dev->Memory().program[0], 0x1234);
     EXPECT_EQ(dev->Memory().program[1], 0x0ABC);
+}
+
+TEST_F(SimChipFile, UnloadSaysWhetherTheChipWasKept)
+{
+    // The save at release runs under a real file-size limit, in a child
+    // process so that the limit is its alone.
+    const std::string original = ":020000003412B8\r\n";
+    const std::string errPath = dir.filePath("child.err").toStdString();
+    const struct {
+        const char* what;
+        rlim_t sizeLimit;
+        bool byDestructor;  // else by ToggleDriver
+        bool kept;
+    } cases[] = {
+        {"saved", RLIM_INFINITY, false, true},
+        {"past a file-size limit", 4096, false, false},
+        {"past a file-size limit, unloaded by the destructor", 4096, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(path, original);
+        ScopedEnv port("NORVIK_PORT", "sim:clock=virtual," + Options());
+        const int status = InChild(
+            [&] {
+                // Past the limit a write fails with EFBIG rather than killing the process.
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{c.sizeLimit, c.sizeLimit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    return 100;
+                BOOL unloaded = FALSE;
+                {
+                    CGiveIoLoader loader;
+                    auto* dev = dynamic_cast<CSimPortDevice*>(loader.Device());
+                    if (!dev)
+                        return 101;
+                    Host host{*dev};
+                    host.Enter();
+                    host.Increment(1);
+                    host.Write(kLoadData, 0x0ABC);
+                    if (!c.byDestructor)
+                        unloaded = loader.ToggleDriver();
+                }
+                const BOOL failure = CGiveIoLoader::TakeReleaseFailure();
+                const BOOL again = CGiveIoLoader::TakeReleaseFailure();
+                return (unloaded ? 1 : 0) | (failure ? 2 : 0) | (again ? 4 : 0);
+            },
+            errPath);
+        const std::string err = ReadWholeFile(errPath);
+        std::filesystem::remove(errPath);
+        if (c.kept) {
+            EXPECT_EQ(status, 1) << "unloaded, nothing lost";
+            EXPECT_EQ(err, "");
+            fw::SetVirtualClock(true);
+            EXPECT_EQ(MakeDevice(Options())->Memory().program[1], 0x0ABC);
+            continue;
+        }
+        EXPECT_EQ(status, 2) << "a failed unload, told once";
+        EXPECT_EQ(err, "norvik sim: chip file " + path + " could not be saved (File too large): the chip's changes "
+                       "are lost, and the file still holds the chip as it was before; free space or raise the "
+                       "file-size limit, make the file and its directory writable, or give chip= another path, "
+                       "then program the chip again\n");
+        EXPECT_EQ(ReadWholeFile(path), original);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"chip.hex"})
+            << "no temporary file left";
+    }
 }
 
 } // namespace

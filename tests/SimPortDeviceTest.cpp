@@ -595,7 +595,7 @@ TEST(SimPortDevice, PreloadedChipHoldsWhatAChipCan)
                 memory = file;
                 return true;
             }
-            bool Save(const std::string&, const SChipMemory&) override { return true; }
+            bool Save(const std::string&, const SChipMemory&, std::string&) override { return true; }
         };
         auto store = std::make_unique<GivenStore>();
         store->file = given;
@@ -632,10 +632,10 @@ TEST(SimPortDevice, RealTimeCountsTheAccessTimeOnTheChipsClock)
 // device owns its store, so the record outlives it in a shared part.
 struct FakeChipStore final : CSimChipStore {
     struct Record {
-        std::optional<SChipMemory> file;      // what the store holds; none: no file yet
-        std::optional<std::string> loadCause; // set: the load fails with it
-        int failingSaves = 0;                 // saves that fail before one succeeds
-        std::vector<std::string> calls;       // "load PATH", "save PATH"
+        std::optional<SChipMemory> file;        // what the store holds; none: no file yet
+        std::optional<std::string> loadCause;   // set: the load fails with it
+        std::vector<std::string> saveCauses;    // the next saves fail with these, one each
+        std::vector<std::string> calls;         // "load PATH", "save PATH"
     };
     explicit FakeChipStore(std::shared_ptr<Record> r) : record(std::move(r)) {}
 
@@ -650,11 +650,12 @@ struct FakeChipStore final : CSimChipStore {
             memory = *record->file;
         return true;
     }
-    bool Save(const std::string& path, const SChipMemory& memory) override
+    bool Save(const std::string& path, const SChipMemory& memory, std::string& cause) override
     {
         record->calls.push_back("save " + path);
-        if (record->failingSaves > 0) {
-            --record->failingSaves;
+        if (!record->saveCauses.empty()) {
+            cause = record->saveCauses.front();
+            record->saveCauses.erase(record->saveCauses.begin());
             return false;
         }
         record->file = memory;
@@ -694,13 +695,15 @@ TEST(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleO
 
         // A failed save leaves the chip changed: the next idle tries again
         // even though nothing was written in between.
-        record->failingSaves = 1;
+        record->saveCauses = {"the disk is full"};
         host.Enter();
         host.Write(kLoadData, 0x2222);
+        testing::internal::CaptureStderr();
         host.Idle();
         EXPECT_EQ(record->file->program[0], 0x1111);
         host.Enter();
         host.Idle();
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(record->calls, (Calls{load, save, save, save}));
         EXPECT_EQ(record->file->program[0], 0x2222);
 
@@ -709,6 +712,67 @@ TEST(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleO
     }  // released in the middle of a session
     EXPECT_EQ(record->calls, (Calls{load, save, save, save, save}));
     EXPECT_EQ(record->file->data[0], 0x77);
+}
+
+TEST(SimPortDevice, FailedSavesAreToldOnceAndReleaseSaysWhetherTheChipWasKept)
+{
+    const std::string file = "norvik sim: chip file /chips/c.hex ";
+    const std::string advice = "free space or raise the file-size limit, make the file and its directory writable, "
+                               "or give chip= another path";
+    auto told = [&](const std::string& cause) {
+        return file + "could not be saved (" + cause + "); it still holds the chip as it was before. To keep the "
+               "chip, " + advice + "; the save is tried again at the next idle and at release\n";
+    };
+    auto lost = [&](const std::string& cause) {
+        return file + "could not be saved (" + cause + "): the chip's changes are lost, and the file still holds "
+               "the chip as it was before; " + advice + ", then program the chip again\n";
+    };
+    const std::string lostEither = file + "could not be saved at release either: the chip's changes are lost; "
+                                          "program the chip again once the file can be saved\n";
+    const std::string saved = file + "saved; the chip's changes are kept\n";
+    const std::string full = "No space left on device", readOnly = "Read-only file system";
+
+    const struct {
+        const char* what;
+        int sessions;  // each writes a word and goes idle; a last one writes and is released
+        std::vector<std::string> saveCauses;
+        bool kept;
+        std::string told;  // the whole of stderr
+    } cases[] = {
+        {"every save succeeds", 1, {}, true, ""},
+        {"a failed idle save, kept at release", 1, {full}, true, told(full) + saved},
+        {"failed at idle and at release", 1, {full, full}, false, told(full) + lostEither},
+        {"the same cause is told once", 2, {full, full, full}, false, told(full) + lostEither},
+        {"a new cause is told", 2, {full, readOnly, readOnly}, false, told(full) + told(readOnly) + lostEither},
+        {"a new cause at release", 1, {full, readOnly}, false, told(full) + lost(readOnly)},
+        {"failed at release alone", 0, {full}, false, lost(full)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = std::make_shared<FakeChipStore::Record>();
+        record->saveCauses = c.saveCauses;
+        std::string error;
+        fw::SetVirtualClock(true);
+        auto dev =
+            CreateSimPortDevice("clock=virtual,chip=/chips/c.hex", error, std::make_unique<FakeChipStore>(record));
+        ASSERT_TRUE(dev) << error;
+        Host host{*dev};
+        testing::internal::CaptureStderr();
+        for (int s = 0; s < c.sessions; ++s) {
+            host.Enter();
+            host.Write(kLoadData, 0x1000u + unsigned(s));
+            host.Idle();
+        }
+        host.Enter();
+        host.Write(kLoadData, 0x0ABC);
+        EXPECT_EQ(dev->Release(), c.kept);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told);
+        EXPECT_EQ(record->calls.back(), "save /chips/c.hex") << "saved at release";
+        EXPECT_EQ(record->file && record->file->program[0] == 0x0ABC, c.kept);
+        const size_t calls = record->calls.size();
+        EXPECT_EQ(dev->Release(), c.kept) << "a second release does nothing";
+        EXPECT_EQ(record->calls.size(), calls);
+    }
 }
 
 TEST(SimPortDevice, ChipStoreFailuresAndAbsence)

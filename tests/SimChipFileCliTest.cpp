@@ -1,0 +1,122 @@
+// The simulated chip's file as users of norvik-cli meet it: a chip that
+// could not be saved fails the command and leaves the file as it was.
+
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+#include "tests/TestSupport.h"
+
+namespace {
+
+struct CliRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+QString Tool() { return QString::fromStdString(BinaryPath("cli/norvik-cli")); }
+QString Blink() { return QString::fromStdString(SourcePath("examples/blink.hex")); }
+
+QProcessEnvironment Environment(const QStringList& env)
+{
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const QString& kv : env)
+        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    return e;
+}
+
+// Runs the tool to its end; `inChild` runs in the child before the tool
+// starts (it may only make system calls).
+CliRun RunTool(const QStringList& args, const QStringList& env, const std::function<void()>& inChild = {})
+{
+    QProcess p;
+    p.setProcessEnvironment(Environment(env));
+    if (inChild)
+        p.setChildProcessModifier(inChild);
+    p.start(Tool(), args);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
+}
+
+QString SimPort(const QString& chip) { return "NORVIK_PORT=sim:clock=virtual,chip=" + chip; }
+
+// The files in `dir`, hidden ones (temporary files) included.
+QStringList Files(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+} // namespace
+
+TEST(SimChipFileCli, FailedSaveFailsTheCommandAndLeavesTheChipFileAsItWas)
+{
+    // Each failure is real: a file-size limit, or a read-only directory or
+    // file that even root must respect, its overriding capabilities dropped
+    // in the child before the tool starts.
+    auto dropOverride = [] {
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);  // fails, harmlessly, without root
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    };
+    const QFile::Permissions rw = QFile::ReadOwner | QFile::WriteOwner, rwx = rw | QFile::ExeOwner;
+    const struct {
+        const char* what;
+        QFile::Permissions dirMode, fileMode;  // as they are during the write
+        std::function<void()> inChild;
+        std::string cause;
+    } cases[] = {
+        {"a file-size limit", rwx, rw,
+         [] {
+             const rlimit limit{4096, 4096};  // the chip file takes some 6 KiB
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "File too large"},
+        {"a read-only directory", QFile::ReadOwner | QFile::ExeOwner, rw, dropOverride, "Permission denied"},
+        {"a read-only chip file", rwx, QFile::ReadOwner, dropOverride, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString chip = dir.filePath("chip.hex");
+        const std::string path = chip.toStdString();
+        // A chip that holds only its configuration word: writing the
+        // example changes it.
+        const QString config = dir.filePath("config.hex");
+        WriteWholeFile(config.toStdString(), ":02400E00F13F80\n");
+        ASSERT_EQ(RunTool({"write", config, "--blocks", "config"}, {SimPort(chip)}).exitCode, 0);
+        QFile::remove(config);
+        const std::string before = ReadWholeFile(path);
+
+        QFile::setPermissions(chip, c.fileMode);
+        QFile::setPermissions(dir.path(), c.dirMode);
+        const CliRun r = RunTool({"write", Blink()}, {SimPort(chip)}, c.inChild);
+        QFile::setPermissions(dir.path(), rwx);
+        QFile::setPermissions(chip, rw);
+
+        EXPECT_EQ(r.exitCode, 3) << r.err;
+        EXPECT_EQ(r.out, "Words scritte: 24;\nWords immutate: 1069.\n") << "written and verified, then not kept";
+        EXPECT_NE(r.err.find("norvik sim: chip file " + path + " could not be saved (" + c.cause + ")"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("the chip's changes are lost"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadWholeFile(path), before);
+        EXPECT_EQ(Files(dir.path()), QStringList{"chip.hex"}) << "no temporary file left";
+
+        // The next process finds the chip as it was.
+        const QString out = dir.filePath("out.hex");
+        ASSERT_EQ(RunTool({"read", out, "--blocks", "program,config", "--program", "0-0"}, {SimPort(chip)}).exitCode, 0);
+        EXPECT_NE(RunTool({"dump", out}, {}).out.find("Program Memory:\n AAAA HHHH HHHH HHHH HHHH HHHH HHHH HHHH HHHH\n"
+                                                  " 0000 3FFF"),
+                  std::string::npos);
+    }
+}
