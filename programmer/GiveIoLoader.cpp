@@ -36,17 +36,19 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string&
         return CDirectIoPortDevice::Open(*base, cause);
     }
     if (s == "sim" || s.starts_with("sim:")) {
+        // Only its options and its chip file can stop the simulated
+        // programmer: a failure is the setting's, as a bad value is.
         const std::optional<SSimOptions> options =
             ParseSimOptions(s.size() > 3 ? setting.substr(4) : std::string(), cause);
         if (!options)
             return nullptr;
-        badSetting = false;
         std::unique_ptr<CPortDevice> device = CreateSimPortDevice(
             *options, cause, options->chipPath.empty() ? nullptr : std::make_unique<CSimChipFile>());
         // Simulated time is a choice of the whole program, made here where
         // the program is assembled, not a side effect of building the chip.
         if (device && options->virtualClock)
             fw::SetVirtualClock(true);
+        badSetting = !device;
         return device;
     }
     cause = "NORVIK_PORT=" + setting +

@@ -46,8 +46,9 @@ public:
     // Why the last load failed; empty after a successful one.
     const std::string& Cause() const { return m_cause; }
     // TRUE when the last load failed on the value of NORVIK_PORT or
-    // NORVIK_TIMING itself, before any device was tried: the cause alone
-    // tells the user what to fix.
+    // NORVIK_TIMING itself, before any device was tried, or on the chip file
+    // the simulated programmer was given: no port driver was involved, and
+    // the cause alone tells the user what to fix.
     BOOL BadSetting() const { return m_bBadSetting; }
     // The port as NORVIK_PORT names it ("/dev/parport0" when unset).
     std::string PortName() const;

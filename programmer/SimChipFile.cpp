@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -11,6 +10,8 @@
 #include "image/ImageDocument.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // What went wrong in an open or a save, in a few words.
 std::string CauseOf(const CException* e)
@@ -26,28 +27,17 @@ std::string CauseOf(const CException* e)
     return "an error of unknown cause";
 }
 
-// The chip's file, opened and saved as an image is; rejected lines are told
-// in the simulator's voice, and what made a save fail is handed back for the
-// simulator to tell.
+// The chip's file, opened and saved as an image is, but quietly: what went
+// wrong is handed back, for the simulator to tell in its own words.
 class CChipFileDocument : public CImageDocument {
 public:
-    std::string m_path;
-    std::string m_saveCause;
+    std::uint64_t m_rejected = 0;  // lines that were not valid HEX records
+    std::string m_cause;           // of a failed open or save
 
-    void ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving, UINT prompt) override
-    {
-        if (saving)
-            m_saveCause = CauseOf(e);
-        else
-            CImageDocument::ReportSaveLoadException(path, e, saving, prompt);
-    }
+    void ReportSaveLoadException(LPCTSTR, CException* e, BOOL, UINT) override { m_cause = CauseOf(e); }
 
 protected:
-    void OnRejectedLines(std::uint64_t count) override
-    {
-        std::fprintf(stderr, "norvik sim: chip file %s: %llu lines were not valid HEX records and were skipped\n",
-                     m_path.c_str(), static_cast<unsigned long long>(count));
-    }
+    void OnRejectedLines(std::uint64_t count) override { m_rejected = count; }
 };
 
 } // namespace
@@ -55,19 +45,28 @@ protected:
 bool CSimChipFile::Load(const std::string& path, SChipMemory& memory, std::string& cause)
 {
     std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
+    const bool exists = fs::exists(path, ec);
     if (ec) {
-        cause = "cannot look up the file (" + ec.message() + "); check the path and its permissions";
+        cause = "chip file " + path + " cannot be looked up (" + ec.message() + "); check the path and its permissions";
         return false;
     }
     if (!exists)
         return true;  // a new, blank chip; the file appears at the first save
 
     CChipFileDocument doc;
-    doc.m_path = path;
     if (!doc.OnOpenDocument(path.c_str())) {
-        cause = "the file could not be read as a chip image (see the message above); repair it, "
-                "or delete it to start with a blank chip";
+        cause = "chip file " + path + " cannot be read (" + doc.m_cause +
+                "); make it a readable file, or give chip= another path";
+        return false;
+    }
+    // The first save writes the file anew: a line that is no record would
+    // be lost, with whatever the file was. A file Norvik itself wrote has
+    // none, and an empty file has no lines at all.
+    if (doc.m_rejected > 0) {
+        cause = "chip file " + path + " is not a chip image (" +
+                (doc.m_rejected == 1 ? std::string("1 line is not a valid HEX record")
+                                     : std::to_string(doc.m_rejected) + " lines are not valid HEX records") +
+                "); give chip= another path, or delete the file to start with a blank chip";
         return false;
     }
     if (doc.m_bProgramLoaded)
@@ -85,13 +84,12 @@ bool CSimChipFile::Load(const std::string& path, SChipMemory& memory, std::strin
 bool CSimChipFile::Save(const std::string& path, const SChipMemory& memory, std::string& cause)
 {
     CChipFileDocument doc;
-    doc.m_path = path;
     std::copy(memory.program.begin(), memory.program.end(), doc.m_wProgram);
     std::copy(memory.data.begin(), memory.data.end(), doc.m_wData);
     std::copy(memory.id.begin(), memory.id.end(), doc.m_wId);
     doc.m_wConfig = memory.config;
     if (doc.OnSaveDocument(path.c_str()))
         return true;
-    cause = doc.m_saveCause;
+    cause = doc.m_cause;
     return false;
 }

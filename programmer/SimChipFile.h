@@ -9,7 +9,9 @@
 
 class CSimChipFile final : public CSimChipStore {
 public:
-    // A missing file is a blank chip; areas the file lacks stay blank.
+    // A missing file is a blank chip, and so is an empty one; areas the file
+    // lacks stay blank. A file with a line that is not a valid HEX record is
+    // not a chip image: it is refused and left as it is.
     bool Load(const std::string& path, SChipMemory& memory, std::string& cause) override;
     // Writes every area.
     bool Save(const std::string& path, const SChipMemory& memory, std::string& cause) override;

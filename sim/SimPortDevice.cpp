@@ -132,11 +132,8 @@ void CSimPortDevice::SetMemory(const SChipMemory& memory)
 bool CSimPortDevice::LoadChipFile(std::string& error)
 {
     SChipMemory memory = SChipMemory::Blank();
-    std::string cause;
-    if (!m_store->Load(m_chipPath, memory, cause)) {
-        error = OptionError("chip=" + m_chipPath, cause);
+    if (!m_store->Load(m_chipPath, memory, error))
         return false;
-    }
     m_chip.SetMemory(memory);
     m_chip.ClearChanged();
     return true;

@@ -27,13 +27,15 @@
 
 struct SSimOptions;
 
-// Keeps the chip's memory in a file between runs.
+// Keeps the chip's memory in a file between runs. The cause Load gives is
+// one clause that names the file and says what to do; the device words
+// Save's itself.
 class CSimChipStore {
 public:
     virtual ~CSimChipStore() = default;
     // Reads the chip kept at `path` into `memory`, which arrives blank; a
     // file that does not exist yet is a blank chip. On failure returns false
-    // and the cause as a clause ("the file could not be read ...; repair it").
+    // and the cause.
     virtual bool Load(const std::string& path, SChipMemory& memory, std::string& cause) = 0;
     // Writes the chip to `path`; on failure returns false and what went
     // wrong ("File too large"), and the file holds what it held before.

@@ -1,8 +1,10 @@
-// The simulated chip's file as users of norvik-cli meet it: a chip that
-// could not be saved fails the command and leaves the file as it was.
+// The simulated chip's file as users of norvik-cli meet it: a file that
+// holds no chip is refused before any port access, and a chip that could
+// not be saved fails the command and leaves the file as it was.
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <linux/capability.h>
@@ -58,6 +60,48 @@ QString SimPort(const QString& chip) { return "NORVIK_PORT=sim:clock=virtual,chi
 QStringList Files(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
 } // namespace
+
+TEST(SimChipFileCli, FileThatHoldsNoChipIsRefusedBeforeAnyPortAccess)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex"), trace = dir.filePath("port.trace");
+    const std::string path = chip.toStdString();
+    const std::string advice = "); give chip= another path, or delete the file to start with a blank chip\n";
+    const struct {
+        const char* what;
+        std::optional<std::string> bytes;  // none: no file
+        std::string err;                   // empty: the write succeeds
+    } cases[] = {
+        {"a text file", "Shopping list:\nPIC16C84 x 10\n",
+         "norvik: chip file " + path + " is not a chip image (2 lines are not valid HEX records" + advice},
+        {"a HEX image with a damaged record", ":020000003412B8\n:0200000034120\n",
+         "norvik: chip file " + path + " is not a chip image (1 line is not a valid HEX record" + advice},
+        {"an empty file: a blank chip", "", ""},
+        {"valid records only", ":020000003412B8\n:00000001FF\n", ""},
+        {"no file: a blank chip", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(chip);
+        if (c.bytes)
+            WriteWholeFile(path, *c.bytes);
+        QFile::remove(trace);
+        const CliRun r = RunTool({"write", Blink()}, {SimPort(chip), "NORVIK_TRACE=" + trace});
+        if (c.err.empty()) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            const std::string kept = RunTool({"dump", chip}, {}).out, image = RunTool({"dump", Blink()}, {}).out;
+            EXPECT_EQ(kept.substr(0, kept.find("EEPROM")), image.substr(0, image.find("EEPROM")))
+                << "the chip took the image and was kept";
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadWholeFile(trace.toStdString()), "") << "no port access";
+        EXPECT_EQ(ReadWholeFile(path), *c.bytes);
+    }
+}
 
 TEST(SimChipFileCli, FailedSaveFailsTheCommandAndLeavesTheChipFileAsItWas)
 {

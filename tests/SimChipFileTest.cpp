@@ -145,15 +145,43 @@ TEST_F(SimChipFile, AreasTheFileLacksStayBlankAndAnUnchangedChipIsNotRewritten)
     }
 }
 
-TEST_F(SimChipFile, UnreadableFileIsRefused)
+TEST_F(SimChipFile, FileThatHoldsNoChipIsRefusedAndLeftAsItIs)
 {
-    MessageBoxRecorder boxes;
-    std::filesystem::create_directory(path);
-    std::string error;
-    EXPECT_FALSE(CreateSimPortDevice(Options(), error, std::make_unique<CSimChipFile>()));
-    EXPECT_NE(error.find("\"chip=" + path + "\""), std::string::npos) << error;
-    EXPECT_NE(error.find("could not be read"), std::string::npos) << error;
-    EXPECT_EQ(boxes.boxes.size(), 1u);
+    // Any line that is not a valid HEX record makes the file no chip image:
+    // the first save would write the file anew and lose that line.
+    const std::string notAChip = "chip file " + path + " is not a chip image (";
+    const std::string advice = "); give chip= another path, or delete the file to start with a blank chip";
+    const struct {
+        const char* what;
+        std::string bytes;  // empty: a directory stands at the path
+        std::string cause;
+    } cases[] = {
+        {"a text file", "Remember: buy more PIC16C84s.\nAnd a programmer.\n",
+         notAChip + "2 lines are not valid HEX records" + advice},
+        {"one damaged record among good ones", ":020000003412B8\r\n:02000200341200\r\n:00000001FF\r\n",
+         notAChip + "1 line is not a valid HEX record" + advice},
+        {"a line of blanks", "\n", notAChip + "1 line is not a valid HEX record" + advice},
+        {"binary bytes", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10) + "\x89PNG",
+         notAChip + "1 line is not a valid HEX record" + advice},
+        {"a directory", "",
+         "chip file " + path + " cannot be read (Is a directory); make it a readable file, or give chip= another path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        if (c.bytes.empty())
+            std::filesystem::create_directory(path);
+        else
+            WriteWholeFile(path, c.bytes);
+        MessageBoxRecorder boxes;
+        std::string error;
+        EXPECT_FALSE(CreateSimPortDevice(Options(), error, std::make_unique<CSimChipFile>()));
+        EXPECT_EQ(error, c.cause);
+        EXPECT_TRUE(boxes.boxes.empty()) << "the cause is the simulator's to tell";
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(ReadWholeFile(path), c.bytes);
+        }
+    }
 }
 
 TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
@@ -179,6 +207,33 @@ TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
     auto dev = MakeDevice(Options());
     EXPECT_EQ(dev->Memory().program[0], 0x1234);
     EXPECT_EQ(dev->Memory().program[1], 0x0ABC);
+}
+
+TEST_F(SimChipFile, LoaderRefusesAChipFileItCannotUseAndTheCauseTellsWhy)
+{
+    const std::string text = dir.filePath("notes.txt").toStdString();
+    WriteWholeFile(text, "not a chip\n");
+    const struct {
+        const char* what;
+        std::string chip;
+        std::string cause;
+    } cases[] = {
+        {"not a chip image", text,
+         "chip file " + text + " is not a chip image (1 line is not a valid HEX record); give chip= another path, or "
+                               "delete the file to start with a blank chip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv port("NORVIK_PORT", "sim:clock=virtual,chip=" + c.chip);
+        testing::internal::CaptureStderr();
+        CGiveIoLoader loader;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "norvik: " + c.cause + "\n");
+        EXPECT_FALSE(loader.m_bReady);
+        EXPECT_FALSE(loader.m_bInstalled);
+        EXPECT_TRUE(loader.BadSetting()) << "no port driver was involved: the cause alone tells what to do";
+        EXPECT_EQ(loader.Cause(), c.cause);
+    }
+    EXPECT_EQ(ReadWholeFile(text), "not a chip\n");
 }
 
 TEST_F(SimChipFile, UnloadSaysWhetherTheChipWasKept)

@@ -785,8 +785,8 @@ TEST(SimPortDevice, ChipStoreFailuresAndAbsence)
         const char* cause;  // empty: the device is built
         std::vector<std::string> calls;
     } cases[] = {
-        {"load fails", "chip=/chips/b.hex", true, "the file is broken; repair it",
-         "sim option \"chip=/chips/b.hex\": the file is broken; repair it. Valid options: ", {"load /chips/b.hex"}},
+        {"load fails", "chip=/chips/b.hex", true, "the file is broken; repair it", "the file is broken; repair it",
+         {"load /chips/b.hex"}},
         {"no store for chip=", "chip=/chips/b.hex", false, std::nullopt,
          "sim option \"chip=/chips/b.hex\": this program keeps no chip files", {}},
         {"a store without chip= is never asked", "", true, std::nullopt, "", {}},
