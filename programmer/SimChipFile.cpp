@@ -7,6 +7,11 @@
 #include <iterator>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "image/ImageDocument.h"
 
 namespace {
@@ -40,7 +45,83 @@ protected:
     void OnRejectedLines(std::uint64_t count) override { m_rejected = count; }
 };
 
+std::string InUse(const std::string& path)
+{
+    return "chip file " + path + " is in use by another process; wait for it to finish, or give chip= another path";
+}
+
+// TRUE while `path` names the open file `fd`.
+bool NamesFile(const std::string& path, int fd)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// Rounds of open-and-lock before a lock file that keeps being replaced
+// counts as in use.
+constexpr int kClaimRounds = 8;
+
 } // namespace
+
+// A save replaces the chip file with a new one (a temporary file renamed
+// over it), so a lock on the chip file's own descriptor would stay with the
+// old file, and the next process would lock the new one. The lock is on a
+// companion file instead, PATH.lock beside the file a save replaces (a
+// symlink is followed, as the save follows it). It is an flock lock: it
+// belongs to the open file, so a second device conflicts even in the same
+// process, and the kernel drops it when its holder exits or crashes, so a
+// lock file left behind blocks nobody. The holder removes the lock file as
+// it lets go; a process that opened that file just before finds, once it
+// has the lock, that the name no longer leads to it, and starts again.
+bool CSimChipFile::Claim(const std::string& path, std::string& cause)
+{
+    std::error_code ec;
+    fs::path target = fs::weakly_canonical(path, ec);
+    if (ec)
+        target = path;
+    const std::string lockPath = target.string() + ".lock";
+    const std::string directory = target.has_parent_path() ? target.parent_path().string() : ".";
+
+    for (int round = 0; round < kClaimRounds; ++round) {
+        const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            const int err = errno;
+            if (::access(directory.c_str(), W_OK | X_OK) != 0)
+                return true;  // no save of this process can replace the chip file
+            cause = "chip file " + path + " cannot be locked (" + lockPath + ": " + std::strerror(err) + "); remove " +
+                    lockPath + " if no program is using the chip, or give chip= another path";
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            cause = err == EWOULDBLOCK ? InUse(path)
+                                       : "chip file " + path + " cannot be locked (" + std::strerror(err) +
+                                             "); give chip= a path on a local file system";
+            return false;
+        }
+        if (NamesFile(lockPath, fd)) {
+            m_lockFd = fd;
+            m_lockPath = lockPath;
+            return true;
+        }
+        ::close(fd);
+    }
+    cause = InUse(path);
+    return false;
+}
+
+CSimChipFile::~CSimChipFile()
+{
+    if (m_lockFd < 0)
+        return;
+    // Only while it still names the file held: a lock file someone removed
+    // and another process made anew is not ours to remove.
+    if (NamesFile(m_lockPath, m_lockFd))
+        ::unlink(m_lockPath.c_str());
+    ::close(m_lockFd);
+}
 
 bool CSimChipFile::Load(const std::string& path, SChipMemory& memory, std::string& cause)
 {

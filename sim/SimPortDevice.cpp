@@ -81,6 +81,8 @@ bool CSimPortDevice::Release()
             m_kept = SaveChipFile(true);
         Report(m_chip);
     }
+    // After the last save: another process may take the chip file now.
+    m_store.reset();
     return m_kept;
 }
 
@@ -132,7 +134,7 @@ void CSimPortDevice::SetMemory(const SChipMemory& memory)
 bool CSimPortDevice::LoadChipFile(std::string& error)
 {
     SChipMemory memory = SChipMemory::Blank();
-    if (!m_store->Load(m_chipPath, memory, error))
+    if (!m_store->Claim(m_chipPath, error) || !m_store->Load(m_chipPath, memory, error))
         return false;
     m_chip.SetMemory(memory);
     m_chip.ClearChanged();

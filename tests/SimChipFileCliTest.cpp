@@ -1,6 +1,7 @@
-// The simulated chip's file as users of norvik-cli meet it: a file that
-// holds no chip is refused before any port access, and a chip that could
-// not be saved fails the command and leaves the file as it was.
+// The simulated chip's file as users of norvik-cli meet it: one process at
+// a time holds it, a file that holds no chip is refused before any port
+// access, and a chip that could not be saved fails the command and leaves
+// the file as it was.
 
 #include <csignal>
 #include <functional>
@@ -59,7 +60,69 @@ QString SimPort(const QString& chip) { return "NORVIK_PORT=sim:clock=virtual,chi
 // The files in `dir`, hidden ones (temporary files) included.
 QStringList Files(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
+// Starts `norvik-cli unprotect` on the chip and returns once it waits for
+// its answer: from then on it holds the chip file.
+void StartHolder(QProcess& holder, const QString& chip)
+{
+    holder.setProcessEnvironment(Environment({SimPort(chip)}));
+    holder.setReadChannel(QProcess::StandardError);
+    holder.start(Tool(), {"unprotect"});
+    std::string err;
+    while (err.find("[y/N]") == std::string::npos && holder.waitForReadyRead(60000))
+        err += holder.readAllStandardError().toStdString();
+    ASSERT_NE(err.find("[y/N]"), std::string::npos) << err;
+}
+
 } // namespace
+
+TEST(SimChipFileCli, SecondProcessIsRefusedWhileTheFirstHoldsTheChip)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex"), out = dir.filePath("out.hex"), trace = dir.filePath("port.trace");
+    ASSERT_EQ(RunTool({"write", Blink()}, {SimPort(chip)}).exitCode, 0);
+    const std::string chipBytes = ReadWholeFile(chip.toStdString());
+    const std::string inUse = "norvik: chip file " + chip.toStdString() +
+                              " is in use by another process; wait for it to finish, or give chip= another path\n";
+    const struct {
+        const char* how;  // the holder ends by
+        bool crash;
+    } holders[] = {{"its own end", false}, {"a crash", true}};
+    const QStringList commands[] = {{"write", Blink()}, {"read", out}, {"probe"}, {"unprotect", "--yes"}};
+
+    for (const auto& h : holders) {
+        SCOPED_TRACE(h.how);
+        QProcess holder;
+        StartHolder(holder, chip);
+        ASSERT_TRUE(QFile::exists(chip + ".lock"));
+        for (const QStringList& args : commands) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            QFile::remove(trace);
+            const CliRun r = RunTool(args, {SimPort(chip), "NORVIK_TRACE=" + trace});
+            EXPECT_EQ(r.exitCode, 3);
+            EXPECT_EQ(r.err, inUse) << "refused at once, in one line";
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(ReadWholeFile(trace.toStdString()), "") << "no port access";
+            EXPECT_FALSE(QFile::exists(out));
+            EXPECT_EQ(ReadWholeFile(chip.toStdString()), chipBytes);
+        }
+        if (h.crash) {
+            holder.kill();
+            ASSERT_TRUE(holder.waitForFinished(60000));
+            EXPECT_TRUE(QFile::exists(chip + ".lock")) << "a crashed holder leaves its lock file";
+        } else {
+            holder.write("n\n");
+            holder.closeWriteChannel();
+            ASSERT_TRUE(holder.waitForFinished(60000));
+            EXPECT_EQ(holder.exitCode(), 1);
+        }
+
+        // The chip is free again, and its lock file goes with the next holder.
+        const CliRun r = RunTool({"write", Blink()}, {SimPort(chip)});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(Files(dir.path()), QStringList{"chip.hex"});
+    }
+}
 
 TEST(SimChipFileCli, FileThatHoldsNoChipIsRefusedBeforeAnyPortAccess)
 {
@@ -154,7 +217,7 @@ TEST(SimChipFileCli, FailedSaveFailsTheCommandAndLeavesTheChipFileAsItWas)
             << r.err;
         EXPECT_NE(r.err.find("the chip's changes are lost"), std::string::npos) << r.err;
         EXPECT_EQ(ReadWholeFile(path), before);
-        EXPECT_EQ(Files(dir.path()), QStringList{"chip.hex"}) << "no temporary file left";
+        EXPECT_EQ(Files(dir.path()), QStringList{"chip.hex"}) << "no temporary file and no lock file left";
 
         // The next process finds the chip as it was.
         const QString out = dir.filePath("out.hex");

@@ -124,7 +124,6 @@ TEST_F(SimChipFile, AreasTheFileLacksStayBlankAndAnUnchangedChipIsNotRewritten)
          [](SChipMemory& m) { m.id = {0x0123, 0, 0, 0}; }},
         {"an empty file", "", 0, false, 0x3FFF, [](SChipMemory&) {}},
     };
-
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteWholeFile(path, c.file);
@@ -181,7 +180,60 @@ TEST_F(SimChipFile, FileThatHoldsNoChipIsRefusedAndLeftAsItIs)
         if (!c.bytes.empty()) {
             EXPECT_EQ(ReadWholeFile(path), c.bytes);
         }
+        EXPECT_FALSE(std::filesystem::exists(path + ".lock")) << "let go with the refused device";
     }
+}
+
+TEST_F(SimChipFile, OneDeviceAtATimeHoldsTheChipFile)
+{
+    // flock locks belong to the open file, so a second device conflicts
+    // even in this process, however the path to the same file is spelt.
+    const std::string link = dir.filePath("link.hex").toStdString();
+    const std::string other = dir.filePath("other.hex").toStdString();
+    std::filesystem::create_symlink(path, link);
+    const struct {
+        const char* what;
+        std::string second;  // the path the second device is given
+        bool refused;
+    } cases[] = {
+        {"the same path", path, true},
+        {"through a symlink", link, true},
+        {"spelt with ./", dir.path().toStdString() + "/./chip.hex", true},
+        {"another file", other, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(path, ":020000003412B8\r\n");
+        auto first = MakeDevice(Options());
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(std::filesystem::exists(path + ".lock"));
+        // A save puts a new file in the old one's place: the lock must outlive it.
+        Host host{*first};
+        host.Enter();
+        host.Increment(1);
+        host.Write(kLoadData, 0x0ABC);
+        host.Idle();
+        ASSERT_NE(ReadWholeFile(path), ":020000003412B8\r\n") << "saved";
+        std::string error;
+        auto second = CreateSimPortDevice("chip=" + c.second, error, std::make_unique<CSimChipFile>());
+        EXPECT_EQ(second == nullptr, c.refused);
+        EXPECT_EQ(error, c.refused ? "chip file " + c.second + " is in use by another process; wait for it to "
+                                     "finish, or give chip= another path"
+                                   : "");
+        EXPECT_EQ(first->Memory().program[0], 0x1234) << "the holder goes on";
+        second.reset();
+        EXPECT_TRUE(first->Release());
+        EXPECT_FALSE(std::filesystem::exists(path + ".lock")) << "removed as it is let go";
+        EXPECT_TRUE(MakeDevice("chip=" + c.second)) << "free once released";
+    }
+
+    // A lock file that nobody holds, as a crashed holder leaves it, blocks
+    // nobody; the next holder removes it as it lets go.
+    WriteWholeFile(path + ".lock", "");
+    auto dev = MakeDevice(Options());
+    ASSERT_TRUE(dev);
+    dev.reset();
+    EXPECT_FALSE(std::filesystem::exists(path + ".lock"));
 }
 
 TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
@@ -211,13 +263,17 @@ TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
 
 TEST_F(SimChipFile, LoaderRefusesAChipFileItCannotUseAndTheCauseTellsWhy)
 {
-    const std::string text = dir.filePath("notes.txt").toStdString();
+    const std::string held = dir.filePath("held.hex").toStdString(), text = dir.filePath("notes.txt").toStdString();
     WriteWholeFile(text, "not a chip\n");
+    auto holder = MakeDevice("chip=" + held);
+    ASSERT_TRUE(holder);
     const struct {
         const char* what;
         std::string chip;
         std::string cause;
     } cases[] = {
+        {"in use", held,
+         "chip file " + held + " is in use by another process; wait for it to finish, or give chip= another path"},
         {"not a chip image", text,
          "chip file " + text + " is not a chip image (1 line is not a valid HEX record); give chip= another path, or "
                                "delete the file to start with a blank chip"},
@@ -297,7 +353,7 @@ TEST_F(SimChipFile, UnloadSaysWhetherTheChipWasKept)
                        "then program the chip again\n");
         EXPECT_EQ(ReadWholeFile(path), original);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"chip.hex"})
-            << "no temporary file left";
+            << "no temporary file and no lock file left";
     }
 }
 

@@ -590,6 +590,7 @@ TEST(SimPortDevice, PreloadedChipHoldsWhatAChipCan)
 
         struct GivenStore final : CSimChipStore {
             SChipMemory file;
+            bool Claim(const std::string&, std::string&) override { return true; }
             bool Load(const std::string&, SChipMemory& memory, std::string&) override
             {
                 memory = file;
@@ -633,12 +634,28 @@ TEST(SimPortDevice, RealTimeCountsTheAccessTimeOnTheChipsClock)
 struct FakeChipStore final : CSimChipStore {
     struct Record {
         std::optional<SChipMemory> file;        // what the store holds; none: no file yet
+        std::optional<std::string> claimCause;  // set: the claim is refused with it
         std::optional<std::string> loadCause;   // set: the load fails with it
         std::vector<std::string> saveCauses;    // the next saves fail with these, one each
-        std::vector<std::string> calls;         // "load PATH", "save PATH"
+        std::vector<std::string> calls;         // "claim PATH", "load PATH", "save PATH", "let go"
     };
     explicit FakeChipStore(std::shared_ptr<Record> r) : record(std::move(r)) {}
+    ~FakeChipStore() override
+    {
+        if (claimed)
+            record->calls.push_back("let go");
+    }
 
+    bool Claim(const std::string& path, std::string& cause) override
+    {
+        record->calls.push_back("claim " + path);
+        if (record->claimCause) {
+            cause = *record->claimCause;
+            return false;
+        }
+        claimed = true;
+        return true;
+    }
     bool Load(const std::string& path, SChipMemory& memory, std::string& cause) override
     {
         record->calls.push_back("load " + path);
@@ -663,12 +680,13 @@ struct FakeChipStore final : CSimChipStore {
     }
 
     std::shared_ptr<Record> record;
+    bool claimed = false;
 };
 
 TEST(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleOrIsReleased)
 {
     using Calls = std::vector<std::string>;
-    const std::string load = "load /chips/a.hex", save = "save /chips/a.hex";
+    const std::string claim = "claim /chips/a.hex", load = "load /chips/a.hex", save = "save /chips/a.hex";
     auto record = std::make_shared<FakeChipStore::Record>();
     record->file = Filled(0x0123, 0x45);
     std::string error;
@@ -678,19 +696,19 @@ TEST(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleO
                                        std::make_unique<FakeChipStore>(record));
         ASSERT_TRUE(dev) << error;
         EXPECT_TRUE(dev->Memory() == Filled(0x0123, 0x45));
-        EXPECT_EQ(record->calls, Calls{load});
+        EXPECT_EQ(record->calls, (Calls{claim, load}));
         Host host{*dev};
 
         host.Enter();
         EXPECT_EQ(host.Read(kReadData), 0x0123u);
         host.Idle();
-        EXPECT_EQ(record->calls, Calls{load}) << "an unchanged chip is not saved";
+        EXPECT_EQ(record->calls, (Calls{claim, load})) << "an unchanged chip is not saved";
 
         host.Enter();
         host.Write(kLoadData, 0x1111);
         host.Idle();
         host.Idle();
-        EXPECT_EQ(record->calls, (Calls{load, save})) << "saved once as the lines go idle";
+        EXPECT_EQ(record->calls, (Calls{claim, load, save})) << "saved once as the lines go idle";
         EXPECT_EQ(record->file->program[0], 0x1111);
 
         // A failed save leaves the chip changed: the next idle tries again
@@ -704,13 +722,13 @@ TEST(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleO
         host.Enter();
         host.Idle();
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(record->calls, (Calls{load, save, save, save}));
+        EXPECT_EQ(record->calls, (Calls{claim, load, save, save, save}));
         EXPECT_EQ(record->file->program[0], 0x2222);
 
         host.Enter();
         host.Write(kLoadDataMemory, 0x77);
-    }  // released in the middle of a session
-    EXPECT_EQ(record->calls, (Calls{load, save, save, save, save}));
+    }  // released in the middle of a session: saved, then let go
+    EXPECT_EQ(record->calls, (Calls{claim, load, save, save, save, save, "let go"}));
     EXPECT_EQ(record->file->data[0], 0x77);
 }
 
@@ -765,9 +783,11 @@ TEST(SimPortDevice, FailedSavesAreToldOnceAndReleaseSaysWhetherTheChipWasKept)
         }
         host.Enter();
         host.Write(kLoadData, 0x0ABC);
+        EXPECT_NE(record->calls.back(), "let go") << "held until released";
         EXPECT_EQ(dev->Release(), c.kept);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told);
-        EXPECT_EQ(record->calls.back(), "save /chips/c.hex") << "saved at release";
+        EXPECT_EQ(record->calls.back(), "let go") << "let go at release, after the last save";
+        EXPECT_EQ(record->calls.end()[-2], "save /chips/c.hex");
         EXPECT_EQ(record->file && record->file->program[0] == 0x0ABC, c.kept);
         const size_t calls = record->calls.size();
         EXPECT_EQ(dev->Release(), c.kept) << "a second release does nothing";
@@ -781,19 +801,22 @@ TEST(SimPortDevice, ChipStoreFailuresAndAbsence)
         const char* what;
         const char* options;
         bool store;
-        std::optional<std::string> loadCause;
+        std::optional<std::string> claimCause, loadCause;
         const char* cause;  // empty: the device is built
         std::vector<std::string> calls;
     } cases[] = {
-        {"load fails", "chip=/chips/b.hex", true, "the file is broken; repair it", "the file is broken; repair it",
-         {"load /chips/b.hex"}},
-        {"no store for chip=", "chip=/chips/b.hex", false, std::nullopt,
+        {"claim refused", "chip=/chips/b.hex", true, "chip file /chips/b.hex is in use by another process",
+         std::nullopt, "chip file /chips/b.hex is in use by another process", {"claim /chips/b.hex"}},
+        {"load fails", "chip=/chips/b.hex", true, std::nullopt, "the file is broken; repair it",
+         "the file is broken; repair it", {"claim /chips/b.hex", "load /chips/b.hex", "let go"}},
+        {"no store for chip=", "chip=/chips/b.hex", false, std::nullopt, std::nullopt,
          "sim option \"chip=/chips/b.hex\": this program keeps no chip files", {}},
-        {"a store without chip= is never asked", "", true, std::nullopt, "", {}},
+        {"a store without chip= is never asked", "", true, std::nullopt, std::nullopt, "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto record = std::make_shared<FakeChipStore::Record>();
+        record->claimCause = c.claimCause;
         record->loadCause = c.loadCause;
         std::string error;
         fw::SetVirtualClock(true);
