@@ -915,7 +915,10 @@ int RunCommand(int argc, char** argv)
         context.part = *choice;
         context.partNamed = true;
     }
-    return command->run(args, context);
+    const int status = command->run(args, context);
+    // The port is given back as the command ends; a simulated chip that its
+    // file could not keep fails a command that had succeeded.
+    return CGiveIoLoader::TakeReleaseFailure() && status == kExitOk ? kExitNoPort : status;
 }
 
 } // namespace

@@ -36,17 +36,19 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string&
         return CDirectIoPortDevice::Open(*base, cause);
     }
     if (s == "sim" || s.starts_with("sim:")) {
+        // Only its options and its chip file can stop the simulated
+        // programmer: a failure is the setting's, as a bad value is.
         const std::optional<SSimOptions> options =
             ParseSimOptions(s.size() > 3 ? setting.substr(4) : std::string(), cause);
         if (!options)
             return nullptr;
-        badSetting = false;
         std::unique_ptr<CPortDevice> device = CreateSimPortDevice(
             *options, cause, options->chipPath.empty() ? nullptr : std::make_unique<CSimChipFile>());
         // Simulated time is a choice of the whole program, made here where
         // the program is assembled, not a side effect of building the chip.
         if (device && options->virtualClock)
             fw::SetVirtualClock(true);
+        badSetting = !device;
         return device;
     }
     cause = "NORVIK_PORT=" + setting +
@@ -54,6 +56,9 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string&
             "or sim[:OPTIONS] for the simulated programmer";
     return nullptr;
 }
+
+// Set by an unload that could not keep what the port held.
+bool g_releaseFailed = false;
 
 } // namespace
 
@@ -104,7 +109,20 @@ BOOL CGiveIoLoader::Load()
 BOOL CGiveIoLoader::Unload()
 {
     m_bReady = FALSE;
+    // Only the simulated programmer holds something of its own to keep.
+    bool kept = true;
+    if (auto* sim = dynamic_cast<CSimPortDevice*>(m_device.get()))
+        kept = sim->Release();
     m_device.reset();
     m_bInstalled = FALSE;
-    return TRUE;
+    if (!kept)
+        g_releaseFailed = true;
+    return kept ? TRUE : FALSE;
+}
+
+BOOL CGiveIoLoader::TakeReleaseFailure()
+{
+    const bool failed = g_releaseFailed;
+    g_releaseFailed = false;
+    return failed ? TRUE : FALSE;
 }

@@ -31,15 +31,24 @@ public:
     CGiveIoLoader& operator=(const CGiveIoLoader&) = delete;
 
     // Unloads when installed, loads otherwise. Returns 1 when a load left the
-    // port usable or an unload was carried out, 0 on failure. A failed load
-    // writes its cause to stderr once and keeps it for Cause().
+    // port usable or an unload gave the port back with all it held kept, 0
+    // on failure. A failed load writes its cause to stderr once and keeps it
+    // for Cause(). A failed unload has still given the port back: it is the
+    // simulated programmer's chip, whose file could not be saved (the
+    // simulator has said why).
     BOOL ToggleDriver();
+
+    // TRUE when an unload in this process (a destructor's included) has
+    // failed since the last call, which clears it. A program asks before it
+    // exits, so that its exit status tells of the lost chip.
+    static BOOL TakeReleaseFailure();
 
     // Why the last load failed; empty after a successful one.
     const std::string& Cause() const { return m_cause; }
     // TRUE when the last load failed on the value of NORVIK_PORT or
-    // NORVIK_TIMING itself, before any device was tried: the cause alone
-    // tells the user what to fix.
+    // NORVIK_TIMING itself, before any device was tried, or on the chip file
+    // the simulated programmer was given: no port driver was involved, and
+    // the cause alone tells the user what to fix.
     BOOL BadSetting() const { return m_bBadSetting; }
     // The port as NORVIK_PORT names it ("/dev/parport0" when unset).
     std::string PortName() const;

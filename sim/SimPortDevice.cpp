@@ -75,15 +75,23 @@ void CSimPortDevice::TakeAccessTime()
 
 std::int64_t CSimPortDevice::ChipNow() const { return fw::MonotonicNs() + m_accessTotalNs; }
 
-CSimPortDevice::~CSimPortDevice()
+CSimPortDevice::~CSimPortDevice() { Release(); }
+
+bool CSimPortDevice::Release()
 {
-    if (m_noChip)
-        return;
-    // Releasing the port takes the power away, cycle or not.
-    m_chip.Drive(CSimChip::SPins{}, ChipNow());
-    if (m_store && m_chip.Changed())
-        SaveChipFile();
-    Report(m_chip);
+    if (m_released)
+        return m_kept;
+    m_released = true;
+    if (!m_noChip) {
+        // Releasing the port takes the power away, cycle or not.
+        m_chip.Drive(CSimChip::SPins{}, ChipNow());
+        if (m_store && m_chip.Changed())
+            m_kept = SaveChipFile(true);
+        Report(m_chip);
+    }
+    // After the last save: another process may take the chip file now.
+    m_store.reset();
+    return m_kept;
 }
 
 void CSimPortDevice::WriteData(std::uint8_t value)
@@ -104,7 +112,7 @@ void CSimPortDevice::WriteData(std::uint8_t value)
 
     // The lines going idle end a session: the moment to keep the chip.
     if (idle && !m_idle && m_store && m_chip.Changed())
-        SaveChipFile();
+        SaveChipFile(false);
     m_idle = idle;
 }
 
@@ -134,22 +142,43 @@ void CSimPortDevice::SetMemory(const SChipMemory& memory)
 bool CSimPortDevice::LoadChipFile(std::string& error)
 {
     SChipMemory memory = SChipMemory::Blank();
-    std::string cause;
-    if (!m_store->Load(m_chipPath, memory, cause)) {
-        error = OptionError("chip=" + m_chipPath, cause);
+    if (!m_store->Claim(m_chipPath, error) || !m_store->Load(m_chipPath, memory, error))
         return false;
-    }
     m_chip.SetMemory(memory);
     m_chip.ClearChanged();
     return true;
 }
 
-void CSimPortDevice::SaveChipFile()
+bool CSimPortDevice::SaveChipFile(bool release)
 {
-    // A failed save has been reported by the store; the chip stays marked
-    // as changed, so the next idle or the release tries again.
-    if (m_store->Save(m_chipPath, m_chip.Memory(ChipNow())))
+    // A failed save leaves the chip marked as changed, so the next idle or
+    // the release tries again; the file keeps the chip of the last save.
+    std::string cause;
+    const char* path = m_chipPath.c_str();
+    if (m_store->Save(m_chipPath, m_chip.Memory(ChipNow()), cause)) {
         m_chip.ClearChanged();
+        if (!m_saveFailure.empty())
+            std::fprintf(stderr, "norvik sim: chip file %s saved; the chip's changes are kept\n", path);
+        m_saveFailure.clear();
+        return true;
+    }
+    if (cause.empty())
+        cause = "no cause given";
+    constexpr const char* kAdvice =
+        "free space or raise the file-size limit, make the file and its directory writable, or give chip= another path";
+    if (release && cause == m_saveFailure)
+        std::fprintf(stderr, "norvik sim: chip file %s could not be saved at release either: the chip's changes are "
+                             "lost; program the chip again once the file can be saved\n", path);
+    else if (release)
+        std::fprintf(stderr, "norvik sim: chip file %s could not be saved (%s): the chip's changes are lost, and the "
+                             "file still holds the chip as it was before; %s, then program the chip again\n",
+                     path, cause.c_str(), kAdvice);
+    else if (cause != m_saveFailure)
+        std::fprintf(stderr, "norvik sim: chip file %s could not be saved (%s); it still holds the chip as it was "
+                             "before. To keep the chip, %s; the save is tried again at the next idle and at "
+                             "release\n", path, cause.c_str(), kAdvice);
+    m_saveFailure = cause;
+    return false;
 }
 
 namespace {

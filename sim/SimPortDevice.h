@@ -6,9 +6,10 @@
 // protect, stuck=ADDR, access=NS, pullup, noprogrammer, raise=SIGNAL@N,
 // part=PART (16c84, the default, 16f84, 16f84a, 16f83), rev=N (the
 // PIC16F84A's revision in its device ID, 1 by default). The device decides
-// when the chip named by chip=PATH is loaded and saved; reading and writing
-// the file is left to a chip store its creator supplies, so that the
-// simulator needs no knowledge of the image's file format.
+// when the chip named by chip=PATH is claimed, loaded, saved and let go (it
+// holds the file from its creation to its release); how the file is locked,
+// read and written is left to a chip store its creator supplies, so that
+// the simulator needs no knowledge of the image's file format.
 //
 // The device decodes the programmer's wiring (port/Wiring.h) with its own
 // constants, written from the board rather than from the link's names, so
@@ -29,24 +30,38 @@
 
 struct SSimOptions;
 
-// Keeps the chip's memory in a file between runs.
+// Keeps the chip's memory in a file between runs. The causes Claim and
+// Load give are one clause that names the file and says what to do; the
+// device words Save's itself.
 class CSimChipStore {
 public:
+    // Lets go of the chip file if it was claimed.
     virtual ~CSimChipStore() = default;
+    // Takes the chip kept at `path` for this store until it is destroyed, as
+    // a socket holds one chip: false with the cause when another user holds
+    // it. Called once, before Load.
+    virtual bool Claim(const std::string& path, std::string& cause) = 0;
     // Reads the chip kept at `path` into `memory`, which arrives blank; a
     // file that does not exist yet is a blank chip. On failure returns false
-    // and the cause as a clause ("the file could not be read ...; repair it").
+    // and the cause.
     virtual bool Load(const std::string& path, SChipMemory& memory, std::string& cause) = 0;
-    // Writes the chip to `path`; false when that failed, after the store
-    // has told the user why.
-    virtual bool Save(const std::string& path, const SChipMemory& memory) = 0;
+    // Writes the chip to `path`; on failure returns false and what went
+    // wrong ("File too large"), and the file holds what it held before.
+    virtual bool Save(const std::string& path, const SChipMemory& memory, std::string& cause) = 0;
 };
 
 class CSimPortDevice : public CPortDevice {
 public:
-    // Saves the chip file if the chip changed, and reports the violations
-    // and bus conflicts on stderr.
+    // Releases the device if nobody did.
     ~CSimPortDevice() override;
+
+    // Gives the chip back: powers it off, saves the chip file if the chip
+    // changed since the last save, reports the violations and bus conflicts
+    // on stderr, and lets the chip file go. Returns false when the chip file
+    // could not be saved: the chip's changes are lost (the simulator has
+    // said so) and the file holds what it held before. Called last; a second
+    // call does nothing and returns what the first did.
+    bool Release();
 
     void WriteData(std::uint8_t value) override;
     std::uint8_t ReadStatus() override;
@@ -75,7 +90,9 @@ private:
     std::int64_t ChipNow() const;
 
     bool LoadChipFile(std::string& error);
-    void SaveChipFile();
+    // Saves the chip and tells a failure, once per cause while the failures
+    // last; `release` words it for the last chance. False when not saved.
+    bool SaveChipFile(bool release);
 
     CSimChip m_chip;
     bool m_noChip;
@@ -89,8 +106,11 @@ private:
     long m_writesToChip = 0;
     std::int64_t m_accessTotalNs = 0;  // real time only
     std::string m_chipPath;  // empty: the chip lives as long as the device
-    std::unique_ptr<CSimChipStore> m_store;  // set exactly when m_chipPath is
+    std::unique_ptr<CSimChipStore> m_store;  // set exactly when m_chipPath is, until release
+    std::string m_saveFailure;  // the last failed save's cause, told; empty after a save that worked
     bool m_idle = false;
+    bool m_released = false;
+    bool m_kept = true;  // what Release returned
 };
 
 struct SSimOptions {
@@ -112,10 +132,11 @@ struct SSimOptions {
 // returns nothing and a one-line cause in `error`.
 std::optional<SSimOptions> ParseSimOptions(const std::string& options, std::string& error);
 
-// Builds the device; null with a cause when the chip file cannot be read,
-// or when chip=PATH is given without a store to keep it in (the store is
-// dropped when there is no chip=PATH). The process clock is left alone:
-// whoever assembles the program decides whether clock=virtual switches it.
+// Builds the device; null with a cause when the chip file cannot be claimed
+// or read, or when chip=PATH is given without a store to keep it in (the
+// store is dropped when there is no chip=PATH). The process clock is left
+// alone: whoever assembles the program decides whether clock=virtual
+// switches it.
 std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error,
                                                     std::unique_ptr<CSimChipStore> store = nullptr);
 // ParseSimOptions then CreateSimPortDevice.

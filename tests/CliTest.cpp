@@ -227,7 +227,7 @@ TEST(Cli, FailedSavesLeaveTheOldFileAsItWas)
     } cases[] = {
         {{"convert", blink, old}, {}, old, 1},
         {{"read", old}, SimPort(chip), old, 1},
-        {{"write", empty, "--blocks", "program", "--program", "0-0"}, SimPort(chip), chip, 0},
+        {{"write", empty, "--blocks", "program", "--program", "0-0"}, SimPort(chip), chip, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -243,8 +243,11 @@ TEST(Cli, FailedSavesLeaveTheOldFileAsItWas)
         const std::string err = p.readAllStandardError().toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "not killed by SIGXFSZ";
         EXPECT_EQ(p.exitCode(), c.exitCode) << err;
-        EXPECT_NE(err.find("Impossibile salvare il documento " + c.file.toStdString() +
-                           ": superato il limite di dimensione dei file. Il file esistente non e` stato modificato."),
+        // The chip file's failure is the simulator's to tell.
+        EXPECT_NE(err.find(c.file == chip ? "norvik sim: chip file " + chip.toStdString() +
+                                                " could not be saved (File too large)"
+                                          : "Impossibile salvare il documento " + c.file.toStdString() +
+                                                ": superato il limite di dimensione dei file. Il file esistente non e` stato modificato."),
                   std::string::npos)
             << err;
         EXPECT_EQ(ReadWholeFile(c.file.toStdString()), c.file == chip ? chipBytes : oldBytes);

@@ -566,17 +566,101 @@ TEST_F(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
     }
 }
 
+TEST_F(SimPortDevice, PreloadedChipHoldsWhatAChipCan)
+{
+    // A chip holds 14-bit words, and its configuration word's bits 13:5 read
+    // as 1, whatever a preload or a chip file gives it.
+    const struct {
+        const char* what;
+        std::function<void(SChipMemory&)> given, held;
+    } cases[] = {
+        {"program word with bits 15-14 set", [](auto& m) { m.program[7] = 0xD234; },
+         [](auto& m) { m.program[7] = 0x1234; }},
+        {"ID word with bits 15-14 set", [](auto& m) { m.id[2] = 0xC123; }, [](auto& m) { m.id[2] = 0x0123; }},
+        {"configuration word with bits 15-14 set", [](auto& m) { m.config = 0xFFF5; },
+         [](auto& m) { m.config = 0x3FF5; }},
+        {"configuration word with bits 13:5 clear", [](auto& m) { m.config = 0x0015; },
+         [](auto& m) { m.config = 0x3FF5; }},
+        {"configuration word 0xC00F, protected", [](auto& m) { m.config = 0xC00F; },
+         [](auto& m) { m.config = 0x3FEF; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SChipMemory given = SChipMemory::Blank(), held = SChipMemory::Blank();
+        c.given(given);
+        c.held(held);
+
+        auto preloaded = MakeDevice();
+        preloaded->SetMemory(given);
+        EXPECT_TRUE(preloaded->Memory() == held) << "preloaded";
+
+        struct GivenStore final : CSimChipStore {
+            SChipMemory file;
+            bool Claim(const std::string&, std::string&) override { return true; }
+            bool Load(const std::string&, SChipMemory& memory, std::string&) override
+            {
+                memory = file;
+                return true;
+            }
+            bool Save(const std::string&, const SChipMemory&, std::string&) override { return true; }
+        };
+        auto store = std::make_unique<GivenStore>();
+        store->file = given;
+        std::string error;
+        auto loaded = CreateSimPortDevice("clock=virtual,chip=/chips/given.hex", error, std::move(store));
+        ASSERT_TRUE(loaded) << error;
+        EXPECT_TRUE(loaded->Memory() == held) << "loaded from its chip file";
+    }
+}
+
+TEST_F(SimPortDevice, RealTimeCountsTheAccessTimeOnTheChipsClock)
+{
+    // In real time the program does not wait for the port, but the chip's
+    // clock counts what each access would take: with 1 ms an access, ten
+    // accesses after Begin Programming complete its 10 ms cycle, however
+    // little real time they took.
+    const fw::ScopedHook<fw::SetVirtualClock> realTime(false);
+    std::string error;
+    auto dev = CreateSimPortDevice("access=1000000", error);
+    ASSERT_TRUE(dev) << error;
+    Host host{*dev};
+    host.W(0x10);  // entry without real sleeps: the accesses alone space it
+    host.W(0x08);
+    host.Load(kLoadData, 0x1555);
+    host.Command(kBeginProgramming);  // its last access, then 1 ms of real sleep
+    for (int i = 0; i < 9; ++i)
+        dev->ReadStatus();
+    EXPECT_EQ(dev->Memory().program[0], 0x1555);
+    EXPECT_EQ(dev->ViolationCount(), 0) << testing::PrintToString(dev->Messages());
+}
+
 // A chip store in memory that records what the device asks of it. The
 // device owns its store, so the record outlives it in a shared part.
 struct FakeChipStore final : CSimChipStore {
     struct Record {
-        std::optional<SChipMemory> file;      // what the store holds; none: no file yet
-        std::optional<std::string> loadCause; // set: the load fails with it
-        int failingSaves = 0;                 // saves that fail before one succeeds
-        std::vector<std::string> calls;       // "load PATH", "save PATH"
+        std::optional<SChipMemory> file;        // what the store holds; none: no file yet
+        std::optional<std::string> claimCause;  // set: the claim is refused with it
+        std::optional<std::string> loadCause;   // set: the load fails with it
+        std::vector<std::string> saveCauses;    // the next saves fail with these, one each
+        std::vector<std::string> calls;         // "claim PATH", "load PATH", "save PATH", "let go"
     };
     explicit FakeChipStore(std::shared_ptr<Record> r) : record(std::move(r)) {}
+    ~FakeChipStore() override
+    {
+        if (claimed)
+            record->calls.push_back("let go");
+    }
 
+    bool Claim(const std::string& path, std::string& cause) override
+    {
+        record->calls.push_back("claim " + path);
+        if (record->claimCause) {
+            cause = *record->claimCause;
+            return false;
+        }
+        claimed = true;
+        return true;
+    }
     bool Load(const std::string& path, SChipMemory& memory, std::string& cause) override
     {
         record->calls.push_back("load " + path);
@@ -588,11 +672,12 @@ struct FakeChipStore final : CSimChipStore {
             memory = *record->file;
         return true;
     }
-    bool Save(const std::string& path, const SChipMemory& memory) override
+    bool Save(const std::string& path, const SChipMemory& memory, std::string& cause) override
     {
         record->calls.push_back("save " + path);
-        if (record->failingSaves > 0) {
-            --record->failingSaves;
+        if (!record->saveCauses.empty()) {
+            cause = record->saveCauses.front();
+            record->saveCauses.erase(record->saveCauses.begin());
             return false;
         }
         record->file = memory;
@@ -600,12 +685,13 @@ struct FakeChipStore final : CSimChipStore {
     }
 
     std::shared_ptr<Record> record;
+    bool claimed = false;
 };
 
 TEST_F(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleOrIsReleased)
 {
     using Calls = std::vector<std::string>;
-    const std::string load = "load /chips/a.hex", save = "save /chips/a.hex";
+    const std::string claim = "claim /chips/a.hex", load = "load /chips/a.hex", save = "save /chips/a.hex";
     auto record = std::make_shared<FakeChipStore::Record>();
     record->file = Filled(0x0123, 0x45);
     std::string error;
@@ -614,38 +700,102 @@ TEST_F(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdl
                                        std::make_unique<FakeChipStore>(record));
         ASSERT_TRUE(dev) << error;
         EXPECT_TRUE(dev->Memory() == Filled(0x0123, 0x45));
-        EXPECT_EQ(record->calls, Calls{load});
+        EXPECT_EQ(record->calls, (Calls{claim, load}));
         Host host{*dev};
 
         host.Enter();
         EXPECT_EQ(host.Read(kReadData), 0x0123u);
         host.Idle();
-        EXPECT_EQ(record->calls, Calls{load}) << "an unchanged chip is not saved";
+        EXPECT_EQ(record->calls, (Calls{claim, load})) << "an unchanged chip is not saved";
 
         host.Enter();
         host.Write(kLoadData, 0x1111);
         host.Idle();
         host.Idle();
-        EXPECT_EQ(record->calls, (Calls{load, save})) << "saved once as the lines go idle";
+        EXPECT_EQ(record->calls, (Calls{claim, load, save})) << "saved once as the lines go idle";
         EXPECT_EQ(record->file->program[0], 0x1111);
 
         // A failed save leaves the chip changed: the next idle tries again
         // even though nothing was written in between.
-        record->failingSaves = 1;
+        record->saveCauses = {"the disk is full"};
         host.Enter();
         host.Write(kLoadData, 0x2222);
+        testing::internal::CaptureStderr();
         host.Idle();
         EXPECT_EQ(record->file->program[0], 0x1111);
         host.Enter();
         host.Idle();
-        EXPECT_EQ(record->calls, (Calls{load, save, save, save}));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(record->calls, (Calls{claim, load, save, save, save}));
         EXPECT_EQ(record->file->program[0], 0x2222);
 
         host.Enter();
         host.Write(kLoadDataMemory, 0x77);
-    }  // released in the middle of a session
-    EXPECT_EQ(record->calls, (Calls{load, save, save, save, save}));
+    }  // released in the middle of a session: saved, then let go
+    EXPECT_EQ(record->calls, (Calls{claim, load, save, save, save, save, "let go"}));
     EXPECT_EQ(record->file->data[0], 0x77);
+}
+
+TEST_F(SimPortDevice, FailedSavesAreToldOnceAndReleaseSaysWhetherTheChipWasKept)
+{
+    const std::string file = "norvik sim: chip file /chips/c.hex ";
+    const std::string advice = "free space or raise the file-size limit, make the file and its directory writable, "
+                               "or give chip= another path";
+    auto told = [&](const std::string& cause) {
+        return file + "could not be saved (" + cause + "); it still holds the chip as it was before. To keep the "
+               "chip, " + advice + "; the save is tried again at the next idle and at release\n";
+    };
+    auto lost = [&](const std::string& cause) {
+        return file + "could not be saved (" + cause + "): the chip's changes are lost, and the file still holds "
+               "the chip as it was before; " + advice + ", then program the chip again\n";
+    };
+    const std::string lostEither = file + "could not be saved at release either: the chip's changes are lost; "
+                                          "program the chip again once the file can be saved\n";
+    const std::string saved = file + "saved; the chip's changes are kept\n";
+    const std::string full = "No space left on device", readOnly = "Read-only file system";
+
+    const struct {
+        const char* what;
+        int sessions;  // each writes a word and goes idle; a last one writes and is released
+        std::vector<std::string> saveCauses;
+        bool kept;
+        std::string told;  // the whole of stderr
+    } cases[] = {
+        {"every save succeeds", 1, {}, true, ""},
+        {"a failed idle save, kept at release", 1, {full}, true, told(full) + saved},
+        {"failed at idle and at release", 1, {full, full}, false, told(full) + lostEither},
+        {"the same cause is told once", 2, {full, full, full}, false, told(full) + lostEither},
+        {"a new cause is told", 2, {full, readOnly, readOnly}, false, told(full) + told(readOnly) + lostEither},
+        {"a new cause at release", 1, {full, readOnly}, false, told(full) + lost(readOnly)},
+        {"failed at release alone", 0, {full}, false, lost(full)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = std::make_shared<FakeChipStore::Record>();
+        record->saveCauses = c.saveCauses;
+        std::string error;
+        auto dev =
+            CreateSimPortDevice("clock=virtual,chip=/chips/c.hex", error, std::make_unique<FakeChipStore>(record));
+        ASSERT_TRUE(dev) << error;
+        Host host{*dev};
+        testing::internal::CaptureStderr();
+        for (int s = 0; s < c.sessions; ++s) {
+            host.Enter();
+            host.Write(kLoadData, 0x1000u + unsigned(s));
+            host.Idle();
+        }
+        host.Enter();
+        host.Write(kLoadData, 0x0ABC);
+        EXPECT_NE(record->calls.back(), "let go") << "held until released";
+        EXPECT_EQ(dev->Release(), c.kept);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told);
+        EXPECT_EQ(record->calls.back(), "let go") << "let go at release, after the last save";
+        EXPECT_EQ(record->calls.end()[-2], "save /chips/c.hex");
+        EXPECT_EQ(record->file && record->file->program[0] == 0x0ABC, c.kept);
+        const size_t calls = record->calls.size();
+        EXPECT_EQ(dev->Release(), c.kept) << "a second release does nothing";
+        EXPECT_EQ(record->calls.size(), calls);
+    }
 }
 
 TEST_F(SimPortDevice, ChipStoreFailuresAndAbsence)
@@ -654,19 +804,22 @@ TEST_F(SimPortDevice, ChipStoreFailuresAndAbsence)
         const char* what;
         const char* options;
         bool store;
-        std::optional<std::string> loadCause;
+        std::optional<std::string> claimCause, loadCause;
         const char* cause;  // empty: the device is built
         std::vector<std::string> calls;
     } cases[] = {
-        {"load fails", "chip=/chips/b.hex", true, "the file is broken; repair it",
-         "sim option \"chip=/chips/b.hex\": the file is broken; repair it. Valid options: ", {"load /chips/b.hex"}},
-        {"no store for chip=", "chip=/chips/b.hex", false, std::nullopt,
+        {"claim refused", "chip=/chips/b.hex", true, "chip file /chips/b.hex is in use by another process",
+         std::nullopt, "chip file /chips/b.hex is in use by another process", {"claim /chips/b.hex"}},
+        {"load fails", "chip=/chips/b.hex", true, std::nullopt, "the file is broken; repair it",
+         "the file is broken; repair it", {"claim /chips/b.hex", "load /chips/b.hex", "let go"}},
+        {"no store for chip=", "chip=/chips/b.hex", false, std::nullopt, std::nullopt,
          "sim option \"chip=/chips/b.hex\": this program keeps no chip files", {}},
-        {"a store without chip= is never asked", "", true, std::nullopt, "", {}},
+        {"a store without chip= is never asked", "", true, std::nullopt, std::nullopt, "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto record = std::make_shared<FakeChipStore::Record>();
+        record->claimCause = c.claimCause;
         record->loadCause = c.loadCause;
         std::string error;
         {
