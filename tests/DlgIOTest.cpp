@@ -572,3 +572,22 @@ TEST_F(Transfer, NothingOnThePortIsNoBlankChip)
         EXPECT_FALSE(doc.IsModified());
     }
 }
+
+// A PIC16F83 aliases addresses past 511: "Scrivi..." refuses an image that
+// uses them, before any dialog or port traffic.
+TEST_F(Transfer, APicSixteenF83WriteOfAWordPastItsEndIsRefused)
+{
+    UseChip("part=16f83");
+    const CCommandPortBinding f83({sim.get(), "sim", SPartChoice{false, EPart::pic16f83}});
+    doc.m_wProgram[0x0205] = 0x2805;
+    doc.m_bProgramLoaded = TRUE;
+    trace.Clear();
+    MessageBoxRecorder answers;
+    doc.OnWrite();  // no dialog is scripted: one would wait for ever
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0].caption, CString("Errore"));
+    EXPECT_EQ(answers.boxes[0].text, CString("L'immagine contiene la word di programma 0x0205 (2805), oltre le 512 "
+                                             "del PIC16F83: finirebbe sulla word 0x0005, percio` non si scrive "
+                                             "nulla."));
+    EXPECT_TRUE(trace.Lines().empty());
+}

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +41,7 @@
 #include "TestSupport.h"
 #include "app/MainFrm.h"
 #include "app/NorvikApp.h"
+#include "resources/Dialogs.h"
 #include "resources/Resource.h"
 #include "framework/Clock.h"
 #include "framework/ScopedHook.h"
@@ -291,6 +293,63 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
             EXPECT_NE(text.find(conf.toStdString()), std::string::npos) << text;
             EXPECT_NE(text.find("use standard, fast or fast:margin=N"), std::string::npos) << text;
         }
+        Stop();
+    }
+}
+
+// The part: NORVIK_PART beats the settings key; a bad one is an Errore box
+// and a failed start before the port is touched; a PIC16F83's dialog takes
+// ranges up to 511.
+TEST_F(MainFrameTest, ThePartComesFromTheEnvironmentOrTheSettingsKey)
+{
+    const QString conf = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Marwen Corporation/Norvik.conf";
+    const struct {
+        const char* env;  // NORVIK_PART; null: unset
+        const char* key;  // [Device] part; null: absent
+        int programWords;  // in the Write dialog; 0: the start fails
+        const char* error;
+    } cases[] = {
+        {nullptr, nullptr, 1024, nullptr},
+        {nullptr, "16f83", 512, nullptr},
+        {"PIC16F84A", "16f83", 1024, nullptr},
+        {nullptr, "18f452", 0, "[Device] part=18f452 in "},
+        {"16f877", "16f83", 0, "NORVIK_PART=16f877: not a part; use 16c84, 16f84, 16f84a, 16f83 or auto"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.env ? c.env : "-") + " / " + (c.key ? c.key : "-"));
+        QFile::remove(conf);
+        if (c.key)
+            QSettings(conf, QSettings::IniFormat).setValue("Device/part", c.key);
+        const ScopedEnv part("NORVIK_PART", c.env ? std::optional<std::string>(c.env) : std::nullopt);
+        CapturedTrace trace;
+        MessageBoxRecorder boxes;
+        const BOOL ok = Start();
+        if (!c.programWords) {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(trace.Lines().empty()) << "the port is not touched";
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].caption.str(), "Errore");
+            EXPECT_NE(boxes.boxes[0].text.str().find(c.error), std::string::npos) << boxes.boxes[0].text;
+            Stop();
+            continue;
+        }
+        ASSERT_TRUE(ok);
+        EXPECT_TRUE(boxes.boxes.empty());
+        // The dialog's range limit follows the part: one past it is refused.
+        std::string prompt;
+        OnNextDialog([&](QDialog& w) {
+            CDialog& dlg = *fw::DialogOf(&w);
+            auto* edit = qobject_cast<QLineEdit*>(Control(dlg, IDC_PROG_TO));
+            ASSERT_TRUE(edit);
+            EXPECT_EQ(edit->text().toStdString(), std::to_string(c.programWords - 1));
+            edit->setText(QString::number(c.programWords));
+            QTest::mouseClick(Control(dlg, IDOK), Qt::LeftButton);
+            if (!boxes.boxes.empty())
+                prompt = boxes.boxes.back().text.str();
+            QTest::mouseClick(Control(dlg, IDCANCEL), Qt::LeftButton);
+        });
+        Doc()->OnRead();
+        EXPECT_EQ(prompt, "Immettere un intero tra 0 e " + std::to_string(c.programWords - 1) + ".");
         Stop();
     }
 }
