@@ -1,5 +1,7 @@
 #include "app/NorvikApp.h"
 
+#include "framework/Translate.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,7 +25,7 @@ CNorvikApp::CNorvikApp() = default;
 
 CString DriverErrorText(const CGiveIoLoader& loader)
 {
-    CString text(kDriverErrorText);
+    CString text(fw::Tr(kDriverErrorText));
     // The four lines name a Windows driver; the cause below says what to do here.
     if (!loader.Cause().empty())
         text += CString("\r\n\r\n") + CString(loader.Cause());

@@ -1,3 +1,4 @@
+#include "framework/Translate.h"
 #include "framework/CDialog.h"
 
 #include <cctype>
@@ -5,8 +6,8 @@
 
 #include "framework/DialogTemplate.h"
 
-const char kPromptParseUInt[] = "Immettere un numero intero positivo.";
-const char kPromptRangeUIntFmt[] = "Immettere un intero tra %u e %u.";
+const char kPromptParseUInt[] = NT("Immettere un numero intero positivo.");
+const char kPromptRangeUIntFmt[] = NT("Immettere un intero tra %u e %u.");
 
 // ---- Data exchange ----------------------------------------------------------
 
@@ -84,7 +85,7 @@ void DDX_Text(CDataExchange* pDX, int id, UINT& value)
     }
     UINT parsed = 0;
     if (!ParseUInt(ctrl->GetWindowText().str(), parsed)) {
-        FwMessageBox(pDX->m_pDlgWnd, kPromptParseUInt, CString(), MB_OK | MB_ICONEXCLAMATION);
+        FwMessageBox(pDX->m_pDlgWnd, fw::Tr(kPromptParseUInt), CString(), MB_OK | MB_ICONEXCLAMATION);
         pDX->Fail();
     }
     value = parsed;
@@ -94,7 +95,7 @@ void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minValue, UINT maxValue
 {
     if (!pDX->m_bSaveAndValidate || (value >= minValue && value <= maxValue))
         return;
-    FwMessageBox(pDX->m_pDlgWnd, CString::Formatted(kPromptRangeUIntFmt, minValue, maxValue), CString(),
+    FwMessageBox(pDX->m_pDlgWnd, CString::Formatted(fw::Tr(kPromptRangeUIntFmt), minValue, maxValue), CString(),
                  MB_OK | MB_ICONEXCLAMATION);
     pDX->Fail();
 }

@@ -1,3 +1,4 @@
+#include "framework/Translate.h"
 #include "framework/CDocTemplate.h"
 
 #include <utility>
@@ -6,7 +7,7 @@
 
 namespace fw {
 
-const char kUntitled[] = "Senza nome";
+const char kUntitled[] = NT("Senza nome");
 
 namespace {
 PromptFileNameHandler& FileNameHandler()
@@ -74,6 +75,6 @@ void CDocTemplate::SetDefaultTitle(CDocument* doc) const
 {
     CString title;
     if (!GetDocString(title, docName))
-        title = fw::kUntitled;
+        title = fw::Tr(fw::kUntitled);
     doc->SetTitle(title);
 }

@@ -1,3 +1,4 @@
+#include "framework/Translate.h"
 #include "framework/CDocument.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
-const char kSaveChangesFmt[] = "Salvare le modifiche a %s?";
+const char kSaveChangesFmt[] = NT("Salvare le modifiche a %s?");
 
 MESSAGE_MAP(CDocument, CCmdTarget,
             fw::OnCommand(ID_FILE_SAVE, &CDocument::OnFileSave),
@@ -94,14 +95,16 @@ void CDocument::ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving
     if (auto* fe = dynamic_cast<CFileException*>(e))
         cause = fe->CauseText();
     else if (auto* ae = dynamic_cast<CArchiveException*>(e))
-        cause = ae->m_cause == CArchiveException::endOfFile ? "fine del file inattesa" : "formato del file non valido";
+        cause = fw::Tr(ae->m_cause == CArchiveException::endOfFile ? NT("fine del file inattesa")
+                                                                   : NT("formato del file non valido"));
 
     CString text;
     if (saving)
-        text.Format("Impossibile salvare il documento %s: %s. Il file esistente non e` stato modificato.",
+        text.Format(fw::Tr(NT("Impossibile salvare il documento %s: %s. Il file esistente non e` stato modificato.")),
                     path ? path : "", static_cast<LPCTSTR>(cause));
     else
-        text.Format("Impossibile aprire il documento %s: %s.", path ? path : "", static_cast<LPCTSTR>(cause));
+        text.Format(fw::Tr(NT("Impossibile aprire il documento %s: %s.")), path ? path : "",
+                    static_cast<LPCTSTR>(cause));
     FwMessageBox(AfxGetMainWnd(), text, CString(), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -128,7 +131,7 @@ BOOL CDocument::SaveModified()
     if (!IsModified())
         return TRUE;
     const CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
-    const CString text = CString::Formatted(kSaveChangesFmt, static_cast<LPCTSTR>(name));
+    const CString text = CString::Formatted(fw::Tr(kSaveChangesFmt), static_cast<LPCTSTR>(name));
     switch (FwMessageBox(AfxGetMainWnd(), text, CString(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES:
         return DoFileSave();

@@ -1,3 +1,4 @@
+#include "framework/Translate.h"
 #include "framework/CFrameWnd.h"
 
 #include <dlfcn.h>
@@ -738,7 +739,7 @@ void CFrameWnd::BuildMenu(UINT id)
     auto* style = new fw::MenuStyle;
     style->setParent(m_pWidget);
     for (const MENUITEM& popup : *res) {
-        QMenu* menu = bar->addMenu(QString::fromUtf8(popup.text));
+        QMenu* menu = bar->addMenu(QString::fromUtf8(fw::Tr(popup.text)));
         menu->setStyle(style);
         for (const MENUITEM& item : popup.items) {
             if (item.kind == MENUITEM::separator) {
@@ -746,7 +747,7 @@ void CFrameWnd::BuildMenu(UINT id)
                 continue;
             }
             // Qt shows the text after a tab as the item's key, as Windows does.
-            QAction* a = AddCommandAction(menu, nullptr, QString::fromUtf8(item.text), item.nID);
+            QAction* a = AddCommandAction(menu, nullptr, QString::fromUtf8(fw::Tr(item.text)), item.nID);
             SetGrayed(a, item.bGrayed != FALSE);
             a->setEnabled(!item.bGrayed);
             a->setStatusTip(fw::PromptOf(item.nID).toQString());

@@ -1,3 +1,4 @@
+#include "framework/Translate.h"
 #include "framework/CWinApp.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@
 namespace {
 CWinApp* g_app = nullptr;
 const char kRecentGroup[] = "Recent File List";
-const char kOpenPrompt[] = "Apre questo documento";
+const char kOpenPrompt[] = NT("Apre questo documento");
 } // namespace
 
 CWinThread* AfxGetThread() { return g_app; }
@@ -409,7 +410,7 @@ void CWinApp::UpdateRecentFileMenu(CFrameWnd* frame, QMenu* menu)
         placeholder->setProperty("norvikPlaceholderText", placeholder->text());
     if (files.empty()) {
         placeholder->setText(placeholder->property("norvikPlaceholderText").toString());
-        placeholder->setStatusTip(QString::fromUtf8(kOpenPrompt));
+        placeholder->setStatusTip(QString::fromUtf8(fw::Tr(kOpenPrompt)));
         CFrameWnd::SetGrayed(placeholder, true);
         return;
     }
@@ -424,7 +425,7 @@ void CWinApp::UpdateRecentFileMenu(CFrameWnd* frame, QMenu* menu)
         const UINT id = ID_FILE_MRU_FILE1 + UINT(i);
         QAction* a = i == 0 ? placeholder : frame->AddCommandAction(menu, before, text, id);
         a->setText(text);
-        a->setStatusTip(QString::fromUtf8(kOpenPrompt));
+        a->setStatusTip(QString::fromUtf8(fw::Tr(kOpenPrompt)));
     }
 }
 
@@ -441,13 +442,13 @@ BOOL QtPromptFileName(PromptFileName& r)
     QStringList filters;
     if (!r.filterName.IsEmpty())
         filters << r.filterName.toQString();
-    filters << QStringLiteral("Tutti i file (*)");
+    filters << QString::fromUtf8(Tr(NT("Tutti i file (*)")));
     QFileDialog dialog(WidgetOf(AfxGetMainWnd()));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(r.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setWindowTitle(r.title.IsEmpty() ? (r.open ? QStringLiteral("Apri") : QStringLiteral("Salva con nome"))
+    dialog.setWindowTitle(r.title.IsEmpty() ? QString::fromUtf8(Tr(r.open ? NT("Apri") : NT("Salva con nome")))
                                             : r.title.toQString());
     if (!r.open && !r.fileName.IsEmpty())
         dialog.selectFile(r.fileName.toQString());
@@ -465,12 +466,16 @@ BOOL QtPromptFileName(PromptFileName& r)
 
 void InitGui()
 {
-    // Qt's own texts (standard buttons, file dialog) in Italian, whatever the
-    // user's locale: the program's texts are Italian.
+    // Qt's own texts (standard buttons, file dialog) in the program's
+    // language, whatever the user's locale says of Qt: Italian from Qt's
+    // catalogue, English as Qt has it.
     static QTranslator qt;
-    if (qt.isEmpty() && qt.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const QString catalogue = QtCatalogue();
+    if (qt.isEmpty() && !catalogue.isEmpty() &&
+        qt.load(QStringLiteral("qtbase_") + catalogue, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    QLocale::setDefault(catalogue.isEmpty() ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                            : QLocale(QLocale::Italian, QLocale::Italy));
     InstallWidgetDialogs();
     SetIconProvider([](UINT id) { return LoadResourceIcon(id); });
     SetPromptFileNameHandler(QtPromptFileName);

@@ -1,3 +1,4 @@
+#include "framework/Translate.h"
 #include "framework/Exceptions.h"
 
 #include <cerrno>
@@ -37,26 +38,28 @@ CFileException CFileException::FromErrno(int osError, const CString& fileName)
 CString CFileException::CauseText() const
 {
     switch (m_cause) {
-    case fileNotFound: return "il file non esiste";
+    case fileNotFound: return fw::Tr(NT("il file non esiste"));
     case badPath:
-        return m_lOsError == ELOOP ? "il percorso contiene un ciclo di collegamenti simbolici" : "il percorso non e` valido";
-    case tooManyOpenFiles: return "troppi file aperti";
-    case accessDenied: return "accesso negato, controllare i permessi del file e della directory";
+        return fw::Tr(m_lOsError == ELOOP ? NT("il percorso contiene un ciclo di collegamenti simbolici")
+                                          : NT("il percorso non e` valido"));
+    case tooManyOpenFiles: return fw::Tr(NT("troppi file aperti"));
+    case accessDenied: return fw::Tr(NT("accesso negato, controllare i permessi del file e della directory"));
     case invalidFile:
         if (m_lOsError == EISDIR)
-            return "e` una directory, non un file";
+            return fw::Tr(NT("e` una directory, non un file"));
         if (m_lOsError == EAGAIN)
-            return "non e` un file regolare: la lettura attende dati che non arrivano";
-        return "non e` un file regolare";
+            return fw::Tr(NT("non e` un file regolare: la lettura attende dati che non arrivano"));
+        return fw::Tr(NT("non e` un file regolare"));
     case diskFull:
-        return m_lOsError == EFBIG ? "superato il limite di dimensione dei file" : "spazio su disco esaurito";
-    case hardIO: return "errore di lettura o scrittura del disco";
-    case sharingViolation: return "il file e` in uso";
-    case endOfFile: return "fine del file inattesa";
+        return fw::Tr(m_lOsError == EFBIG ? NT("superato il limite di dimensione dei file")
+                                          : NT("spazio su disco esaurito"));
+    case hardIO: return fw::Tr(NT("errore di lettura o scrittura del disco"));
+    case sharingViolation: return fw::Tr(NT("il file e` in uso"));
+    case endOfFile: return fw::Tr(NT("fine del file inattesa"));
     case untrustedLink:
-        return "il collegamento simbolico appartiene a un altro utente in una directory condivisa e per sicurezza "
-               "non viene seguito";
+        return fw::Tr(NT("il collegamento simbolico appartiene a un altro utente in una directory condivisa e per "
+                         "sicurezza non viene seguito"));
     default:
-        return m_lOsError ? CString(std::strerror(m_lOsError)) : CString("errore sconosciuto");
+        return m_lOsError ? CString(std::strerror(m_lOsError)) : CString(fw::Tr(NT("errore sconosciuto")));
     }
 }

@@ -1,3 +1,4 @@
+#include "framework/Translate.h"
 #include "framework/MessageBox.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ int StderrMessageBox(const MessageBoxRequest& request)
     // Box texts break lines with CR LF; a terminal wants LF alone.
     for (size_t p; (p = text.find("\r\n")) != std::string::npos;)
         text.erase(p, 1);
-    const CString& caption = request.caption.IsEmpty() ? AfxGetAppName() : request.caption;
+    const CString caption = request.caption.IsEmpty() ? AfxGetAppName() : CString(fw::Tr(request.caption));
     std::fprintf(stderr, "%s: %s\n", static_cast<LPCTSTR>(caption), text.c_str());
     switch (request.type & 0x0F) {
     case MB_YESNO:

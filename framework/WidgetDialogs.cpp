@@ -1,3 +1,4 @@
+#include "framework/Translate.h"
 #include "framework/WidgetDialogs.h"
 
 #include <QAbstractButton>
@@ -331,7 +332,7 @@ int QtMessageBox(const MessageBoxRequest& request)
     case MB_YESNOCANCEL: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     default: break;
     }
-    const CString& caption = request.caption.IsEmpty() ? AfxGetAppName() : request.caption;
+    const CString caption = request.caption.IsEmpty() ? AfxGetAppName() : CString(fw::Tr(request.caption));
     QMessageBox box(icon, caption.toQString(), BoxText(request.text), buttons, OwnerWidget(request.owner));
     box.setTextFormat(Qt::PlainText);  // file names and texts are shown as they are
     box.setWindowModality(Qt::ApplicationModal);
@@ -446,7 +447,7 @@ void ConnectClicked(QAbstractButton* button, int id, CDialog& dlg, TemplateDialo
 QWidget* CreateControl(const DlgItemTemplate& item, CDialog& dlg, TemplateDialog& window)
 {
     QWidget* parent = &window;
-    const QString text = QString::fromUtf8(item.text ? item.text : "");
+    const QString text = QString::fromUtf8(item.text ? fw::Tr(item.text) : "");
     const bool tabStop = (item.style & WS_TABSTOP) != 0;
     QWidget* w = nullptr;
     switch (item.kind) {
@@ -549,7 +550,7 @@ public:
         window.setProperty(kDialogProperty, QVariant::fromValue(static_cast<void*>(&dlg)));
         window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-        window.setWindowTitle(QString::fromUtf8(dt->caption));
+        window.setWindowTitle(QString::fromUtf8(fw::Tr(dt->caption)));
         window.setFont(DialogFont(*dt));
         window.setLocale(QLocale(QLocale::Italian, QLocale::Italy));
         const QSize base = DialogBaseUnits(window.font());

@@ -3,27 +3,28 @@
 
 #include "resources/Resource.h"
 
+#include "framework/Translate.h"
 #include "resources/Dialogs.h"
 
 const std::vector<MENUITEM>* NorvikMenu(UINT id)
 {
     using M = MENUITEM;
     static const std::vector<MENUITEM> menu = {
-        M::Popup("&File", {M::Item(ID_FILE_NEW, "&Nuovo\tCtrl+N"),
-                           M::Item(ID_FILE_OPEN, "&Apri...\tCtrl+A"),
-                           M::Item(ID_FILE_SAVE, "&Salva\tCtrl+S"),
-                           M::Item(ID_FILE_SAVE_AS, "Sa&lva con nome..."),
+        M::Popup(NT("&File"), {M::Item(ID_FILE_NEW, NT("&Nuovo\tCtrl+N")),
+                           M::Item(ID_FILE_OPEN, NT("&Apri...\tCtrl+A")),
+                           M::Item(ID_FILE_SAVE, NT("&Salva\tCtrl+S")),
+                           M::Item(ID_FILE_SAVE_AS, NT("Sa&lva con nome...")),
                            M::Separator(),
-                           M::Item(ID_FILE_MRU_FILE1, "Ultimo file usato", TRUE),
+                           M::Item(ID_FILE_MRU_FILE1, NT("Ultimo file usato"), TRUE),
                            M::Separator(),
-                           M::Item(ID_APP_EXIT, "&Esci")}),
-        M::Popup("Interfaccia", {M::Item(ID_INTERFACE_WRITE, "Scrivi..."),
-                                 M::Item(ID_INTERFACE_READ, "Leggi..."),
-                                 M::Item(ID_INTERFACE_ERASE, "Cancella...", TRUE),
-                                 M::Item(ID_INTERFACE_UNPROTECT, "Rimuovi protezione...")}),
-        M::Popup("&Visualizza", {M::Item(ID_VIEW_TOOLBAR, "Barra degli st&rumenti"),
-                                 M::Item(ID_VIEW_STATUS_BAR, "Barra di st&ato")}),
-        M::Popup("&?", {M::Item(ID_APP_ABOUT, "Infor&mazioni su Norvik...")}),
+                           M::Item(ID_APP_EXIT, NT("&Esci"))}),
+        M::Popup(NT("Interfaccia"), {M::Item(ID_INTERFACE_WRITE, NT("Scrivi...")),
+                                 M::Item(ID_INTERFACE_READ, NT("Leggi...")),
+                                 M::Item(ID_INTERFACE_ERASE, NT("Cancella..."), TRUE),
+                                 M::Item(ID_INTERFACE_UNPROTECT, NT("Rimuovi protezione..."))}),
+        M::Popup(NT("&Visualizza"), {M::Item(ID_VIEW_TOOLBAR, NT("Barra degli st&rumenti")),
+                                 M::Item(ID_VIEW_STATUS_BAR, NT("Barra di st&ato"))}),
+        M::Popup(NT("&?"), {M::Item(ID_APP_ABOUT, NT("Infor&mazioni su Norvik..."))}),
     };
     return id == IDR_MAINFRAME ? &menu : nullptr;
 }

@@ -3,7 +3,8 @@
 // table: what the transfer dialog, its commands and the document say.
 
 // The document's warning after a load that rejected lines; %llu the count.
-extern const char kLoadWarningFormat[];  // "Incontrati %llu errori in lettura."
+extern const char kLoadWarningSingular[];  // "Incontrato %llu errore in lettura."
+extern const char kLoadWarningFormat[];    // "Incontrati %llu errori in lettura."
 // The transfer dialog's answer to a range whose first is past its last.
 extern const char kRangeErrorText[];     // "Range non corretto."
 // The write's result; %d the words written, then those left unchanged.

@@ -98,7 +98,7 @@ TEST(Cli, DumpWarnsAboutRejectedLinesAndStillSucceeds)
     WriteWholeFile(path, ":02400E00F23F7F\nnot a record\n");
     const CliRun r = RunCli({"dump", QString::fromStdString(path)});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "Warning: Incontrati 1 errori in lettura.\n");
+    EXPECT_EQ(r.err, "Warning: Incontrato 1 errore in lettura.\n");
     EXPECT_NE(r.out.find(" 0000 3FF2\n PIC16C84: oscillator HS, watchdog off, power-up timer off, code protection "
                          "off\nloaded: config\n"),
               std::string::npos)

@@ -231,7 +231,7 @@ TEST(NorvikDoc, EmptyFileAndLongLines)
     EXPECT_EQ(doc.m_wConfig, 0x3FF1);
     EXPECT_EQ(Flags(doc), "---C");
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, CString("Incontrati 1 errori in lettura."));
+    EXPECT_EQ(boxes.boxes[0].text, CString("Incontrato 1 errore in lettura."));
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "max RSS grew by (KiB)";
 }
 
@@ -241,7 +241,8 @@ TEST(NorvikDoc, LoadWarningNeverShowsANegativeCount)
         std::uint64_t errors;
         const char* text;
     } cases[] = {
-        {1, "Incontrati 1 errori in lettura."},
+        {1, "Incontrato 1 errore in lettura."},  // the count said right
+        {2, "Incontrati 2 errori in lettura."},
         {(std::uint64_t(1) << 31) + 3, "Incontrati 2147483651 errori in lettura."},
         {(std::uint64_t(1) << 32) + 1, "Incontrati 4294967297 errori in lettura."},
         {UINT64_MAX, "Incontrati 18446744073709551615 errori in lettura."},

@@ -1,5 +1,7 @@
 #include "ui/DlgIO.h"
 
+#include "framework/Translate.h"
+
 #include <initializer_list>
 
 #include "port/Port.h"
@@ -42,7 +44,7 @@ public:
     void OnProgress(int) override { m_dlg.StepProgress(); }
     void OnVerifyError(memmap::ESection block, int index) override
     {
-        m_dlg.MessageBox(CString::Formatted(kVerifyErrorFormats[int(block)], index), CString(), MB_OK);
+        m_dlg.MessageBox(CString::Formatted(fw::Tr(kVerifyErrorFormats[int(block)]), index), CString(), MB_OK);
     }
     bool StopRequested() override { return TransferStopRequested(); }
 
@@ -168,7 +170,7 @@ void CDlgIO::OnOK()
     if (!UpdateData(TRUE))
         return;  // the framework has said what is wrong
     if (!RangesInOrder()) {
-        MessageBox(kRangeErrorText, CString(), 0);
+        MessageBox(fw::Tr(kRangeErrorText), CString(), 0);
         return;
     }
     DisableAllControls();

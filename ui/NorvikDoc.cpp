@@ -1,5 +1,7 @@
 #include "ui/NorvikDoc.h"
 
+#include "framework/Translate.h"
+
 #include "resources/Resource.h"
 #include "resources/Texts.h"
 
@@ -17,5 +19,6 @@ void CNorvikDoc::OnRejectedLines(std::uint64_t count)
 
 CString CNorvikDoc::LoadWarningText(std::uint64_t errors)
 {
-    return CString::Formatted(kLoadWarningFormat, static_cast<unsigned long long>(errors));
+    return CString::Formatted(fw::TrN(kLoadWarningSingular, kLoadWarningFormat, errors),
+                              static_cast<unsigned long long>(errors));
 }

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 
 #include "port/Port.h"
+
+#include "framework/Translate.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/StopRequest.h"
 #include "resources/Texts.h"
@@ -52,27 +54,30 @@ void PresetRead(CDlgIO& dlg, CNorvikDoc& doc)
 
 namespace {
 
-const char kPortRetryAdvice[] = "controllare il cavo e l'alimentazione del programmatore, poi riprovare.";
+const char kPortRetryAdvice[] = NT("controllare il cavo e l'alimentazione del programmatore, poi riprovare.");
 
 // Shows in the main window's "Errore" box which port access failed and why
 // (the device's own words), then `consequence`: what it means for the chip.
 void ShowPortFailureBox(const CString& failure, const CString& consequence)
 {
-    const CString text = "La porta parallela non risponde piu`: " + failure + ".\r\n" + consequence;
+    const CString text = CString(fw::Tr(NT("La porta parallela non risponde piu`: "))) + failure + ".\r\n" + consequence;
     FwMessageBox(AfxGetMainWnd(), text, "Errore", MB_OK | MB_ICONERROR);
 }
 
 // The consequence of a port failure for a run that had handled `done` words.
 CString StoppedAfter(int done)
 {
-    return CString::Formatted("Il trasferimento si e` fermato dopo %d words; %s", done, kPortRetryAdvice);
+    return CString::Formatted(fw::TrN(NT("Il trasferimento si e` fermato dopo %d word; %s"),
+                                      NT("Il trasferimento si e` fermato dopo %d words; %s"), unsigned(done)),
+                              done, fw::Tr(kPortRetryAdvice));
 }
 
 // A run that read only ones on a status line that did not follow RB7.
 CString NoProgrammerFailure()
 {
-    return CString("nessun programmatore ha risposto su ") + CString(CommandPortName()) +
-           ": ogni word letta valeva 3FFF e la linea di stato non ha seguito RB7";
+    return CString::Formatted(fw::Tr(NT("nessun programmatore ha risposto su %s: ogni word letta valeva 3FFF e la "
+                                        "linea di stato non ha seguito RB7")),
+                              CommandPortName().c_str());
 }
 
 // A signal that stopped the run ends the program as it asked, 128 + its
@@ -97,8 +102,9 @@ void CNorvikDoc::OnWrite()
     if (const std::optional<int> address = FirstWordPastTheEnd(part, *this);
         address && m_bProgramLoaded && !CommandPortPart().autoDetect) {
         FwMessageBox(AfxGetMainWnd(),
-                     CString::Formatted("L'immagine contiene la word di programma 0x%04X (%04X), oltre le %d del %s: "
-                                        "finirebbe sulla word 0x%04X, percio` non si scrive nulla.",
+                     CString::Formatted(fw::Tr(NT("L'immagine contiene la word di programma 0x%04X (%04X), oltre le "
+                                                  "%d del %s: finirebbe sulla word 0x%04X, percio` non si scrive "
+                                                  "nulla.")),
                                         *address, unsigned(m_wProgram[*address]), part.programWords, part.name,
                                         *address % part.programWords),
                      "Errore", MB_OK | MB_ICONERROR);
@@ -117,11 +123,12 @@ void CNorvikDoc::OnWrite()
         return;
     }
     if (dlg.m_nOutcome == ETransferOutcome::noProgrammer) {
-        ShowPortFailureBox(NoProgrammerFailure(), CString("Nessuna word e` stata scritta; ") + kPortRetryAdvice);
+        ShowPortFailureBox(NoProgrammerFailure(),
+                           CString(fw::Tr(NT("Nessuna word e` stata scritta; "))) + fw::Tr(kPortRetryAdvice));
         return;
     }
     CString text;
-    text.Format(kWriteResultFormat, dlg.m_nDone - dlg.m_nUnchanged, dlg.m_nUnchanged);
+    text.Format(fw::Tr(kWriteResultFormat), dlg.m_nDone - dlg.m_nUnchanged, dlg.m_nUnchanged);
     FwMessageBox(AfxGetMainWnd(), text, "Info", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -151,18 +158,19 @@ void CNorvikDoc::OnRead()
         SetModifiedFlag(modified);
     }
     UpdateAllViews(nullptr, 0, nullptr);  // after Cancel too
-    const CString imageKept = "L'immagine e` rimasta com'era prima della lettura.";
+    const CString imageKept = fw::Tr(NT("L'immagine e` rimasta com'era prima della lettura."));
     if (dlg.m_nOutcome == ETransferOutcome::stopped)
         EndForSignal();
     else if (dlg.m_nOutcome == ETransferOutcome::portFailed)
         ShowPortFailureBox(dlg.m_strPortFailure, StoppedAfter(dlg.m_nDone) + "\r\n\r\n" + imageKept);
     else if (dlg.m_nOutcome == ETransferOutcome::noProgrammer)
-        ShowPortFailureBox(NoProgrammerFailure(), CString(kPortRetryAdvice) + "\r\n\r\n" + imageKept);
+        ShowPortFailureBox(NoProgrammerFailure(), CString(fw::Tr(kPortRetryAdvice)) + "\r\n\r\n" + imageKept);
 }
 
 void CNorvikDoc::OnRemoveProtection()
 {
-    if (FwMessageBox(AfxGetMainWnd(), kUnprotectQuestion, "Attenzione", MB_YESNO | MB_ICONEXCLAMATION) == IDNO)
+    if (FwMessageBox(AfxGetMainWnd(), fw::Tr(kUnprotectQuestion), "Attenzione", MB_YESNO | MB_ICONEXCLAMATION) ==
+        IDNO)
         return;
     // The sequence reads nothing back: a port that failed on the way is
     // the only sign that it did not reach the chip.
@@ -177,5 +185,6 @@ void CNorvikDoc::OnRemoveProtection()
             return;
     }
     if (!failure.empty())
-        ShowPortFailureBox(failure, CString("La protezione potrebbe non essere stata rimossa; ") + kPortRetryAdvice);
+        ShowPortFailureBox(failure, CString(fw::Tr(NT("La protezione potrebbe non essere stata rimossa; "))) +
+                                        fw::Tr(kPortRetryAdvice));
 }
