@@ -94,9 +94,9 @@ BOOL CNorvikApp::InitInstance()
         CWinThread* thread = AfxGetThread();
         CWnd* owner = thread ? thread->GetMainWnd() : nullptr;
         if (owner)
-            owner->MessageBox(text, "Errore", MB_ICONERROR | MB_OK);
+            owner->MessageBox(text, NT("Errore"), MB_ICONERROR | MB_OK);
         else
-            FwMessageBox(nullptr, text, "Errore", MB_ICONERROR | MB_OK);
+            FwMessageBox(nullptr, text, NT("Errore"), MB_ICONERROR | MB_OK);
     };
 
     // A bad timing key ends the start as an unusable port does, before the
@@ -121,6 +121,8 @@ BOOL CNorvikApp::InitInstance()
         SetIdleLines();
         return TRUE;
     }
+    if (!m_loader.Cause().empty())
+        std::fprintf(stderr, "norvik: %s\n", m_loader.Cause().c_str());
     errorBox(DriverErrorText(m_loader));
     return FALSE;
 }

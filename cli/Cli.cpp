@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "framework/CDialog.h"
 #include "framework/Clock.h"
+#include "framework/Translate.h"
 #include "framework/ParseNumber.h"
 #include "framework/SaveSignals.h"
 #include "image/ImageDump.h"
@@ -27,6 +29,7 @@
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
 #include "programmer/Transfer.h"
+#include "resources/Language.h"
 #include "resources/Resource.h"
 #include "resources/Texts.h"
 #include "ui/NorvikDoc.h"
@@ -48,9 +51,48 @@ struct Command {
     bool takesPart;
 };
 
-int Usage(const char* message)
+std::string Text(const char* italianFormat, ...);
+
+// The configuration word in words for `part`: "oscillatore XT, watchdog
+// spento, ...".
+std::string DescribeConfig(const SPart& part, WORD config)
 {
-    std::fprintf(stderr, "norvik-cli: %s (see norvik-cli --help)\n", message);
+    static const char* const kOscillator[] = {"LP", "XT", "HS", "RC"};
+    return Text(NT("oscillatore %s, watchdog %s, power-up timer %s, protezione %s"), kOscillator[config & 0x3],
+                fw::Tr(config & 0x0004 ? NT("acceso") : NT("spento")),
+                fw::Tr(part.PowerUpTimerOn(config) ? NT("acceso") : NT("spento")),
+                fw::Tr(part.CodeProtected(config) ? NT("attiva") : NT("disattivata")));
+}
+
+// A text in the run's language, formatted as printf formats it.
+std::string Text(const char* italianFormat, ...)
+{
+    va_list args, again;
+    va_start(args, italianFormat);
+    va_copy(again, args);
+    const char* format = fw::Tr(italianFormat);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(size_t(n > 0 ? n : 0), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+// A box's text for a terminal: its lines end in LF alone.
+std::string ToTerminal(std::string text)
+{
+    for (size_t p; (p = text.find("\r\n")) != std::string::npos;)
+        text.erase(p, 1);
+    return text;
+}
+
+// One of the tool's own lines on stderr: "norvik-cli: " and the text.
+void Say(const std::string& text) { std::fprintf(stderr, "norvik-cli: %s\n", text.c_str()); }
+
+int Usage(const std::string& message)
+{
+    Say(Text(NT("%s (vedere norvik-cli --help)"), message.c_str()));
     return kExitUsage;
 }
 
@@ -73,7 +115,7 @@ void PrintSection(const WORD* words, int count, UINT titleId)
 int CmdDump(const Args& args, const Context& context)
 {
     if (args.size() != 1)
-        return Usage("dump takes one file: norvik-cli dump FILE.hex");
+        return Usage(Text(NT("dump vuole un file: norvik-cli dump FILE.hex")));
     CNorvikDoc doc;
     if (!OpenImage(doc, args[0]))
         return kExitFileError;
@@ -85,7 +127,7 @@ int CmdDump(const Args& args, const Context& context)
     // The configuration word in words, for the part named (a file alone
     // cannot tell which chip it is for).
     const SPart& part = PartInfo(context.part.part);
-    std::printf(" %s: %s\n", part.name, part.DescribeConfig(doc.m_wConfig).c_str());
+    std::printf(" %s: %s\n", part.name, DescribeConfig(part, doc.m_wConfig).c_str());
     std::printf("loaded:%s%s%s%s\n", doc.m_bProgramLoaded ? " program" : "", doc.m_bDataLoaded ? " data" : "",
                 doc.m_bIdLoaded ? " id" : "", doc.m_bConfigLoaded ? " config" : "");
     return kExitOk;
@@ -94,17 +136,20 @@ int CmdDump(const Args& args, const Context& context)
 int CmdConvert(const Args& args, const Context&)
 {
     if (args.size() != 2)
-        return Usage("convert takes two files: norvik-cli convert IN.hex OUT.hex");
+        return Usage(Text(NT("convert vuole due file: norvik-cli convert IN.hex OUT.hex")));
     CNorvikDoc doc;
     if (!OpenImage(doc, args[0]))
         return kExitFileError;
-    return doc.OnSaveDocument(args[1].c_str()) ? kExitOk : kExitFileError;
+    if (!doc.OnSaveDocument(args[1].c_str()))
+        return kExitFileError;
+    std::printf("%s\n", Text(NT("Salvato %s in %s."), args[0].c_str(), args[1].c_str()).c_str());
+    return kExitOk;
 }
 
 // ---- Programming commands -------------------------------------------------
 
 // The advice after a port that fails before any transfer began.
-const char kCheckConnected[] = "check that the programmer is connected and powered";
+const char kCheckConnected[] = NT("controllare che il programmatore sia collegato e alimentato");
 
 // Port access for one command: the loader, the lines idle as at program
 // start and at the end, and SIGINT, SIGTERM, SIGHUP and SIGQUIT turned into
@@ -115,11 +160,11 @@ public:
     {
         fw::LowerTimerSlack();
         if (!m_loader.m_bReady) {
-            // The loader has already said why on stderr. A bad NORVIK_PORT or
-            // NORVIK_TIMING value is told by that line alone; the driver
-            // text is for a port that could not be had.
+            // A bad NORVIK_PORT or NORVIK_TIMING value is told by its cause
+            // alone; the driver text is for a port that could not be had.
+            Say(m_loader.Cause());
             if (!m_loader.BadSetting())
-                FwMessageBox(nullptr, kDriverErrorText, "Errore", MB_OK | MB_ICONERROR);
+                Say(ToTerminal(fw::Tr(kDriverErrorText)));
             return;
         }
         m_signals.emplace();
@@ -143,11 +188,11 @@ public:
     std::string PortName() const { return m_loader.PortName(); }
     CPortDevice& Device() const { return *m_loader.Device(); }
 
-    static void ReportPortFailure(const std::string& text) { std::fprintf(stderr, "norvik-cli: %s\n", text.c_str()); }
+    static void ReportPortFailure(const std::string& text) { Say(text); }
     // A port failure outside a transfer: the device's cause, then `advice`.
     static void ReportPortFailed(const std::string& failure, const char* advice)
     {
-        ReportPortFailure("the port failed: " + failure + "; " + advice);
+        Say(Text(NT("la porta non risponde: %s; %s"), failure.c_str(), fw::Tr(advice)));
     }
 
     // A stop a signal asked for, and its exit status (128 + the signal).
@@ -180,8 +225,7 @@ public:
     void OnVerifyError(memmap::ESection block, int index) override
     {
         EndLine();
-        std::fprintf(stderr, "%s: %s\n", static_cast<LPCTSTR>(AfxGetAppName()),
-                     static_cast<LPCTSTR>(CString::Formatted(kVerifyErrorFormats[int(block)], index)));
+        Say(Text(kVerifyErrorFormats[int(block)], index));
     }
     bool StopRequested() override { return TransferStopRequested(); }
 
@@ -230,11 +274,11 @@ std::string ParseOptions(const Args& args, Request& r, const std::vector<std::st
             continue;
         }
         if (std::find(allowed.begin(), allowed.end(), a) == allowed.end())
-            return "unknown option '" + a + "'";
+            return Text(NT("opzione sconosciuta '%s'"), a.c_str());
         if (a == "--no-auto") { r.noAuto = true; continue; }
         if (a == "--yes") { r.yes = true; continue; }
         if (i + 1 >= args.size())
-            return a + " needs a value";
+            return Text(NT("%s vuole un valore"), a.c_str());
         const std::string& v = args[++i];
         if (a == "--blocks") r.blocks = v;
         else if (a == "--program") r.program = v;
@@ -257,7 +301,7 @@ std::string ApplyRequest(const Request& r, STransferRequest& t)
             else if (b == "data") t.data = true;
             else if (b == "id") t.id = true;
             else if (b == "config") t.config = true;
-            else return "unknown block '" + b + "' in --blocks; use program,data,id,config";
+            else return Text(NT("blocco sconosciuto '%s' in --blocks; usare program,data,id,config"), b.c_str());
         }
     }
     auto range = [](const std::optional<std::string>& text, UINT max, UINT& from, UINT& to) -> std::string {
@@ -267,9 +311,9 @@ std::string ApplyRequest(const Request& r, STransferRequest& t)
         const auto a = fw::ParseDecimalOrHex(text->substr(0, dash));
         const auto b = dash == std::string::npos ? a : fw::ParseDecimalOrHex(text->substr(dash + 1));
         if (!a || !b)
-            return "'" + *text + "' is not a range FROM-TO of numbers (decimal or 0x-hex)";
+            return Text(NT("'%s' non e` un intervallo DA-A di numeri (decimali o esadecimali 0x)"), text->c_str());
         if (*a > max || *b > max)
-            return CString::Formatted(kPromptRangeUIntFmt, 0u, max).str();
+            return Text(kPromptRangeUIntFmt, 0u, max);
         from = *a;
         to = *b;
         return {};
@@ -279,7 +323,7 @@ std::string ApplyRequest(const Request& r, STransferRequest& t)
     if (auto e = range(r.data, memmap::kDataLast, t.dataFrom, t.dataTo); !e.empty())
         return e;
     if (!t.RangesInOrder())
-        return kRangeErrorText;
+        return fw::Tr(kRangeErrorText);
     if (r.noAuto)
         t.autoSkip = false;
     return {};
@@ -308,12 +352,11 @@ std::optional<SPart> ResolvePart(PortSession& port, const Context& context)
         return std::nullopt;
     }
     if (const std::optional<int> revision = F84aRevision(read.id)) {
-        std::fprintf(stderr, "norvik-cli: part: PIC16F84A, revision %d (device ID %04X)\n", *revision,
-                     unsigned(read.id));
+        Say(Text(NT("chip: PIC16F84A, revisione %d (device ID %04X)"), *revision, unsigned(read.id)));
         return PartInfo(EPart::pic16f84a);
     }
-    std::fprintf(stderr, "norvik-cli: part: PIC16C84 (no device ID, %04X, at 0x2006; a PIC16F84 or PIC16F83 "
-                         "takes --part)\n", unsigned(read.id));
+    Say(Text(NT("chip: PIC16C84 (nessun device ID, %04X, a 0x2006; per un PIC16F84 o PIC16F83 usare --part)"),
+             unsigned(read.id)));
     return PartInfo(EPart::pic16c84);
 }
 
@@ -328,19 +371,21 @@ STransferResult RunEngine(PortSession& port, const STransferRequest& request, CD
 // follow RB7 tells: nothing is connected; then `consequence`.
 void ReportNoProgrammer(const PortSession& port, const std::string& consequence)
 {
-    PortSession::ReportPortFailure("no programmer answered on " + port.PortName() +
-                                   ": every word read as all ones and the status line did not follow RB7; check "
-                                   "the cable, the programmer's power, and that NORVIK_PORT names the port it is "
-                                   "on; " + consequence);
+    Say(Text(NT("nessun programmatore ha risposto su %s: ogni word letta valeva tutti uno e la linea di stato non "
+                "ha seguito RB7; controllare il cavo, l'alimentazione del programmatore e che NORVIK_PORT nomini la "
+                "porta a cui e` collegato; %s"),
+             port.PortName().c_str(), consequence.c_str()));
 }
 
 // The report of a transfer the port broke off.
 std::string PortFailureReport(const STransferResult& result)
 {
-    return CString::Formatted("the port failed: %s. The transfer stopped after %d words; check the programmer's "
-                              "cable and power, then run it again",
-                              result.portFailure.c_str(), result.done)
-        .str();
+    return Text(fw::TrN(NT("la porta non risponde: %s. Il trasferimento si e` fermato dopo %d word; controllare il "
+                           "cavo e l'alimentazione del programmatore, poi riprovare"),
+                        NT("la porta non risponde: %s. Il trasferimento si e` fermato dopo %d words; controllare il "
+                           "cavo e l'alimentazione del programmatore, poi riprovare"),
+                        unsigned(result.done)),
+                result.portFailure.c_str(), result.done);
 }
 
 // The request "Scrivi..." opens with, the blocks the file supplies, then the
@@ -355,7 +400,7 @@ std::string FileRequest(const Args& args, const Context& context, const char* wh
     if (auto e = ParseOptions(args, r, allowed); !e.empty())
         return e;
     if (r.files.size() != 1)
-        return std::string(what) + " takes one file: norvik-cli " + what + " FILE.hex [options]";
+        return Text(NT("%s vuole un file: norvik-cli %s FILE.hex [opzioni]"), what, what);
     if (!OpenImage(doc, r.files[0])) {
         status = kExitFileError;
         return "-";
@@ -369,7 +414,9 @@ std::string FileRequest(const Args& args, const Context& context, const char* wh
     if (auto e = ApplyRequest(r, request); !e.empty())
         return e;
     if (!request.AnyBlockSelected())
-        return r.files[0] + " supplies no block to " + what + "; choose some with --blocks";
+        return Text(write ? NT("%s non fornisce alcun blocco da scrivere; sceglierne con --blocks")
+                          : NT("%s non fornisce alcun blocco da verificare; sceglierne con --blocks"),
+                    r.files[0].c_str());
     return {};
 }
 
@@ -386,10 +433,10 @@ int CmdWrite(const Args& args, const Context& context)
     const SPart& named = PartInfo(context.part.part);
     if (const std::optional<int> address = FirstWordPastTheEnd(named, doc);
         address && request.program && !context.part.autoDetect)
-        return Usage(CString::Formatted("%s holds program word 0x%04X (%04X), past the %s's %d words; it would land "
-                                        "on word 0x%04X, so nothing was written",
-                                        r.files[0].c_str(), *address, unsigned(doc.m_wProgram[*address]),
-                                        named.name, named.programWords, *address % named.programWords));
+        return Usage(Text(NT("%s contiene la word di programma 0x%04X (%04X), oltre la memoria del %s, di %d word: "
+                             "finirebbe sulla word 0x%04X, percio` non si e` scritto nulla"),
+                          r.files[0].c_str(), *address, unsigned(doc.m_wProgram[*address]), named.name,
+                          named.programWords, *address % named.programWords));
 
     PortSession port;
     if (!port.Ready())
@@ -403,21 +450,21 @@ int CmdWrite(const Args& args, const Context& context)
         return kExitNoPort;
     }
     if (result.outcome == ETransferOutcome::noProgrammer) {
-        ReportNoProgrammer(port, "nothing was written");
+        ReportNoProgrammer(port, fw::Tr(NT("non si e` scritto nulla")));
         return kExitNoPort;
     }
-    std::string counts = CString::Formatted(kWriteResultFormat, result.Written(), result.unchanged).str();
+    std::string counts = Text(kWriteResultFormat, result.Written(), result.unchanged);
     counts.erase(std::remove(counts.begin(), counts.end(), '\r'), counts.end());
     std::printf("%s\n", counts.c_str());
     switch (result.outcome) {
     case ETransferOutcome::completed: return kExitOk;
     case ETransferOutcome::stopped:
-        std::fprintf(stderr, "norvik-cli: interrupted; the chip is only partly written, write it again\n");
+        Say(Text(NT("interrotto; il chip e` scritto solo in parte, scriverlo di nuovo")));
         return PortSession::StoppedExit();
     default:  // the verify error has been told
         if (result.done == 0)
-            std::fprintf(stderr, "norvik-cli: not even the first word verified; norvik-cli probe checks the cable, "
-                                 "the programmer and the chip\n");
+            Say(Text(NT("nemmeno la prima word si e` verificata; norvik-cli probe controlla il cavo, il "
+                        "programmatore e il chip")));
         return kExitFileError;
     }
 }
@@ -444,7 +491,7 @@ int ReportUnfinishedCheck(const PortSession& port, const STransferResult& result
 {
     switch (result.outcome) {
     case ETransferOutcome::stopped:
-        std::fprintf(stderr, "norvik-cli: interrupted; %s\n", consequence.c_str());
+        Say(Text(NT("interrotto; %s"), consequence.c_str()));
         return PortSession::StoppedExit();
     case ETransferOutcome::noProgrammer:
         ReportNoProgrammer(port, consequence);
@@ -469,7 +516,7 @@ bool EveryWordReadIsZero(const STransferRequest& r, const CDeviceImage& image)
 }
 
 // What to check when no chip answered, after "is there ".
-const char kChipInSocket[] = "a chip in the socket, the right way round?";
+const char kChipInSocket[] = NT("un chip nello zoccolo, orientato nel verso giusto?");
 
 int CmdRead(const Args& args, const Context& context)
 {
@@ -477,7 +524,7 @@ int CmdRead(const Args& args, const Context& context)
     if (auto e = ParseOptions(args, r, {"--blocks", "--program", "--data", "--image"}); !e.empty())
         return Usage(e.c_str());
     if (r.files.size() != 1)
-        return Usage("read takes one output file: norvik-cli read OUT.hex [options]");
+        return Usage(Text(NT("read vuole un file d'uscita: norvik-cli read OUT.hex [opzioni]")));
     CNorvikDoc doc;
     if (r.image ? !OpenImage(doc, *r.image) : !doc.OnNewDocument())
         return kExitFileError;
@@ -489,7 +536,7 @@ int CmdRead(const Args& args, const Context& context)
     if (auto e = ApplyRequest(r, request); !e.empty())
         return Usage(e.c_str());
     if (!request.AnyBlockSelected())
-        return Usage("--blocks selects no block");
+        return Usage(Text(NT("--blocks non sceglie alcun blocco")));
 
     PortSession port;
     if (!port.Ready())
@@ -499,9 +546,9 @@ int CmdRead(const Args& args, const Context& context)
         return kExitNoPort;
     request.programWords = part->programWords;
     const STransferResult result = RunEngine(port, request, doc);
-    const std::string notWritten = r.files[0] + " was not written";
+    const std::string notWritten = Text(NT("%s non e` stato scritto"), r.files[0].c_str());
     if (result.outcome == ETransferOutcome::stopped) {
-        std::fprintf(stderr, "norvik-cli: interrupted; the read was not finished and %s\n", notWritten.c_str());
+        Say(Text(NT("interrotto; la lettura non e` finita e %s"), notWritten.c_str()));
         return PortSession::StoppedExit();
     }
     if (result.outcome != ETransferOutcome::completed)
@@ -525,7 +572,7 @@ int CmdRead(const Args& args, const Context& context)
         config = word;
     }
     if (PortSession::Stopped()) {
-        std::fprintf(stderr, "norvik-cli: interrupted; %s\n", notWritten.c_str());
+        Say(Text(NT("interrotto; %s"), notWritten.c_str()));
         return PortSession::StoppedExit();
     }
     // What was read is saved either way: nothing is lost.
@@ -534,18 +581,22 @@ int CmdRead(const Args& args, const Context& context)
     // A signal during the save let it finish whole; the command still ends
     // as the signal asked.
     if (PortSession::Stopped()) {
-        std::fprintf(stderr, "norvik-cli: interrupted; %s was saved in full first\n", r.files[0].c_str());
+        Say(Text(NT("interrotto; %s e` stato prima salvato per intero"), r.files[0].c_str()));
         return PortSession::StoppedExit();
     }
+    const bool saidWhy = allZero && config == WORD(0);
+    if (!saidWhy && !(config && *config != 0 && part->CodeProtected(*config)))
+        std::printf("%s\n", Text(NT("Letto il chip in %s."), r.files[0].c_str()).c_str());
     if (allZero && config == WORD(0)) {
-        std::fprintf(stderr, "norvik-cli: no chip answered: every word read as 0. Is there %s %s holds what was read\n",
-                     kChipInSocket, r.files[0].c_str());
+        Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0. C'e` %s %s contiene cio` che si e` letto"),
+                 fw::Tr(kChipInSocket), r.files[0].c_str()));
         return kExitFileError;
     }
     if (config && *config != 0 && part->CodeProtected(*config)) {
-        std::fprintf(stderr, "norvik-cli: the chip is code-protected (configuration word %04X), so its memory reads "
-                             "as zeros; norvik-cli unprotect removes the protection, erasing the chip. %s holds what "
-                             "was read\n", unsigned(*config), r.files[0].c_str());
+        Say(Text(NT("il chip e` protetto (configuration word %04X), percio` la sua memoria si legge come zeri; "
+                    "norvik-cli unprotect toglie la protezione, cancellando il chip. %s contiene cio` che si e` "
+                    "letto"),
+                 unsigned(*config), r.files[0].c_str()));
         return kExitFileError;
     }
     return kExitOk;
@@ -555,7 +606,7 @@ int CmdRead(const Args& args, const Context& context)
 // y/yes, or no terminal answer at all, is No.
 bool AskOnTerminal(const char* caption, const char* text)
 {
-    std::fprintf(stderr, "%s: %s [y/N] ", caption, text);
+    std::fprintf(stderr, "norvik-cli: %s: %s %s ", fw::Tr(caption), text, fw::Tr(NT("[s/N]")));
     std::fflush(stderr);
     std::string answer;
     if (!std::getline(std::cin, answer))
@@ -569,17 +620,17 @@ int CmdUnprotect(const Args& args, const Context& context)
     if (auto e = ParseOptions(args, r, {"--yes"}); !e.empty())
         return Usage(e.c_str());
     if (!r.files.empty())
-        return Usage("unprotect takes no file");
+        return Usage(Text(NT("unprotect non vuole file")));
 
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
-    if (!r.yes && !AskOnTerminal("Attenzione", kUnprotectQuestion)) {
+    if (!r.yes && !AskOnTerminal(NT("Attenzione"), fw::Tr(kUnprotectQuestion))) {
         if (PortSession::Stopped()) {
-            std::fprintf(stderr, "norvik-cli: interrupted; the chip was not touched\n");
+            Say(Text(NT("interrotto; il chip non e` stato toccato")));
             return PortSession::StoppedExit();
         }
-        std::fprintf(stderr, "norvik-cli: not confirmed; the chip was not touched\n");
+        Say(Text(NT("non confermato; il chip non e` stato toccato")));
         return kExitFileError;
     }
     const std::optional<SPart> part = ResolvePart(port, context);
@@ -589,13 +640,14 @@ int CmdUnprotect(const Args& args, const Context& context)
     // erase broken off halfway helps nobody. It reads nothing back, so the
     // configuration word is read to see what it did.
     if (const std::string failure = RemoveCodeProtection(port.Device()); !failure.empty()) {
-        PortSession::ReportPortFailed(failure, "check the programmer's cable and power, then run it again");
+        PortSession::ReportPortFailed(failure, NT("controllare il cavo e l'alimentazione del programmatore, poi "
+                                                  "riprovare"));
         return kExitNoPort;
     }
-    const char kUnchecked[] = "the protection removal ran to its end but was not checked; norvik-cli probe reads "
-                              "the chip's configuration word";
+    const std::string kUnchecked = fw::Tr(NT("la rimozione della protezione e` arrivata alla fine ma non e` stata "
+                                             "controllata; norvik-cli probe legge la configuration word del chip"));
     if (PortSession::Stopped()) {
-        std::fprintf(stderr, "norvik-cli: interrupted; %s\n", kUnchecked);
+        Say(Text(NT("interrotto; %s"), kUnchecked.c_str()));
         return PortSession::StoppedExit();
     }
     WORD config = 0;
@@ -603,23 +655,23 @@ int CmdUnprotect(const Args& args, const Context& context)
     if (check.outcome != ETransferOutcome::completed)
         return ReportUnfinishedCheck(port, check, kUnchecked);
     if (config == 0) {
-        std::fprintf(stderr, "norvik-cli: no chip answered: the configuration word read as 0. Is there %s\n",
-                     kChipInSocket);
+        Say(Text(NT("nessun chip ha risposto: la configuration word valeva 0. C'e` %s"), fw::Tr(kChipInSocket)));
         return kExitFileError;
     }
     if (part->CodeProtected(config)) {
-        std::fprintf(stderr, "norvik-cli: the chip is still code-protected (configuration word %04X); check the "
-                             "programming voltage and run unprotect again\n", unsigned(config));
+        Say(Text(NT("il chip e` ancora protetto (configuration word %04X); controllare la tensione di "
+                    "programmazione e ripetere unprotect"),
+                 unsigned(config)));
         return kExitFileError;
     }
-    std::printf("Code protection removed; the chip is erased.\n");
+    std::printf("%s\n", Text(NT("Protezione rimossa; il chip e` cancellato.")).c_str());
     return kExitOk;
 }
 
 int CmdProbe(const Args& args, const Context& context)
 {
     if (!args.empty())
-        return Usage("probe takes no argument");
+        return Usage(Text(NT("probe non vuole argomenti")));
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
@@ -629,41 +681,55 @@ int CmdProbe(const Args& args, const Context& context)
         return kExitNoPort;
     }
 
-    std::printf("Port: %s\n", port.PortName().c_str());
+    std::printf("%s\n", Text(NT("Porta: %s"), port.PortName().c_str()).c_str());
     if (!r.programmerAnswered) {
-        std::printf("Programmer: nothing answered (the status line read %d with RB7 driven high and %d with it "
-                    "driven low)\n", r.drivenHigh, r.drivenLow);
-        std::fprintf(stderr, "norvik-cli: no programmer answered; check the cable, the programmer's power, and "
-                             "that NORVIK_PORT names the port it is on\n");
+        std::printf("%s\n", Text(NT("Programmatore: nessuna risposta (la linea di stato valeva %d con RB7 portato "
+                                    "alto e %d con RB7 portato basso)"),
+                                 r.drivenHigh, r.drivenLow)
+                                .c_str());
+        Say(Text(NT("nessun programmatore ha risposto; controllare il cavo, l'alimentazione del programmatore e "
+                    "che NORVIK_PORT nomini la porta a cui e` collegato")));
         return kExitNoPort;
     }
-    std::printf("Programmer: answered (the status line followed RB7; released, RB7 reads %d%s)\n", r.released,
-                r.released ? ": the programmer pulls it high" : "");
+    std::printf("%s\n", Text(r.released ? NT("Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, "
+                                              "RB7 vale %d: il programmatore lo tiene alto)")
+                                         : NT("Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, "
+                                              "RB7 vale %d)"),
+                             r.released)
+                            .c_str());
 
     const bool pullsHigh = r.released != 0;
     if (r.AllZero() && !pullsHigh) {
-        std::printf("Chip: none answered (every word read 0000)\n");
-        std::fprintf(stderr, "norvik-cli: no chip answered; is there %s\n", kChipInSocket);
+        std::printf("%s\n", Text(NT("Chip: nessuna risposta (ogni word letta valeva 0000)")).c_str());
+        Say(Text(NT("nessun chip ha risposto; c'e` %s"), fw::Tr(kChipInSocket)));
         return kExitFileError;
     }
     if (r.AllOnes() && pullsHigh)
-        std::printf("Chip: every word read 3FFF: a blank chip, or an empty socket on this programmer, which pulls "
-                    "the line high; the probe cannot tell which\n");
+        std::printf("%s\n", Text(NT("Chip: ogni word letta valeva 3FFF: un chip vergine, o uno zoccolo vuoto su "
+                                    "questo programmatore, che tiene alta la linea; la prova non distingue i due "
+                                    "casi"))
+                                .c_str());
     else
-        std::printf("Chip: present%s\n", r.AllOnes() ? " (blank: every word read 3FFF)" : "");
+        std::printf("%s\n", Text(r.AllOnes() ? NT("Chip: presente (vergine: ogni word letta valeva 3FFF)")
+                                             : NT("Chip: presente"))
+                                .c_str());
     // The chip's own word names it where it can; the part named decodes.
     const std::optional<int> revision = F84aRevision(r.deviceId);
     if (revision)
-        std::printf("Part: PIC16F84A, revision %d (device ID %04X)\n", *revision, unsigned(r.deviceId));
+        std::printf("%s\n", Text(NT("Modello: PIC16F84A, revisione %d (device ID %04X)"), *revision,
+                                 unsigned(r.deviceId))
+                                .c_str());
     else
-        std::printf("Part: PIC16C84, PIC16F84 or PIC16F83 (no device ID)\n");
+        std::printf("%s\n", Text(NT("Modello: PIC16C84, PIC16F84 o PIC16F83 (nessun device ID)")).c_str());
     const SPart& part = PartInfo(context.partNamed && !context.part.autoDetect ? context.part.part
                                  : revision                                    ? EPart::pic16f84a
                                                                                : kDefaultPart);
-    std::printf("Configuration word: %04X: %s (as on a %s)\n", unsigned(r.config),
-                part.DescribeConfig(r.config).c_str(), part.name);
-    std::printf("ID words: %04X %04X %04X %04X\n", unsigned(r.id[0]), unsigned(r.id[1]), unsigned(r.id[2]),
-                unsigned(r.id[3]));
+    std::printf("%s\n", Text(NT("Configuration word: %04X: %s (come su un %s)"), unsigned(r.config),
+                             DescribeConfig(part, r.config).c_str(), part.name)
+                            .c_str());
+    std::printf("%s\n", Text(NT("ID words: %04X %04X %04X %04X"), unsigned(r.id[0]), unsigned(r.id[1]),
+                             unsigned(r.id[2]), unsigned(r.id[3]))
+                            .c_str());
     return kExitOk;
 }
 
@@ -702,7 +768,7 @@ std::vector<SDifference> Differences(const STransferRequest& request, const SPar
 // "prog 0x0010: file 2805, chip 3FFF", the first 16, then how many more.
 void PrintDifferences(const std::vector<SDifference>& differences, const char* expectedName, bool expectedFirst)
 {
-    static const char* const kBlock[] = {"prog", "eeprom", "id", "config"};
+    static const char* const kBlock[] = {"prog", "eeprom", "id", "config"};  // as the verify errors name them
     constexpr size_t kShown = 16;
     for (size_t k = 0; k < differences.size() && k < kShown; ++k) {
         const SDifference& d = differences[k];
@@ -716,7 +782,7 @@ void PrintDifferences(const std::vector<SDifference>& differences, const char* e
                     (expectedFirst ? chip : expected).c_str());
     }
     if (differences.size() > kShown)
-        std::printf("... and %zu more\n", differences.size() - kShown);
+        std::printf("%s\n", Text(NT("... e altre %zu"), differences.size() - kShown).c_str());
 }
 
 // Reads `request`'s blocks of the chip into `chip` and tells why not when
@@ -734,7 +800,7 @@ std::optional<int> ReadForComparison(PortSession& port, const Context& context, 
     request.write = false;
     const STransferResult result = RunEngine(port, request, chip);
     if (result.outcome != ETransferOutcome::completed)
-        return ReportUnfinishedCheck(port, result, "nothing was compared");
+        return ReportUnfinishedCheck(port, result, fw::Tr(NT("non si e` confrontato nulla")));
     // An empty socket reads as zeros; the configuration word decides.
     if (EveryWordReadIsZero(request, chip)) {
         WORD config = 0;
@@ -742,9 +808,9 @@ std::optional<int> ReadForComparison(PortSession& port, const Context& context, 
             config = chip.m_wConfig;
         else if (const STransferResult check = ReadConfigurationWord(port, config);
                  check.outcome != ETransferOutcome::completed)
-            return ReportUnfinishedCheck(port, check, "nothing was compared");
+            return ReportUnfinishedCheck(port, check, fw::Tr(NT("non si e` confrontato nulla")));
         if (config == 0) {
-            std::fprintf(stderr, "norvik-cli: no chip answered: every word read as 0. Is there %s\n", kChipInSocket);
+            Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0. C'e` %s"), fw::Tr(kChipInSocket)));
             return kExitFileError;
         }
     }
@@ -765,13 +831,14 @@ int CmdVerify(const Args& args, const Context& context)
     if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
         return *failed;
     const std::vector<SDifference> differences = Differences(request, *part, doc, chip);
-    PrintDifferences(differences, "file", true);
+    PrintDifferences(differences, fw::Tr(NT("file")), true);
     if (!differences.empty()) {
-        std::fprintf(stderr, "norvik-cli: the chip differs from %s in %zu words\n", r.files[0].c_str(),
-                     differences.size());
+        Say(Text(fw::TrN(NT("il chip differisce da %s in %zu word"), NT("il chip differisce da %s in %zu words"),
+                         differences.size()),
+                 r.files[0].c_str(), differences.size()));
         return kExitFileError;
     }
-    std::printf("The chip matches %s.\n", r.files[0].c_str());
+    std::printf("%s\n", Text(NT("Il chip corrisponde a %s."), r.files[0].c_str()).c_str());
     return kExitOk;
 }
 
@@ -781,13 +848,13 @@ int CmdBlank(const Args& args, const Context& context)
     if (auto e = ParseOptions(args, r, {"--blocks"}); !e.empty())
         return Usage(e.c_str());
     if (!r.files.empty())
-        return Usage("blank takes no file");
+        return Usage(Text(NT("blank non vuole file")));
     STransferRequest request = FullRequest(PartInfo(context.part.part), false);
     request.program = request.data = request.id = request.config = true;
     if (auto e = ApplyRequest(r, request); !e.empty())
         return Usage(e.c_str());
     if (!request.AnyBlockSelected())
-        return Usage("--blocks selects no block");
+        return Usage(Text(NT("--blocks non sceglie alcun blocco")));
     PortSession port;
     CDeviceImage chip;
     std::optional<SPart> part;
@@ -798,55 +865,66 @@ int CmdBlank(const Args& args, const Context& context)
     std::fill(std::begin(erased.m_wId), std::end(erased.m_wId), memmap::kBlankProgramWord);
     erased.m_wConfig = memmap::kBlankProgramWord;
     const std::vector<SDifference> differences = Differences(request, *part, erased, chip);
-    PrintDifferences(differences, "blank", false);
+    PrintDifferences(differences, fw::Tr(NT("vergine")), false);
     if (!differences.empty()) {
-        std::fprintf(stderr, "norvik-cli: the chip is not blank: %zu words are not erased\n", differences.size());
+        Say(Text(fw::TrN(NT("il chip non e` vergine: %zu word non e` cancellata"),
+                         NT("il chip non e` vergine: %zu words non sono cancellate"), differences.size()),
+                 differences.size()));
         return kExitFileError;
     }
-    std::printf("The chip is blank.\n");
+    std::printf("%s\n", Text(NT("Il chip e` vergine.")).c_str());
     return kExitOk;
 }
 
 const Command kCommands[] = {
-    {"dump", "dump FILE.hex                 print the image as a hex dump, the configuration word decoded",
+    {"dump", NT("dump FILE.hex                 stampa l'immagine in esadecimale, con la configuration word spiegata"),
      CmdDump, true},
-    {"convert", "convert IN.hex OUT.hex        open IN and save it in Norvik's layout", CmdConvert, false},
-    {"write", "write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto]\n"
-              "                                write the image into the chip, verifying every word",
+    {"convert", NT("convert IN.hex OUT.hex        apre IN e lo salva nel formato di Norvik"), CmdConvert, false},
+    {"write", NT("write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto]\n                                scrive l'immagine nel chip, verificando ogni word"),
      CmdWrite, true},
-    {"verify", "verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
-               "                                compare the chip with the image; programs nothing",
+    {"verify", NT("verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n                                confronta il chip con l'immagine; non programma nulla"),
      CmdVerify, true},
-    {"read", "read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
-             "                                read the chip (every block) into a new image (or IN's) and save it",
+    {"read", NT("read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n                                legge il chip (ogni blocco) in una nuova immagine (o in quella di IN) e la salva"),
      CmdRead, true},
-    {"blank", "blank [--blocks LIST]         check that the chip is erased", CmdBlank, true},
-    {"unprotect", "unprotect [--yes]             remove code protection (erases the chip)", CmdUnprotect, true},
-    {"probe", "probe                         check that the programmer answers, a chip is in it, and which",
+    {"blank", NT("blank [--blocks LIST]         controlla che il chip sia cancellato"), CmdBlank, true},
+    {"unprotect", NT("unprotect [--yes]             rimuove la protezione (cancella il chip)"), CmdUnprotect, true},
+    {"probe", NT("probe                         controlla che il programmatore risponda, che ci sia un chip, e quale"),
      CmdProbe, true},
 };
 
 void PrintHelp()
 {
-    std::printf("Usage: norvik-cli COMMAND [ARGS]\n"
-                "Programs PIC16C84-class microcontrollers from Intel HEX images.\n\nCommands:\n");
+    std::fputs(fw::Tr(NT(
+        "Uso: norvik-cli COMANDO [ARGOMENTI]\n"
+        "Programma i microcontrollori PIC16C84 e simili da immagini Intel HEX.\n"
+        "\n"
+        "Comandi:\n")),
+               stdout);
     for (const Command& c : kCommands)
-        std::printf("  %s\n", c.synopsis);
-    std::printf("\nOptions:\n"
-                "  --help     show this text\n"
-                "  --version  show the version\n"
-                "  --timing PROFILE  pace the programming commands: standard (the protocol's pauses, the\n"
-                "             default), fast or fast:margin=N (the chip's minimum delays times N, 2 by default);\n"
-                "             NORVIK_TIMING sets the same\n"
-                "  --part P   the chip: 16c84 (the default), 16f84, 16f84a, 16f83, or auto (the device ID tells\n"
-                "             a PIC16F84A from the others); NORVIK_PART sets the same\n"
-                "\nLIST is a comma list of program,data,id,config; ranges are FROM-TO, or one address, in decimal\n"
-                "or 0x-hex.\n"
-                "The port is chosen by NORVIK_PORT (unset: /dev/parport0; a ppdev path; io:0x378; sim[:OPTIONS]).\n"
-                "\nExit status: 0 success; 1 a file could not be opened or saved or standard output written, a\n"
-                "verify error, no chip answered, a code-protected chip read, or unprotect not confirmed or not done;\n"
-                "2 usage error; 3 no port access, the port failed, a bad NORVIK_PORT or timing value, or no\n"
-                "programmer answered; 128 + N stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n");
+        std::printf("  %s\n", fw::Tr(c.synopsis));
+    std::fputs(fw::Tr(NT(
+        "\n"
+        "Opzioni:\n"
+        "  --help     mostra questo testo (COMANDO --help: l'uso del comando)\n"
+        "  --version  mostra la versione\n"
+        "  --timing PROFILO  il ritmo dei comandi di programmazione: standard (le pause del protocollo, il\n"
+        "             predefinito), fast o fast:margin=N (i ritardi minimi del chip per N, 2 se non dato);\n"
+        "             NORVIK_TIMING fa lo stesso\n"
+        "  --part P   il chip: 16c84 (il predefinito), 16f84, 16f84a, 16f83, o auto (il device ID distingue\n"
+        "             un PIC16F84A dagli altri); NORVIK_PART fa lo stesso\n"
+        "Le opzioni si scrivono anche --opzione=valore e prima del comando.\n"
+        "\n"
+        "LIST e` un elenco di program,data,id,config separati da virgole; gli intervalli sono DA-A, o un solo\n"
+        "indirizzo, decimali o esadecimali 0x.\n"
+        "La porta si sceglie con NORVIK_PORT (non impostato: /dev/parport0; un percorso ppdev; io:0x378;\n"
+        "sim[:OPZIONI]). La lingua segue il locale; NORVIK_LANG=it|en la sceglie.\n"
+        "\n"
+        "Stato d'uscita: 0 riuscito; 1 un file non si e` potuto aprire o salvare o l'uscita scrivere, un errore\n"
+        "in verifica, nessun chip ha risposto, un chip protetto letto, o unprotect non confermato o non\n"
+        "riuscito; 2 errore d'uso; 3 nessun accesso alla porta, la porta non risponde, un valore di\n"
+        "NORVIK_PORT, del ritmo o del chip errato, o nessun programmatore ha risposto; 128 + N fermato dal\n"
+        "segnale N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n")),
+               stdout);
 }
 
 int RunCommand(int argc, char** argv)
@@ -855,17 +933,33 @@ int RunCommand(int argc, char** argv)
     // instead of the process being killed mid-save; a signal that ends the
     // tool mid-save leaves no temporary file.
     fw::InstallSaveSignals();
-    Args args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (args.empty())
-        return Usage("no command given");
-    const std::string name = args.front();
-    args.erase(args.begin());
+    // --option=value is --option value.
+    Args args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const size_t equals = a.find('=');
+        if (a.starts_with("--") && equals != std::string::npos) {
+            args.push_back(a.substr(0, equals));
+            args.push_back(a.substr(equals + 1));
+        } else {
+            args.push_back(a);
+        }
+    }
+    // The global options may come before the command too: the command is
+    // the first word that is neither one of them nor its value.
+    auto first = args.begin();
+    while (first != args.end() && (*first == "--timing" || *first == "--part"))
+        first = first + 1 == args.end() ? args.end() : first + 2;
+    if (first == args.end())
+        return Usage(Text(NT("nessun comando")));
+    const std::string name = *first;
+    args.erase(first);
     if (name == "--help" || name == "-h" || name == "help") {
         PrintHelp();
         return kExitOk;
     }
     if (name == "--version") {
-        std::printf("norvik %s\n", kNorvikVersion);
+        std::printf("norvik-cli %s\n", kNorvikVersion);
         return kExitOk;
     }
     const Command* command = nullptr;
@@ -873,10 +967,15 @@ int RunCommand(int argc, char** argv)
         if (name == c.name)
             command = &c;
     if (!command)
-        return Usage(("unknown command '" + name + "'").c_str());
+        return Usage(Text(NT("comando sconosciuto '%s'"), name.c_str()));
+    // COMMAND --help: that command's usage.
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::printf("%s\n  norvik-cli %s\n", fw::Tr(NT("Uso:")), fw::Tr(command->synopsis));
+        return kExitOk;
+    }
     if (auto t = std::find(args.begin(), args.end(), "--timing"); t != args.end()) {
         if (t + 1 == args.end())
-            return Usage("--timing needs a profile: standard, fast or fast:margin=N");
+            return Usage(Text(NT("--timing vuole un profilo: standard, fast o fast:margin=N")));
         // Applied here, before any port use; a bad one stops the command as
         // a bad NORVIK_TIMING does.
         if (const std::string e = ApplyTimingProfile(*(t + 1)); !e.empty()) {
@@ -899,9 +998,9 @@ int RunCommand(int argc, char** argv)
     }
     if (auto t = std::find(args.begin(), args.end(), "--part"); t != args.end()) {
         if (t + 1 == args.end())
-            return Usage((std::string("--part needs a part: ") + kAcceptedParts).c_str());
+            return Usage(Text(NT("--part vuole un chip: %s"), kAcceptedParts));
         if (!command->takesPart)
-            return Usage((name + " takes no --part").c_str());
+            return Usage(Text(NT("%s non vuole --part"), name.c_str()));
         partText = *(t + 1);
         partSource = "--part " + *(t + 1);
         args.erase(t, t + 2);
@@ -909,7 +1008,7 @@ int RunCommand(int argc, char** argv)
     if (partText) {
         const std::optional<SPartChoice> choice = ParsePart(*partText);
         if (!choice) {
-            std::fprintf(stderr, "norvik-cli: %s: not a part; use %s\n", partSource.c_str(), kAcceptedParts);
+            Say(Text(NT("%s: non e` un chip; usare %s"), partSource.c_str(), kAcceptedParts));
             return kExitNoPort;
         }
         context.part = *choice;
@@ -925,11 +1024,20 @@ int RunCommand(int argc, char** argv)
 
 int RunCli(int argc, char** argv)
 {
+    // One language a run: NORVIK_LANG, the window's settings key, the locale.
+    if (const std::string badLanguage = InstallProgramLanguage(); !badLanguage.empty())
+        Say(Text(kBadLanguageFormat, badLanguage.c_str()));
+    // The boxes of the document and the framework (a file that cannot be
+    // opened, rejected lines) are told as the tool's own lines.
+    const fw::ScopedHook<SetMessageBoxHandler> asLines([](const MessageBoxRequest& box) {
+        Say(ToTerminal(box.text.str()));
+        return UnattendedAnswer(box.type);
+    });
     const int status = RunCommand(argc, argv);
     // What a command printed must have reached its reader: a full disk
     // behind standard output is a failure, not a success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "norvik-cli: writing the output failed (%s)\n", std::strerror(errno));
+        Say(Text(NT("scrivere l'uscita non e` riuscito (%s)"), std::strerror(errno)));
         return status == kExitOk ? kExitFileError : status;
     }
     return status;

@@ -27,7 +27,12 @@ int StderrMessageBox(const MessageBoxRequest& request)
         text.erase(p, 1);
     const CString caption = request.caption.IsEmpty() ? AfxGetAppName() : CString(fw::Tr(request.caption));
     std::fprintf(stderr, "%s: %s\n", static_cast<LPCTSTR>(caption), text.c_str());
-    switch (request.type & 0x0F) {
+    return UnattendedAnswer(request.type);
+}
+
+int UnattendedAnswer(UINT type)
+{
+    switch (type & 0x0F) {
     case MB_YESNO:
         return IDNO;
     case MB_YESNOCANCEL:

@@ -51,6 +51,9 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // needs a Yes (such as erasing the chip) may go ahead; a Yes/No/Cancel
 // box (save the changes?) it answers IDCANCEL, so nothing is lost.
 int StderrMessageBox(const MessageBoxRequest& request);
+// The answer StderrMessageBox gives a box of `type`, for a handler of the
+// same kind.
+int UnattendedAnswer(UINT type);
 
 // The application's name, the caption of the framework's own boxes.
 const CString& AfxGetAppName();

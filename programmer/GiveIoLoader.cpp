@@ -96,7 +96,6 @@ BOOL CGiveIoLoader::Load()
     m_bBadSetting = !device && badSetting;
     if (!device) {
         m_cause = cause.empty() ? "the parallel port could not be opened" : cause;
-        std::fprintf(stderr, "norvik: %s\n", m_cause.c_str());
         return FALSE;
     }
     m_cause.clear();

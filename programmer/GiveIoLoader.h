@@ -32,8 +32,8 @@ public:
 
     // Unloads when installed, loads otherwise. Returns 1 when a load left the
     // port usable or an unload gave the port back with all it held kept, 0
-    // on failure. A failed load writes its cause to stderr once and keeps it
-    // for Cause(). A failed unload has still given the port back: it is the
+    // on failure. A failed load keeps its cause in Cause(), for the program
+    // to tell. A failed unload has still given the port back: it is the
     // simulated programmer's chip, whose file could not be saved (the
     // simulator has said why).
     BOOL ToggleDriver();

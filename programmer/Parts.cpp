@@ -37,18 +37,6 @@ std::optional<int> FirstWordPastTheEnd(const SPart& part, const CDeviceImage& im
     return int(beyond - std::cbegin(image.m_wProgram));
 }
 
-std::string SPart::DescribeConfig(WORD config) const
-{
-    static const char* const kOscillator[] = {"LP", "XT", "HS", "RC"};
-    const bool pwrte = ((config & 0x0008) != 0) == pwrteOnWhenSet;
-    std::string text = "oscillator ";
-    text += kOscillator[config & 0x3];
-    text += config & 0x0004 ? ", watchdog on" : ", watchdog off";
-    text += pwrte ? ", power-up timer on" : ", power-up timer off";
-    text += CodeProtected(config) ? ", code protection on" : ", code protection off";
-    return text;
-}
-
 std::optional<SPartChoice> ParsePart(const std::string& text)
 {
     std::string t = text;

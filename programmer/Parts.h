@@ -36,8 +36,7 @@ struct SPart {
     // unimplemented ones 1.
     WORD ChipConfig(WORD config) const { return WORD((config & configImplemented & 0x3FFF) | (~configImplemented & 0x3FFF)); }
     bool CodeProtected(WORD config) const { return (config & cpBits) != cpBits; }
-    // "oscillator XT, watchdog off, power-up timer on, code protection off".
-    std::string DescribeConfig(WORD config) const;
+    bool PowerUpTimerOn(WORD config) const { return ((config & 0x0008) != 0) == pwrteOnWhenSet; }
 };
 
 const SPart& PartInfo(EPart part);

@@ -98,7 +98,7 @@ TEST(Cli, DumpWarnsAboutRejectedLinesAndStillSucceeds)
     WriteWholeFile(path, ":02400E00F23F7F\nnot a record\n");
     const CliRun r = RunCli({"dump", QString::fromStdString(path)});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "Warning: Incontrato 1 errore in lettura.\n");
+    EXPECT_EQ(r.err, "norvik-cli: 1 error found while reading.\n");
     EXPECT_NE(r.out.find(" 0000 3FF2\n PIC16C84: oscillator HS, watchdog off, power-up timer off, code protection "
                          "off\nloaded: config\n"),
               std::string::npos)
@@ -132,9 +132,9 @@ TEST(Cli, ExitStatusAndErrors)
         {{"frobnicate"}, 2, "norvik-cli: unknown command 'frobnicate'"},
         {{"dump"}, 2, "norvik-cli: dump takes one file"},
         {{"convert", blink}, 2, "norvik-cli: convert takes two files"},
-        {{"dump", missing}, 1, "Norvik: Impossibile aprire il documento " + missing.toStdString() + ": il file non esiste."},
-        {{"dump", dir.path()}, 1, "Norvik: Impossibile aprire il documento " + dir.path().toStdString() + ": e` una directory"},
-        {{"convert", blink, dir.path()}, 1, "Norvik: Impossibile salvare il documento " + dir.path().toStdString()},
+        {{"dump", missing}, 1, "norvik-cli: Could not open the document " + missing.toStdString() + ": the file does not exist."},
+        {{"dump", dir.path()}, 1, "norvik-cli: Could not open the document " + dir.path().toStdString() + ": it is a directory"},
+        {{"convert", blink, dir.path()}, 1, "norvik-cli: Could not save the document " + dir.path().toStdString()},
     };
     for (const auto& c : cases) {
         const CliRun r = RunCli(c.args);
@@ -144,7 +144,7 @@ TEST(Cli, ExitStatusAndErrors)
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
         }
     }
-    EXPECT_EQ(RunCli({"--version"}).out, "norvik 1.3.0.0\n");
+    EXPECT_EQ(RunCli({"--version"}).out, "norvik-cli 1.3.0.0\n");
 }
 
 namespace {
@@ -161,7 +161,7 @@ TEST(Cli, WriteThenReadGivesTheImageBackThroughTheChipFile)
 
     CliRun w = RunCli({"write", blink}, {SimPort(chip)});
     ASSERT_EQ(w.exitCode, 0) << w.err;
-    EXPECT_EQ(w.out, "Words scritte: 25;\nWords immutate: 1068.\n");  // a blank chip already holds 3FFF
+    EXPECT_EQ(w.out, "Words written: 25;\nWords unchanged: 1068.\n");  // a blank chip already holds 3FFF
     EXPECT_EQ(w.err, "") << "no progress bar off a terminal, no faults";
 
     CliRun r = RunCli({"read", out, "--blocks", "program,data,id,config"}, {SimPort(chip)});
@@ -173,7 +173,7 @@ TEST(Cli, WriteThenReadGivesTheImageBackThroughTheChipFile)
 
     // Writing the same image again changes nothing.
     w = RunCli({"write", blink}, {SimPort(chip)});
-    EXPECT_EQ(w.out, "Words scritte: 0;\nWords immutate: 1093.\n");
+    EXPECT_EQ(w.out, "Words written: 0;\nWords unchanged: 1093.\n");
 
     // A read into a given image keeps what the request does not read.
     const QString ids = dir.filePath("ids.hex");
@@ -246,8 +246,8 @@ TEST(Cli, FailedSavesLeaveTheOldFileAsItWas)
         // The chip file's failure is the simulator's to tell.
         EXPECT_NE(err.find(c.file == chip ? "norvik sim: chip file " + chip.toStdString() +
                                                 " could not be saved (File too large)"
-                                          : "Impossibile salvare il documento " + c.file.toStdString() +
-                                                ": superato il limite di dimensione dei file. Il file esistente non e` stato modificato."),
+                                          : "Could not save the document " + c.file.toStdString() +
+                                                ": the file-size limit was exceeded. The existing file was not changed."),
                   std::string::npos)
             << err;
         EXPECT_EQ(ReadWholeFile(c.file.toStdString()), c.file == chip ? chipBytes : oldBytes);
@@ -293,25 +293,25 @@ TEST(Cli, ProgrammingExitStatus)
         int exitCode;
         std::string errHas;
     } cases[] = {
-        {{"write", blink}, "NORVIK_PORT=/dev/null", 3, "Errore: Impossibile installare il driver"},
+        {{"write", blink}, "NORVIK_PORT=/dev/null", 3, "norvik-cli: Could not install the driver"},
         {{"write", blink}, "NORVIK_PORT=sim:bogus", 3, "sim option \"bogus\""},
-        {{"write", blink, "--no-auto"}, SimPort(chip, "stuck=3"), 1, "Norvik: Errore in verifica (prog 0x0003)!"},
-        {{"write", blink, "--program", "5-3"}, SimPort(chip), 2, "norvik-cli: Range non corretto."},
-        {{"write", blink, "--data", "0-64"}, SimPort(chip), 2, "norvik-cli: Immettere un intero tra 0 e 63."},
+        {{"write", blink, "--no-auto"}, SimPort(chip, "stuck=3"), 1, "norvik-cli: Verify error (prog 0x0003)!"},
+        {{"write", blink, "--program", "5-3"}, SimPort(chip), 2, "norvik-cli: Range not valid."},
+        {{"write", blink, "--data", "0-64"}, SimPort(chip), 2, "norvik-cli: Enter a whole number from 0 to 63."},
         {{"write", blink, "--blocks", "program,flash"}, SimPort(chip), 2, "unknown block 'flash'"},
         {{"write", blink, "--timing"}, SimPort(chip), 2,
          "norvik-cli: --timing needs a profile: standard, fast or fast:margin=N (see norvik-cli --help)"},
         {{"write", blink, "--program", "0x10-0x1F", "--blocks", "program"}, SimPort(chip), 0, ""},
-        {{"write", dir.filePath("none.hex")}, SimPort(chip), 1, "il file non esiste"},
+        {{"write", dir.filePath("none.hex")}, SimPort(chip), 1, "the file does not exist"},
         {{"write", configOnly, "--blocks", "config"}, SimPort(chip), 0, ""},
         {{"write", blink, "--program", "5-5", "--blocks", "program"}, SimPort(chip), 0, ""},
         {{"write", blink, "--program", "5", "--blocks", "program"}, SimPort(chip), 0, ""},  // one address
-        {{"write", blink, "--program", "1024"}, SimPort(chip), 2, "norvik-cli: Immettere un intero tra 0 e 1023."},
+        {{"write", blink, "--program", "1024"}, SimPort(chip), 2, "norvik-cli: Enter a whole number from 0 to 1023."},
         {{"read", out, "--blocks", "program", "--program", "0-3"}, kNoChip, 1,
          "norvik-cli: no chip answered: every word read as 0. Is there a chip in the socket, the right way round? " +
              out.toStdString() + " holds what was read"},
         {{"unprotect", "--yes"}, kNoChip, 1, "norvik-cli: no chip answered: the configuration word read as 0."},
-        {{"read", dir.filePath("no/dir/out.hex")}, SimPort(chip), 1, "Impossibile salvare il documento"},
+        {{"read", dir.filePath("no/dir/out.hex")}, SimPort(chip), 1, "Could not save the document"},
         {{"unprotect"}, SimPort(chip), 1, "not confirmed; the chip was not touched"},
         {{"unprotect", "--yes"}, SimPort(chip, "protect"), 0, ""},
     };
@@ -334,22 +334,22 @@ TEST(Cli, BadPortOrTimingSettingIsOneLineAndTouchesNoPort)
         std::string err;  // the whole of stderr
     } cases[] = {
         {{"NORVIK_PORT=junk"}, {},
-         "norvik: NORVIK_PORT=junk: not a port — use a ppdev device path (/dev/parport0), io:BASE for direct I/O "
+         "norvik-cli: NORVIK_PORT=junk: not a port — use a ppdev device path (/dev/parport0), io:BASE for direct I/O "
          "(io:0x378), or sim[:OPTIONS] for the simulated programmer\n"},
-        {{"NORVIK_PORT=io:0x37G"}, {}, "norvik: NORVIK_PORT=io:0x37G: bad I/O base — give 0x1 to 0xFFFE in hex or "
+        {{"NORVIK_PORT=io:0x37G"}, {}, "norvik-cli: NORVIK_PORT=io:0x37G: bad I/O base — give 0x1 to 0xFFFE in hex or "
                                        "decimal, e.g. io:0x378\n"},
         {{"NORVIK_PORT=sim:clock=virtual,nochip=1"}, {},
-         "norvik: sim option \"nochip=1\": takes no value; write just nochip. Valid options: chip=PATH, "
+         "norvik-cli: sim option \"nochip=1\": takes no value; write just nochip. Valid options: chip=PATH, "
          "clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer, raise=SIGNAL@N, part=PART, rev=N.\n"},
         {{"NORVIK_PORT=sim:clock=virtual", "NORVIK_TIMING=turbo"}, {},
-         "norvik: NORVIK_TIMING=turbo: not a timing profile; use standard, fast or fast:margin=N (N from 0.1 to 100, "
+         "norvik-cli: NORVIK_TIMING=turbo: not a timing profile; use standard, fast or fast:margin=N (N from 0.1 to 100, "
          "e.g. fast:margin=3)\n"},
         {{"NORVIK_PORT=sim:clock=virtual"}, {"--timing", "fast:margin=0.05"},
          "norvik-cli: --timing fast:margin=0.05: the margin must be a number from 0.1 to 100; use standard, fast or "
          "fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)\n"},
         // A value with a ": " of its own is still named whole, once.
         {{"NORVIK_PORT=sim:clock=virtual", "NORVIK_TIMING=x: y"}, {},
-         "norvik: NORVIK_TIMING=x: y: not a timing profile; use standard, fast or fast:margin=N (N from 0.1 to 100, "
+         "norvik-cli: NORVIK_TIMING=x: y: not a timing profile; use standard, fast or fast:margin=N (N from 0.1 to 100, "
          "e.g. fast:margin=3)\n"},
         {{"NORVIK_PORT=sim:clock=virtual"}, {"--timing", "fast:margin=a: b"},
          "norvik-cli: --timing fast:margin=a: b: the margin must be a number from 0.1 to 100; use standard, fast or "
@@ -679,7 +679,7 @@ TEST(Cli, NothingConnectedIsNoBlankChip)
         {{"read", out, "--blocks", "config"}, nothing, 3, noProgrammer, ""},
         {{"write", blank, "--no-auto"}, nothing, 3, "; nothing was written", ""},
         // A blank chip on a programmer that answers is still a blank chip.
-        {{"write", blank, "--no-auto"}, SimPort(chip), 0, "", "Words scritte: 1024;"},
+        {{"write", blank, "--no-auto"}, SimPort(chip), 0, "", "Words written: 1024;"},
         {{"read", out, "--blocks", "config"}, SimPort(chip), 0, "", ""},
         {{"unprotect", "--yes"}, SimPort(chip), 0, "", "Code protection removed"},
         // A protected chip reads as zeros: said, saved, and not a success.
@@ -828,9 +828,9 @@ TEST(Cli, ConvertRefusesALinkTheKernelWouldNotFollow)
     const CliRun r = RunCli({"convert", QString::fromStdString(SourcePath("examples/blink.hex")),
                              QString::fromStdString(link)});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Norvik: Impossibile salvare il documento " + link +
-                         ": il collegamento simbolico appartiene a un altro utente in una directory condivisa e per "
-                         "sicurezza non viene seguito. Il file esistente non e` stato modificato.\n");
+    EXPECT_EQ(r.err, "norvik-cli: Could not save the document " + link +
+                         ": the symbolic link belongs to another user in a shared directory and is not followed, for "
+                         "safety. The existing file was not changed.\n");
     EXPECT_EQ(ReadWholeFile(target), "old contents\n");
     EXPECT_EQ(CountEntries(shared), 1);
     EXPECT_EQ(CountEntries(dir.path().toStdString()), 2) << "no temporary file left";

@@ -233,7 +233,7 @@ TEST(Parts, VerifyAndBlankNameTheWordsThatDiffer)
                               : std::string(c.block) == "id"    ? sample.m_wId[2]
                                                                 : sample.m_wConfig;
         EXPECT_EQ(v.out, CString::Formatted(c.line.c_str(), unsigned(fileWord)).str());
-        EXPECT_EQ(v.err, "norvik-cli: the chip differs from " + file.toStdString() + " in 1 words\n");
+        EXPECT_EQ(v.err, "norvik-cli: the chip differs from " + file.toStdString() + " in 1 word\n");
     }
 
     // Many differences: the first 16, then how many more.

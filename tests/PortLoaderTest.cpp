@@ -130,7 +130,7 @@ protected:
         } else {
             EXPECT_EQ(loader.Device(), nullptr);
             EXPECT_NE(loader.Cause(), "");
-            EXPECT_EQ(stderrText, "norvik: " + loader.Cause() + "\n");
+            EXPECT_EQ(stderrText, "") << "the program tells the cause, not the loader";
         }
     }
 

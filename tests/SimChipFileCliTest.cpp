@@ -81,7 +81,7 @@ TEST(SimChipFileCli, SecondProcessIsRefusedWhileTheFirstHoldsTheChip)
     const QString chip = dir.filePath("chip.hex"), out = dir.filePath("out.hex"), trace = dir.filePath("port.trace");
     ASSERT_EQ(RunTool({"write", Blink()}, {SimPort(chip)}).exitCode, 0);
     const std::string chipBytes = ReadWholeFile(chip.toStdString());
-    const std::string inUse = "norvik: chip file " + chip.toStdString() +
+    const std::string inUse = "norvik-cli: chip file " + chip.toStdString() +
                               " is in use by another process; wait for it to finish, or give chip= another path\n";
     const struct {
         const char* how;  // the holder ends by
@@ -136,9 +136,9 @@ TEST(SimChipFileCli, FileThatHoldsNoChipIsRefusedBeforeAnyPortAccess)
         std::string err;                   // empty: the write succeeds
     } cases[] = {
         {"a text file", "Shopping list:\nPIC16C84 x 10\n",
-         "norvik: chip file " + path + " is not a chip image (2 lines are not valid HEX records" + advice},
+         "norvik-cli: chip file " + path + " is not a chip image (2 lines are not valid HEX records" + advice},
         {"a HEX image with a damaged record", ":020000003412B8\n:0200000034120\n",
-         "norvik: chip file " + path + " is not a chip image (1 line is not a valid HEX record" + advice},
+         "norvik-cli: chip file " + path + " is not a chip image (1 line is not a valid HEX record" + advice},
         {"an empty file: a blank chip", "", ""},
         {"valid records only", ":020000003412B8\n:00000001FF\n", ""},
         {"no file: a blank chip", std::nullopt, ""},
@@ -211,7 +211,7 @@ TEST(SimChipFileCli, FailedSaveFailsTheCommandAndLeavesTheChipFileAsItWas)
         QFile::setPermissions(chip, rw);
 
         EXPECT_EQ(r.exitCode, 3) << r.err;
-        EXPECT_EQ(r.out, "Words scritte: 24;\nWords immutate: 1069.\n") << "written and verified, then not kept";
+        EXPECT_EQ(r.out, "Words written: 24;\nWords unchanged: 1069.\n") << "written and verified, then not kept";
         EXPECT_NE(r.err.find("norvik sim: chip file " + path + " could not be saved (" + c.cause + ")"),
                   std::string::npos)
             << r.err;

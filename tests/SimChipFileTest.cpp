@@ -285,7 +285,7 @@ TEST_F(SimChipFile, LoaderRefusesAChipFileItCannotUseAndTheCauseTellsWhy)
         ScopedEnv port("NORVIK_PORT", "sim:clock=virtual,chip=" + c.chip);
         testing::internal::CaptureStderr();
         CGiveIoLoader loader;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "norvik: " + c.cause + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the program tells the cause, not the loader";
         EXPECT_FALSE(loader.m_bReady);
         EXPECT_FALSE(loader.m_bInstalled);
         EXPECT_TRUE(loader.BadSetting()) << "no port driver was involved: the cause alone tells what to do";

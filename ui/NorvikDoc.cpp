@@ -14,7 +14,7 @@ MESSAGE_MAP(CNorvikDoc, CDocument,
 
 void CNorvikDoc::OnRejectedLines(std::uint64_t count)
 {
-    FwMessageBox(AfxGetMainWnd(), LoadWarningText(count), "Warning", MB_OK);
+    FwMessageBox(AfxGetMainWnd(), LoadWarningText(count), NT("Warning"), MB_OK);
 }
 
 CString CNorvikDoc::LoadWarningText(std::uint64_t errors)

@@ -61,7 +61,7 @@ const char kPortRetryAdvice[] = NT("controllare il cavo e l'alimentazione del pr
 void ShowPortFailureBox(const CString& failure, const CString& consequence)
 {
     const CString text = CString(fw::Tr(NT("La porta parallela non risponde piu`: "))) + failure + ".\r\n" + consequence;
-    FwMessageBox(AfxGetMainWnd(), text, "Errore", MB_OK | MB_ICONERROR);
+    FwMessageBox(AfxGetMainWnd(), text, NT("Errore"), MB_OK | MB_ICONERROR);
 }
 
 // The consequence of a port failure for a run that had handled `done` words.
@@ -107,7 +107,7 @@ void CNorvikDoc::OnWrite()
                                                   "nulla.")),
                                         *address, unsigned(m_wProgram[*address]), part.programWords, part.name,
                                         *address % part.programWords),
-                     "Errore", MB_OK | MB_ICONERROR);
+                     NT("Errore"), MB_OK | MB_ICONERROR);
         return;
     }
     CDlgIO dlg;
@@ -129,7 +129,7 @@ void CNorvikDoc::OnWrite()
     }
     CString text;
     text.Format(fw::Tr(kWriteResultFormat), dlg.m_nDone - dlg.m_nUnchanged, dlg.m_nUnchanged);
-    FwMessageBox(AfxGetMainWnd(), text, "Info", MB_OK | MB_ICONINFORMATION);
+    FwMessageBox(AfxGetMainWnd(), text, NT("Info"), MB_OK | MB_ICONINFORMATION);
 }
 
 void CNorvikDoc::OnRead()
@@ -169,7 +169,7 @@ void CNorvikDoc::OnRead()
 
 void CNorvikDoc::OnRemoveProtection()
 {
-    if (FwMessageBox(AfxGetMainWnd(), fw::Tr(kUnprotectQuestion), "Attenzione", MB_YESNO | MB_ICONEXCLAMATION) ==
+    if (FwMessageBox(AfxGetMainWnd(), fw::Tr(kUnprotectQuestion), NT("Attenzione"), MB_YESNO | MB_ICONEXCLAMATION) ==
         IDNO)
         return;
     // The sequence reads nothing back: a port that failed on the way is

@@ -1,0 +1,602 @@
+// English, the program's second language: every text it shows, keyed by
+// its Italian, as fw::Tr asks for it. A text missing here is shown in
+// Italian; a test checks that none is.
+
+#include <string_view>
+#include <unordered_map>
+
+#include "resources/Language.h"
+
+namespace {
+
+struct SEntry {
+    const char* italian;
+    const char* english;
+};
+
+const SEntry kEnglish[] = {
+    {"Letto il chip in %s.",
+     "Read the chip into %s."},
+    {"Uso:",
+     "Usage:"},
+    {"\n"
+     "Opzioni:\n"
+     "  --help     mostra questo testo (COMANDO --help: l'uso del comando)\n"
+     "  --version  mostra la versione\n"
+     "  --timing PROFILO  il ritmo dei comandi di programmazione: standard (le pause del protocollo, il\n"
+     "             predefinito), fast o fast:margin=N (i ritardi minimi del chip per N, 2 se non dato);\n"
+     "             NORVIK_TIMING fa lo stesso\n"
+     "  --part P   il chip: 16c84 (il predefinito), 16f84, 16f84a, 16f83, o auto (il device ID distingue\n"
+     "             un PIC16F84A dagli altri); NORVIK_PART fa lo stesso\n"
+     "Le opzioni si scrivono anche --opzione=valore e prima del comando.\n"
+     "\n"
+     "LIST e` un elenco di program,data,id,config separati da virgole; gli intervalli sono DA-A, o un solo\n"
+     "indirizzo, decimali o esadecimali 0x.\n"
+     "La porta si sceglie con NORVIK_PORT (non impostato: /dev/parport0; un percorso ppdev; io:0x378;\n"
+     "sim[:OPZIONI]). La lingua segue il locale; NORVIK_LANG=it|en la sceglie.\n"
+     "\n"
+     "Stato d'uscita: 0 riuscito; 1 un file non si e` potuto aprire o salvare o l'uscita scrivere, un errore\n"
+     "in verifica, nessun chip ha risposto, un chip protetto letto, o unprotect non confermato o non\n"
+     "riuscito; 2 errore d'uso; 3 nessun accesso alla porta, la porta non risponde, un valore di\n"
+     "NORVIK_PORT, del ritmo o del chip errato, o nessun programmatore ha risposto; 128 + N fermato dal\n"
+     "segnale N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n",
+     "\n"
+     "Options:\n"
+     "  --help     show this text (COMMAND --help: that command's usage)\n"
+     "  --version  show the version\n"
+     "  --timing PROFILE  pace the programming commands: standard (the protocol's pauses, the\n"
+     "             default), fast or fast:margin=N (the chip's minimum delays times N, 2 by default);\n"
+     "             NORVIK_TIMING sets the same\n"
+     "  --part P   the chip: 16c84 (the default), 16f84, 16f84a, 16f83, or auto (the device ID tells\n"
+     "             a PIC16F84A from the others); NORVIK_PART sets the same\n"
+     "Options may also be written --option=value, and before the command.\n"
+     "\n"
+     "LIST is a comma list of program,data,id,config; ranges are FROM-TO, or one address, in decimal\n"
+     "or 0x-hex.\n"
+     "The port is chosen by NORVIK_PORT (unset: /dev/parport0; a ppdev path; io:0x378;\n"
+     "sim[:OPTIONS]). The language follows the locale; NORVIK_LANG=it|en chooses it.\n"
+     "\n"
+     "Exit status: 0 success; 1 a file could not be opened or saved or standard output written, a\n"
+     "verify error, no chip answered, a code-protected chip read, or unprotect not confirmed or not\n"
+     "done; 2 usage error; 3 no port access, the port failed, a bad NORVIK_PORT, timing or part value,\n"
+     "or no programmer answered; 128 + N stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP,\n"
+     "131 SIGQUIT).\n"},
+    {" AAAA HHHH HHHH HHHH HHHH HHHH HHHH HHHH HHHH",
+     " AAAA HHHH HHHH HHHH HHHH HHHH HHHH HHHH HHHH"},
+    {"%s (vedere norvik-cli --help)",
+     "%s (see norvik-cli --help)"},
+    {"%s contiene la word di programma 0x%04X (%04X), oltre la memoria del %s, di %d word: finirebbe sulla word 0x%04X, percio` non si e` scritto nulla",
+     "%s holds program word 0x%04X (%04X), past the %s's %d words; it would land on word 0x%04X, so nothing was written"},
+    {"%s non e` stato scritto",
+     "%s was not written"},
+    {"%s non fornisce alcun blocco da scrivere; sceglierne con --blocks",
+     "%s supplies no block to write; choose some with --blocks"},
+    {"%s non fornisce alcun blocco da verificare; sceglierne con --blocks",
+     "%s supplies no block to verify; choose some with --blocks"},
+    {"%s non vuole --part",
+     "%s takes no --part"},
+    {"%s vuole un file: norvik-cli %s FILE.hex [opzioni]",
+     "%s takes one file: norvik-cli %s FILE.hex [options]"},
+    {"%s vuole un valore",
+     "%s needs a value"},
+    {"%s: non e` un chip; usare %s",
+     "%s: not a part; use %s"},
+    {"%s: non e` una lingua; usare it o en",
+     "%s: not a language; use it or en"},
+    {"&?",
+     "&Help"},
+    {"&Apri...\tCtrl+A",
+     "&Open...\tCtrl+A"},
+    {"&Esci",
+     "E&xit"},
+    {"&File",
+     "&File"},
+    {"&Nuovo\tCtrl+N",
+     "&New\tCtrl+N"},
+    {"&Salva\tCtrl+S",
+     "&Save\tCtrl+S"},
+    {"&Visualizza",
+     "&View"},
+    {"'%s' non e` un intervallo DA-A di numeri (decimali o esadecimali 0x)",
+     "'%s' is not a range FROM-TO of numbers (decimal or 0x-hex)"},
+    {"--blocks non sceglie alcun blocco",
+     "--blocks selects no block"},
+    {"--part vuole un chip: %s",
+     "--part needs a part: %s"},
+    {"--timing vuole un profilo: standard, fast o fast:margin=N",
+     "--timing needs a profile: standard, fast or fast:margin=N"},
+    {"... e altre %zu",
+     "... and %zu more"},
+    {"A",
+     "To"},
+    {"Allarga la finestra a tutto schermo",
+     "Enlarges the window to full screen"},
+    {"Annulla l'ultima azione\n"
+     "Annulla",
+     "Undoes the last action\n"
+     "Undo"},
+    {"Apre questo documento",
+     "Opens this document"},
+    {"Apre un documento esistente\n"
+     "Apri",
+     "Opens an existing document\n"
+     "Open"},
+    {"Apri",
+     "Open"},
+    {"Attenzione",
+     "Caution"},
+    {"Attiva l'Elenco dei task",
+     "Activates the Task List"},
+    {"Auto",
+     "Auto"},
+    {"BS",
+     "SCRL"},
+    {"Barra degli st&rumenti",
+     "&Toolbar"},
+    {"Barra di st&ato",
+     "&Status Bar"},
+    {"Blocchi interessati",
+     "Blocks"},
+    {"Cancel",
+     "Cancel"},
+    {"Cancella Memoria",
+     "Erase Memory"},
+    {"Cancella la program e/o data memory",
+     "Erases the program and/or data memory"},
+    {"Cancella la selezione\n"
+     "Cancella",
+     "Erases the selection\n"
+     "Erase"},
+    {"Cancella memoria data EEPROM",
+     "Erase data EEPROM"},
+    {"Cancella memoria programma",
+     "Erase program memory"},
+    {"Cancella tutto\n"
+     "Cancella tutto",
+     "Erases everything\n"
+     "Erase All"},
+    {"Cancella...",
+     "&Erase..."},
+    {"Chip: nessuna risposta (ogni word letta valeva 0000)",
+     "Chip: none answered (every word read 0000)"},
+    {"Chip: ogni word letta valeva 3FFF: un chip vergine, o uno zoccolo vuoto su questo programmatore, che tiene alta la linea; la prova non distingue i due casi",
+     "Chip: every word read 3FFF: a blank chip, or an empty socket on this programmer, which pulls the line high; the probe cannot tell which"},
+    {"Chip: presente",
+     "Chip: present"},
+    {"Chip: presente (vergine: ogni word letta valeva 3FFF)",
+     "Chip: present (blank: every word read 3FFF)"},
+    {"Chiude il documento attivo\n"
+     "Chiudi",
+     "Closes the active document\n"
+     "Close"},
+    {"Chiude la finestra attiva e chiede di salvare i documenti",
+     "Closes the active window, asking to save the documents"},
+    {"Configuration Word",
+     "Configuration Word"},
+    {"Configuration Word:",
+     "Configuration Word:"},
+    {"Configuration word: %04X: %s (come su un %s)",
+     "Configuration word: %04X: %s (as on a %s)"},
+    {"Copia la selezione e la pone negli Appunti\n"
+     "Copia",
+     "Copies the selection to the Clipboard\n"
+     "Copy"},
+    {"Crea un nuovo documento\n"
+     "Nuovo",
+     "Creates a new document\n"
+     "New"},
+    {"Da",
+     "From"},
+    {"Data EEPROM",
+     "Data EEPROM"},
+    {"Divide la finestra attiva in riquadri\n"
+     "Dividi",
+     "Splits the active window into panes\n"
+     "Split"},
+    {"EEPROM Memory:",
+     "EEPROM Memory:"},
+    {"EST",
+     "EXT"},
+    {"Errore",
+     "Error"},
+    {"Errore in verifica (config)!",
+     "Verify error (config)!"},
+    {"Errore in verifica (eeprom 0x%04X)!",
+     "Verify error (eeprom 0x%04X)!"},
+    {"Errore in verifica (id 0x%04X)!",
+     "Verify error (id 0x%04X)!"},
+    {"Errore in verifica (prog 0x%04X)!",
+     "Verify error (prog 0x%04X)!"},
+    {"Esce dall'applicazione e chiede di salvare i documenti\n"
+     "Esci",
+     "Quits the application, asking to save the documents\n"
+     "Exit"},
+    {"Go!",
+     "Go!"},
+    {"ID Words",
+     "ID Words"},
+    {"ID Words:",
+     "ID Words:"},
+    {"ID words: %04X %04X %04X %04X",
+     "ID words: %04X %04X %04X %04X"},
+    {"Il chip corrisponde a %s.",
+     "The chip matches %s."},
+    {"Il chip e` vergine.",
+     "The chip is blank."},
+    {"Il trasferimento si e` fermato dopo %d word; %s",
+     "The transfer stopped after %d word; %s"},
+    {"Il trasferimento si e` fermato dopo %d words; %s",
+     "The transfer stopped after %d words; %s"},
+    {"Immettere un intero tra %u e %u.",
+     "Enter a whole number from %u to %u."},
+    {"Immettere un numero intero positivo.",
+     "Enter a positive whole number."},
+    {"Impossibile aprire il documento %s: %s.",
+     "Could not open the document %s: %s."},
+    {"Impossibile installare il driver per l'accesso diretto della porta parallela. Possibili cause: \r\n"
+     "-GIVEIO.SYS non e` nella stessa directory dell'eseguibile;\r\n"
+     "-Gia` un altro programma sta usando il driver;\r\n"
+     "-Non si hanno i sufficienti privilegi di utente per installare dinamicamente un driver.",
+     "Could not install the driver for direct access to the parallel port. Possible causes: \r\n"
+     "-GIVEIO.SYS is not in the same directory as the program;\r\n"
+     "-another program is already using the driver;\r\n"
+     "-the user lacks the privileges to install a driver."},
+    {"Impossibile salvare il documento %s: %s. Il file esistente non e` stato modificato.",
+     "Could not save the document %s: %s. The existing file was not changed."},
+    {"Incontrati %llu errori in lettura.",
+     "%llu errors found while reading."},
+    {"Incontrato %llu errore in lettura.",
+     "%llu error found while reading."},
+    {"Info",
+     "Info"},
+    {"Infor&mazioni su Norvik...",
+     "&About Norvik..."},
+    {"Informazioni su Norvik...",
+     "About Norvik..."},
+    {"Inserisce il contenuto degli Appunti\n"
+     "Incolla",
+     "Inserts the Clipboard's contents\n"
+     "Paste"},
+    {"Interfaccia",
+     "&Programmer"},
+    {"L'immagine contiene la word di programma 0x%04X (%04X), oltre le %d del %s: finirebbe sulla word 0x%04X, percio` non si scrive nulla.",
+     "The image holds program word 0x%04X (%04X), past the %d of the %s: it would land on word 0x%04X, so nothing is written."},
+    {"L'immagine e` rimasta com'era prima della lettura.",
+     "The image is as it was before the read."},
+    {"La porta parallela non risponde piu`: ",
+     "The parallel port no longer answers: "},
+    {"La protezione potrebbe non essere stata rimossa; ",
+     "The protection may not have been removed; "},
+    {"Legge dal PIC uno o piu` blocchi di memoria",
+     "Reads one or more memory blocks from the PIC"},
+    {"Leggi...",
+     "&Read..."},
+    {"MA",
+     "CAP"},
+    {"Modello: PIC16C84, PIC16F84 o PIC16F83 (nessun device ID)",
+     "Part: PIC16C84, PIC16F84 or PIC16F83 (no device ID)"},
+    {"Modello: PIC16F84A, revisione %d (device ID %04X)",
+     "Part: PIC16F84A, revision %d (device ID %04X)"},
+    {"Modifica la posizione della finestra",
+     "Changes the window's position"},
+    {"Modifica le dimensioni della finestra",
+     "Changes the window's size"},
+    {"Mostra o nasconde la barra degli strumenti\n"
+     "Mostra/nascondi barra degli strumenti",
+     "Shows or hides the toolbar\n"
+     "Toggle Toolbar"},
+    {"Mostra o nasconde la barra di stato\n"
+     "Mostra/nascondi barra di stato",
+     "Shows or hides the status bar\n"
+     "Toggle Status Bar"},
+    {"NUM",
+     "NUM"},
+    {"Nessuna word e` stata scritta; ",
+     "No word was written; "},
+    {"Norvik",
+     "Norvik"},
+    {"Norvik Versione 1.3",
+     "Norvik Version 1.3"},
+    {"OK",
+     "OK"},
+    {"PIC I/O",
+     "PIC I/O"},
+    {"Passa al riquadro della finestra successivo\n"
+     "Riquadro successivo",
+     "Switches to the window's next pane\n"
+     "Next Pane"},
+    {"Passa alla finestra successiva del documento ",
+     "Switches to the document's next window"},
+    {"Passa alla precedente finestra del documento",
+     "Switches to the document's previous window"},
+    {"Porta: %s",
+     "Port: %s"},
+    {"Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. Si desidera continuare comunque?",
+     "Going on will erase ALL of the PIC's data and program memory. Do you want to continue anyway?"},
+    {"Program EEPROM",
+     "Program EEPROM"},
+    {"Program Memory:",
+     "Program Memory:"},
+    {"Programmatore per PIC16C84",
+     "Programmer for the PIC16C84"},
+    {"Programmatore: nessuna risposta (la linea di stato valeva %d con RB7 portato alto e %d con RB7 portato basso)",
+     "Programmer: nothing answered (the status line read %d with RB7 driven high and %d with it driven low)"},
+    {"Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, RB7 vale %d)",
+     "Programmer: answered (the status line followed RB7; released, RB7 reads %d)"},
+    {"Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, RB7 vale %d: il programmatore lo tiene alto)",
+     "Programmer: answered (the status line followed RB7; released, RB7 reads %d: the programmer pulls it high)"},
+    {"Pronto",
+     "Ready"},
+    {"Protezione rimossa; il chip e` cancellato.",
+     "Code protection removed; the chip is erased."},
+    {"REG",
+     "REC"},
+    {"Range non corretto.",
+     "Range not valid."},
+    {"Riduce la finestra ad icona",
+     "Reduces the window to an icon"},
+    {"Rimuove la protezione del PIC",
+     "Removes the PIC's code protection"},
+    {"Rimuovi protezione...",
+     "Remove &protection..."},
+    {"Ripete l'ultima azione\n"
+     "Ripeti",
+     "Repeats the last action\n"
+     "Repeat"},
+    {"Ripristina l'azione precedentemente annullata\n"
+     "Ripristina",
+     "Redoes the action undone last\n"
+     "Redo"},
+    {"Ripristina la finestra alle dimensioni normali",
+     "Restores the window to its normal size"},
+    {"Ritorna al riquadro della finestra precedente\n"
+     "Riquadro precedente",
+     "Switches back to the window's previous pane\n"
+     "Previous Pane"},
+    {"SSC",
+     "OVR"},
+    {"Sa&lva con nome...",
+     "Save &As..."},
+    {"Salva con nome",
+     "Save As"},
+    {"Salva il documento attivo\n"
+     "Salva",
+     "Saves the active document\n"
+     "Save"},
+    {"Salva il documento attivo con un nuovo nome\n"
+     "Salva con nome",
+     "Saves the active document under a new name\n"
+     "Save As"},
+    {"Salvare le modifiche a %s?",
+     "Save the changes to %s?"},
+    {"Salvato %s in %s.",
+     "Saved %s as %s."},
+    {"Scrive sul PIC uno o piu` blocchi di memoria",
+     "Writes one or more memory blocks into the PIC"},
+    {"Scrivi...",
+     "&Write..."},
+    {"Seleziona l'intero documento\n"
+     "Seleziona tutto",
+     "Selects the whole document\n"
+     "Select All"},
+    {"Senza nome",
+     "Untitled"},
+    {"Sostituisce il testo specifico con un testo differente\n"
+     "Sostituisci",
+     "Replaces the given text with another\n"
+     "Replace"},
+    {"Taglia la selezione e la pone negli Appunti\n"
+     "Taglia",
+     "Cuts the selection to the Clipboard\n"
+     "Cut"},
+    {"Trova il testo specificato\n"
+     "Trova",
+     "Finds the given text\n"
+     "Find"},
+    {"Tutti i file (*)",
+     "All files (*)"},
+    {"Ultimo file usato",
+     "Recent file"},
+    {"Uso: norvik-cli COMANDO [ARGOMENTI]\n"
+     "Programma i microcontrollori PIC16C84 e simili da immagini Intel HEX.\n"
+     "\n"
+     "Comandi:\n",
+     "Usage: norvik-cli COMMAND [ARGS]\n"
+     "Programs PIC16C84-class microcontrollers from Intel HEX images.\n"
+     "\n"
+     "Commands:\n"},
+    {"Velmora\n"
+     "\n"
+     "HexImage\n"
+     "Intel HEX Files (*.hex)\n"
+     ".hex\n"
+     "Norvik.Document\n"
+     "Norvi Document",
+     "Velmora\n"
+     "\n"
+     "HexImage\n"
+     "Intel HEX Files (*.hex)\n"
+     ".hex\n"
+     "Norvik.Document\n"
+     "Norvi Document"},
+    {"Visualizza le informazioni sul programma, il numero di versione e le informazioni di copyright\n"
+     "Informazioni su...",
+     "Shows the program's information, version number and copyright\n"
+     "About"},
+    {"Warning",
+     "Warning"},
+    {"Words scritte: %d;\r\n"
+     "Words immutate: %d.",
+     "Words written: %d;\r\n"
+     "Words unchanged: %d."},
+    {"[s/N]",
+     "[y/N]"},
+    {"acceso",
+     "on"},
+    {"accesso negato, controllare i permessi del file e della directory",
+     "access denied, check the permissions of the file and its directory"},
+    {"attiva",
+     "on"},
+    {"blank [--blocks LIST]         controlla che il chip sia cancellato",
+     "blank [--blocks LIST]         check that the chip is erased"},
+    {"blank non vuole file",
+     "blank takes no file"},
+    {"blocco sconosciuto '%s' in --blocks; usare program,data,id,config",
+     "unknown block '%s' in --blocks; use program,data,id,config"},
+    {"chip: PIC16C84 (nessun device ID, %04X, a 0x2006; per un PIC16F84 o PIC16F83 usare --part)",
+     "part: PIC16C84 (no device ID, %04X, at 0x2006; a PIC16F84 or PIC16F83 takes --part)"},
+    {"chip: PIC16F84A, revisione %d (device ID %04X)",
+     "part: PIC16F84A, revision %d (device ID %04X)"},
+    {"comando sconosciuto '%s'",
+     "unknown command '%s'"},
+    {"controllare che il programmatore sia collegato e alimentato",
+     "check that the programmer is connected and powered"},
+    {"controllare il cavo e l'alimentazione del programmatore, poi riprovare",
+     "check the programmer's cable and power, then run it again"},
+    {"controllare il cavo e l'alimentazione del programmatore, poi riprovare.",
+     "check the programmer's cable and power, then try again."},
+    {"convert IN.hex OUT.hex        apre IN e lo salva nel formato di Norvik",
+     "convert IN.hex OUT.hex        open IN and save it in Norvik's layout"},
+    {"convert vuole due file: norvik-cli convert IN.hex OUT.hex",
+     "convert takes two files: norvik-cli convert IN.hex OUT.hex"},
+    {"disattivata",
+     "off"},
+    {"dump FILE.hex                 stampa l'immagine in esadecimale, con la configuration word spiegata",
+     "dump FILE.hex                 print the image as a hex dump, the configuration word decoded"},
+    {"dump vuole un file: norvik-cli dump FILE.hex",
+     "dump takes one file: norvik-cli dump FILE.hex"},
+    {"e` una directory, non un file",
+     "it is a directory, not a file"},
+    {"errore di lettura o scrittura del disco",
+     "a disk read or write error"},
+    {"errore sconosciuto",
+     "unknown error"},
+    {"file",
+     "file"},
+    {"fine del file inattesa",
+     "unexpected end of file"},
+    {"formato del file non valido",
+     "the file's format is not valid"},
+    {"il chip differisce da %s in %zu word",
+     "the chip differs from %s in %zu word"},
+    {"il chip differisce da %s in %zu words",
+     "the chip differs from %s in %zu words"},
+    {"il chip e` ancora protetto (configuration word %04X); controllare la tensione di programmazione e ripetere unprotect",
+     "the chip is still code-protected (configuration word %04X); check the programming voltage and run unprotect again"},
+    {"il chip e` protetto (configuration word %04X), percio` la sua memoria si legge come zeri; norvik-cli unprotect toglie la protezione, cancellando il chip. %s contiene cio` che si e` letto",
+     "the chip is code-protected (configuration word %04X), so its memory reads as zeros; norvik-cli unprotect removes the protection, erasing the chip. %s holds what was read"},
+    {"il chip non e` vergine: %zu word non e` cancellata",
+     "the chip is not blank: %zu word is not erased"},
+    {"il chip non e` vergine: %zu words non sono cancellate",
+     "the chip is not blank: %zu words are not erased"},
+    {"il collegamento simbolico appartiene a un altro utente in una directory condivisa e per sicurezza non viene seguito",
+     "the symbolic link belongs to another user in a shared directory and is not followed, for safety"},
+    {"il file e` in uso",
+     "the file is in use"},
+    {"il file non esiste",
+     "the file does not exist"},
+    {"il percorso contiene un ciclo di collegamenti simbolici",
+     "the path contains a loop of symbolic links"},
+    {"il percorso non e` valido",
+     "the path is not valid"},
+    {"interrotto; %s",
+     "interrupted; %s"},
+    {"interrotto; %s e` stato prima salvato per intero",
+     "interrupted; %s was saved in full first"},
+    {"interrotto; il chip e` scritto solo in parte, scriverlo di nuovo",
+     "interrupted; the chip is only partly written, write it again"},
+    {"interrotto; il chip non e` stato toccato",
+     "interrupted; the chip was not touched"},
+    {"interrotto; la lettura non e` finita e %s",
+     "interrupted; the read was not finished and %s"},
+    {"la porta non risponde: %s. Il trasferimento si e` fermato dopo %d word; controllare il cavo e l'alimentazione del programmatore, poi riprovare",
+     "the port failed: %s. The transfer stopped after %d word; check the programmer's cable and power, then run it again"},
+    {"la porta non risponde: %s. Il trasferimento si e` fermato dopo %d words; controllare il cavo e l'alimentazione del programmatore, poi riprovare",
+     "the port failed: %s. The transfer stopped after %d words; check the programmer's cable and power, then run it again"},
+    {"la porta non risponde: %s; %s",
+     "the port failed: %s; %s"},
+    {"la rimozione della protezione e` arrivata alla fine ma non e` stata controllata; norvik-cli probe legge la configuration word del chip",
+     "the protection removal ran to its end but was not checked; norvik-cli probe reads the chip's configuration word"},
+    {"nemmeno la prima word si e` verificata; norvik-cli probe controlla il cavo, il programmatore e il chip",
+     "not even the first word verified; norvik-cli probe checks the cable, the programmer and the chip"},
+    {"nessun chip ha risposto: la configuration word valeva 0. C'e` %s",
+     "no chip answered: the configuration word read as 0. Is there %s"},
+    {"nessun chip ha risposto: ogni word letta valeva 0. C'e` %s",
+     "no chip answered: every word read as 0. Is there %s"},
+    {"nessun chip ha risposto: ogni word letta valeva 0. C'e` %s %s contiene cio` che si e` letto",
+     "no chip answered: every word read as 0. Is there %s %s holds what was read"},
+    {"nessun chip ha risposto; c'e` %s",
+     "no chip answered; is there %s"},
+    {"nessun comando",
+     "no command given"},
+    {"nessun programmatore ha risposto su %s: ogni word letta valeva 3FFF e la linea di stato non ha seguito RB7",
+     "no programmer answered on %s: every word read 3FFF and the status line did not follow RB7"},
+    {"nessun programmatore ha risposto su %s: ogni word letta valeva tutti uno e la linea di stato non ha seguito RB7; controllare il cavo, l'alimentazione del programmatore e che NORVIK_PORT nomini la porta a cui e` collegato; %s",
+     "no programmer answered on %s: every word read as all ones and the status line did not follow RB7; check the cable, the programmer's power, and that NORVIK_PORT names the port it is on; %s"},
+    {"nessun programmatore ha risposto; controllare il cavo, l'alimentazione del programmatore e che NORVIK_PORT nomini la porta a cui e` collegato",
+     "no programmer answered; check the cable, the programmer's power, and that NORVIK_PORT names the port it is on"},
+    {"non confermato; il chip non e` stato toccato",
+     "not confirmed; the chip was not touched"},
+    {"non e` un file regolare",
+     "it is not a regular file"},
+    {"non e` un file regolare: la lettura attende dati che non arrivano",
+     "it is not a regular file: reading it waits for data that never comes"},
+    {"non si e` confrontato nulla",
+     "nothing was compared"},
+    {"non si e` scritto nulla",
+     "nothing was written"},
+    {"opzione sconosciuta '%s'",
+     "unknown option '%s'"},
+    {"oscillatore %s, watchdog %s, power-up timer %s, protezione %s",
+     "oscillator %s, watchdog %s, power-up timer %s, code protection %s"},
+    {"probe                         controlla che il programmatore risponda, che ci sia un chip, e quale",
+     "probe                         check that the programmer answers, a chip is in it, and which"},
+    {"probe non vuole argomenti",
+     "probe takes no argument"},
+    {"read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
+     "                                legge il chip (ogni blocco) in una nuova immagine (o in quella di IN) e la salva",
+     "read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
+     "                                read the chip (every block) into a new image (or IN's) and save it"},
+    {"read vuole un file d'uscita: norvik-cli read OUT.hex [opzioni]",
+     "read takes one output file: norvik-cli read OUT.hex [options]"},
+    {"scrivere l'uscita non e` riuscito (%s)",
+     "writing the output failed (%s)"},
+    {"spazio su disco esaurito",
+     "the disk is full"},
+    {"spento",
+     "off"},
+    {"superato il limite di dimensione dei file",
+     "the file-size limit was exceeded"},
+    {"troppi file aperti",
+     "too many open files"},
+    {"un chip nello zoccolo, orientato nel verso giusto?",
+     "a chip in the socket, the right way round?"},
+    {"unprotect [--yes]             rimuove la protezione (cancella il chip)",
+     "unprotect [--yes]             remove code protection (erases the chip)"},
+    {"unprotect non vuole file",
+     "unprotect takes no file"},
+    {"vergine",
+     "blank"},
+    {"verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
+     "                                confronta il chip con l'immagine; non programma nulla",
+     "verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
+     "                                compare the chip with the image; programs nothing"},
+    {"write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto]\n"
+     "                                scrive l'immagine nel chip, verificando ogni word",
+     "write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto]\n"
+     "                                write the image into the chip, verifying every word"},
+};
+
+} // namespace
+
+const char* EnglishText(const char* italian)
+{
+    static const std::unordered_map<std::string_view, const char*> table = [] {
+        std::unordered_map<std::string_view, const char*> t;
+        for (const SEntry& e : kEnglish)
+            t.emplace(e.italian, e.english);
+        return t;
+    }();
+    const auto it = table.find(italian);
+    return it == table.end() ? nullptr : it->second;
+}
