@@ -835,3 +835,67 @@ TEST(Cli, ConvertRefusesALinkTheKernelWouldNotFollow)
     EXPECT_EQ(CountEntries(shared), 1);
     EXPECT_EQ(CountEntries(dir.path().toStdString()), 2) << "no temporary file left";
 }
+
+// One success and one error of every command, in both languages: the run's
+// language throughout, under the one prefix.
+TEST(Cli, EveryCommandSpeaksTheRunsLanguage)
+{
+    QTemporaryDir dir;
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    const QString chip = dir.filePath("chip.hex"), out = dir.filePath("out.hex"), missing = dir.filePath("none.hex");
+    ASSERT_EQ(RunCli({"write", blink}, {SimPort(chip)}).exitCode, 0);
+    const QString noChip = "NORVIK_PORT=sim:clock=virtual,nochip";
+    const struct {
+        QStringList args;
+        QString port;
+        int exitCode;
+        bool onStdout;
+        std::string italian, english;
+    } cases[] = {
+        {{"dump", blink}, "", 0, true, " PIC16C84: oscillatore XT, watchdog spento, power-up timer spento, protezione "
+                                       "disattivata", " PIC16C84: oscillator XT, watchdog off, power-up timer off, code "
+                                                      "protection off"},
+        {{"dump", missing}, "", 1, false, "norvik-cli: Impossibile aprire il documento " + missing.toStdString() +
+                                               ": il file non esiste.",
+         "norvik-cli: Could not open the document " + missing.toStdString() + ": the file does not exist."},
+        {{"convert", blink, out}, "", 0, true, "Salvato ", "Saved "},
+        {{"convert", blink}, "", 2, false, "norvik-cli: convert vuole due file", "norvik-cli: convert takes two files"},
+        {{"write", blink}, SimPort(chip), 0, true, "Words scritte: 0;", "Words written: 0;"},
+        {{"write", blink, "--program", "9-2"}, SimPort(chip), 2, false, "norvik-cli: Range non corretto.",
+         "norvik-cli: Range not valid."},
+        {{"verify", blink}, SimPort(chip), 0, true, "Il chip corrisponde a ", "The chip matches "},
+        {{"verify", blink}, noChip, 1, false, "norvik-cli: nessun chip ha risposto", "norvik-cli: no chip answered"},
+        {{"read", out}, SimPort(chip), 0, true, "Letto il chip in ", "Read the chip into "},
+        {{"read", out, "--blocks", "flash"}, SimPort(chip), 2, false, "norvik-cli: blocco sconosciuto 'flash'",
+         "norvik-cli: unknown block 'flash'"},
+        {{"blank", "--blocks", "data"}, SimPort(chip), 1, false, "norvik-cli: il chip non e` vergine",
+         "norvik-cli: the chip is not blank"},
+        {{"blank", "--blocks", "id"}, noChip, 1, false, "norvik-cli: nessun chip ha risposto",
+         "norvik-cli: no chip answered"},
+        {{"unprotect", "--yes"}, SimPort(chip), 0, true, "Protezione rimossa; il chip e` cancellato.",
+         "Code protection removed; the chip is erased."},
+        {{"unprotect"}, SimPort(chip), 1, false, "norvik-cli: non confermato", "norvik-cli: not confirmed"},
+        {{"blank"}, SimPort(chip), 0, true, "Il chip e` vergine.", "The chip is blank."},
+        {{"probe"}, SimPort(chip), 0, true, "Porta: ", "Port: "},
+        {{"probe"}, "NORVIK_PORT=sim:clock=virtual,noprogrammer", 3, false,
+         "norvik-cli: nessun programmatore ha risposto", "norvik-cli: no programmer answered"},
+        {{"--help"}, "", 0, true, "Uso: norvik-cli COMANDO", "Usage: norvik-cli COMMAND"},
+        {{"probe", "--help"}, "", 0, true, "Uso:\n  norvik-cli probe", "Usage:\n  norvik-cli probe"},
+        {{"--part=16f84", "dump", blink}, "", 0, true, " PIC16F84: ", " PIC16F84: "},
+    };
+    for (const auto& c : cases) {
+        for (const bool english : {false, true}) {
+            SCOPED_TRACE(c.args.join(' ').toStdString() + (english ? " (en)" : " (it)"));
+            QStringList env = {english ? "NORVIK_LANG=en" : "NORVIK_LANG=it"};
+            if (!c.port.isEmpty())
+                env << c.port;
+            const CliRun r = RunCli(c.args, env);
+            EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+            const std::string& text = c.onStdout ? r.out : r.err;
+            EXPECT_NE(text.find(english ? c.english : c.italian), std::string::npos) << text;
+            // Every line the tool says of itself has its prefix.
+            for (const std::string& line : Lines(r.err))
+                EXPECT_TRUE(line.starts_with("norvik-cli: ")) << line;
+        }
+    }
+}

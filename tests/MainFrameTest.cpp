@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,12 @@
 #include "app/MainFrm.h"
 #include "app/NorvikApp.h"
 #include "resources/Dialogs.h"
+#include "resources/Language.h"
 #include "resources/Resource.h"
 #include "framework/Clock.h"
 #include "framework/ScopedHook.h"
 #include "framework/ShellRegistration.h"
+#include "framework/Translate.h"
 #include "port/Port.h"
 #include "programmer/Timing.h"
 #include "ui/CommandPort.h"
@@ -427,6 +430,55 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
 }
 
 // ---------------------------------------------------------------- menus, keys, prompts
+
+// The window in English: the menus, a prompt, the dialog and a box; and in
+// either language no menu gives two items one access key.
+TEST_F(MainFrameTest, InEnglishTheMenusDialogsAndBoxesSpeakEnglishWithDistinctAccessKeys)
+{
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Italian");
+        const fw::ScopedHook<fw::SetTranslator> language(english ? EnglishText : nullptr);
+        ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+        const std::vector<QMenu*> menus = Frame()->GetMenus();
+        ASSERT_EQ(menus.size(), 4u);
+        const std::vector<std::string> titles =
+            english ? std::vector<std::string>{"&File", "&Programmer", "&View", "&Help"}
+                    : std::vector<std::string>{"&File", "Interfaccia", "&Visualizza", "&?"};
+        std::set<QChar> topKeys;
+        for (size_t i = 0; i < menus.size(); ++i) {
+            EXPECT_EQ(menus[i]->title().toStdString(), titles[i]);
+            const int amp = menus[i]->title().indexOf('&');
+            if (amp >= 0)
+                EXPECT_TRUE(topKeys.insert(menus[i]->title()[amp + 1].toLower()).second) << menus[i]->title().toStdString();
+            std::set<QChar> keys;
+            for (QAction* a : menus[i]->actions()) {
+                const int k = a->text().indexOf('&');
+                if (!a->isSeparator() && k >= 0)
+                    EXPECT_TRUE(keys.insert(a->text()[k + 1].toLower()).second) << a->text().toStdString();
+            }
+        }
+        EXPECT_EQ(Frame()->FindMenuItem(ID_INTERFACE_WRITE)->statusTip().toStdString(),
+                  english ? "Writes one or more memory blocks into the PIC"
+                          : "Scrive sul PIC uno o piu` blocchi di memoria");
+        MessageBoxRecorder boxes;
+        std::string caption, group;
+        OnNextDialog([&](QDialog& w) {
+            caption = w.windowTitle().toStdString();
+            for (QWidget* child : w.findChildren<QWidget*>())
+                if (child->inherits("QGroupBox"))
+                    group = child->property("title").toString().toStdString();
+            QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton);
+        });
+        Doc()->OnWrite();
+        EXPECT_EQ(caption, "PIC I/O");
+        EXPECT_EQ(group, english ? "Blocks" : "Blocchi interessati");
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(fw::Tr(boxes.boxes[0].caption), std::string(english ? "Info" : "Info"));
+        EXPECT_TRUE(boxes.boxes[0].text.str().starts_with(english ? "Words written: " : "Words scritte: "))
+            << boxes.boxes[0].text;
+        Stop();
+    }
+}
 
 TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
 {
