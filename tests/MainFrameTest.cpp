@@ -719,8 +719,9 @@ TEST_F(MainFrameTest, ScrollBarsOnlyWhereTheWindowIsSmallerAndPaintsShiftByThePo
     QAbstractScrollArea* area = view->GetScrollArea();
     const CSize total = view->GetTotalSize();
     QMainWindow* w = Frame()->GetMainWindow();
-    // The view takes no keyboard focus: its bars scroll it, the keys stay the frame's.
-    EXPECT_EQ(view->GetWidget()->focusPolicy(), Qt::NoFocus);
+    // The view takes the keyboard focus, from the start: the keys scroll it.
+    EXPECT_EQ(view->GetWidget()->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(w->focusWidget(), view->GetWidget());
 
     // Wide enough, too short: only the vertical bar, line and page steps as set.
     w->resize(total.cx + 200, 300);
@@ -742,6 +743,52 @@ TEST_F(MainFrameTest, ScrollBarsOnlyWhereTheWindowIsSmallerAndPaintsShiftByThePo
     EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
     EXPECT_EQ(view->GetScrollPosition(), (CPoint{0, 0}));
+}
+
+TEST_F(MainFrameTest, PageKeysArrowsHomeAndEndScrollTheView)
+{
+    ASSERT_TRUE(Start());
+    CNorvikView* view = View();
+    QMainWindow* w = Frame()->GetMainWindow();
+    w->resize(300, 300);  // smaller than the dump both ways: both bars
+    QApplication::processEvents();
+    QAbstractScrollArea* area = view->GetScrollArea();
+    const int W = view->m_nCharWidth, H = view->m_nLineHeight;
+    const int bottom = area->verticalScrollBar()->maximum(), right = area->horizontalScrollBar()->maximum();
+    ASSERT_GT(bottom, 60 * H);
+    ASSERT_GT(right, 4 * W);
+
+    struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        CPoint from, to;
+    };
+    const Row rows[] = {
+        {Qt::Key_PageDown, Qt::NoModifier, {0, 0}, {0, 20 * H}},
+        {Qt::Key_PageUp, Qt::NoModifier, {0, 50 * H}, {0, 30 * H}},
+        {Qt::Key_PageUp, Qt::NoModifier, {0, 5 * H}, {0, 0}},  // no further than the top
+        {Qt::Key_Down, Qt::NoModifier, {0, 0}, {0, H}},
+        {Qt::Key_Up, Qt::NoModifier, {0, 3 * H}, {0, 2 * H}},
+        {Qt::Key_Up, Qt::NoModifier, {0, 0}, {0, 0}},
+        {Qt::Key_Right, Qt::NoModifier, {0, 0}, {W, 0}},
+        {Qt::Key_Left, Qt::NoModifier, {2 * W, 4 * H}, {W, 4 * H}},
+        {Qt::Key_End, Qt::NoModifier, {W, 0}, {W, bottom}},
+        {Qt::Key_Home, Qt::NoModifier, {2 * W, 40 * H}, {0, 0}},
+        {Qt::Key_End, Qt::ControlModifier, {0, 0}, {0, bottom}},
+        {Qt::Key_Home, Qt::ControlModifier, {W, bottom}, {0, 0}},
+        {Qt::Key_End, Qt::KeypadModifier, {0, 0}, {0, bottom}},
+    };
+    for (const Row& r : rows) {
+        view->ScrollToPosition(r.from);
+        QTest::keyClick(view->GetWidget(), r.key, r.mods);
+        EXPECT_EQ(view->GetScrollPosition(), r.to) << QKeySequence(int(r.mods) | r.key).toString().toStdString();
+    }
+    // A paint after a key draws the dump at the new position.
+    view->ScrollToPosition({0, 0});
+    QTest::keyClick(view->GetWidget(), Qt::Key_PageDown);
+    area->viewport()->repaint();
+    ASSERT_TRUE(view->GetLastPaint());
+    EXPECT_EQ(view->GetLastPaint()->GetViewportOrg(), (CPoint{0, -20 * H}));
 }
 
 TEST_F(MainFrameTest, UpdateAllViewsRepaintsTheView)
