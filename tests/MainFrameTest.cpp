@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,15 +14,18 @@
 
 #include <sys/stat.h>
 
+#include <QAbstractFileIconProvider>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeDatabase>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSettings>
@@ -803,6 +807,111 @@ TEST_F(MainFrameTest, UpdateAllViewsRepaintsTheView)
 }
 
 // ---------------------------------------------------------------- documents
+
+// Qt's file dialog itself: where Open and Save As start, what is kept in
+// the settings across a restart, and its window.
+TEST_F(MainFrameTest, OpenAndSaveAsStartInTheLastFolderUsedKeptInTheSettings)
+{
+    const QString conf = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Marwen Corporation/Norvik.conf";
+    const QString folder = TempPath("images");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/blink.hex";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(kSample), file));
+    const fw::ScopedHook<fw::SetPromptFileNameHandler> real(fw::QtPromptFileName);
+
+    // A dialog up: its folder, then `act` on it.
+    auto onDialog = [](QString& seen, std::function<void(QFileDialog&)> act) {
+        return OnNextDialog([&seen, act](QDialog& w) {
+            auto* dialog = qobject_cast<QFileDialog*>(&w);
+            ASSERT_TRUE(dialog);
+            seen = dialog->directory().absolutePath();
+            act(*dialog);
+        });
+    };
+    auto cancel = [](QFileDialog& d) { d.reject(); };
+
+    ASSERT_TRUE(Start());
+    QString seen;
+    auto ran = onDialog(seen, [&](QFileDialog& d) {
+        EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
+        d.selectFile(file);
+        static_cast<QDialog&>(d).accept();  // QFileDialog::accept, as its Open button
+    });
+    app->OnFileOpen();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(Doc()->GetPathName().str(), file.toStdString());
+    EXPECT_EQ(QSettings(conf, QSettings::IniFormat).value("lastFolder").toString().toStdString(),
+              folder.toStdString());
+    {
+        QFile ini(conf);
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ini.readAll().contains("[General]\nlastFolder=")) << "[General] lastFolder=";
+    }
+
+    ran = onDialog(seen, cancel);
+    app->OnFileOpen();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(seen.toStdString(), folder.toStdString()) << "Open";
+
+    // After a restart, for a new document's Save As too.
+    Stop();
+    ASSERT_TRUE(Start());
+    ran = onDialog(seen, cancel);
+    Doc()->OnFileSaveAs();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(seen.toStdString(), folder.toStdString()) << "Save As";
+
+    // A folder that has gone is not offered: the dialog starts where Qt starts it.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ran = onDialog(seen, cancel);
+    app->OnFileOpen();
+    ASSERT_TRUE(*ran);
+    EXPECT_NE(seen.toStdString(), folder.toStdString());
+}
+
+// The dialog's entries are named from their names alone: a file whose name
+// says nothing reads as unknown whatever it holds, as reading it to guess
+// could wait for ever (/proc/kmsg does).
+TEST_F(MainFrameTest, TheFileDialogNeverReadsAFileToNameItsType)
+{
+    const QString folder = TempPath("kinds");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(folder + '/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("script", "#!/bin/sh\necho hi\n");
+    write("document", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    write("empty", "");
+    write("image.hex", ":00000001FF\n");
+    ASSERT_TRUE(Start());
+    const fw::ScopedHook<fw::SetPromptFileNameHandler> real(fw::QtPromptFileName);
+    const QMimeDatabase mime;
+    ASSERT_EQ(mime.mimeTypeForFile(folder + "/script").name().toStdString(), "application/x-shellscript")
+        << "Qt's own guess reads the contents";
+    std::map<std::string, std::string> types;
+    const auto ran = OnNextDialog([&](QDialog& w) {
+        auto* dialog = qobject_cast<QFileDialog*>(&w);
+        ASSERT_TRUE(dialog);
+        QAbstractFileIconProvider* icons = dialog->iconProvider();
+        ASSERT_TRUE(icons);
+        for (const char* name : {"script", "document", "empty", "image.hex"})
+            types[name] = icons->type(QFileInfo(folder + '/' + name)).toStdString();
+        EXPECT_FALSE(icons->icon(QFileInfo(folder + "/script")).isNull());
+        types["folder"] = icons->type(QFileInfo(folder)).toStdString();
+        dialog->reject();
+    });
+    app->OnFileOpen();
+    ASSERT_TRUE(*ran);
+    const std::string unknown = mime.mimeTypeForName("application/octet-stream").comment().toStdString();
+    EXPECT_EQ(types["script"], unknown);
+    EXPECT_EQ(types["document"], unknown);
+    EXPECT_EQ(types["empty"], unknown);
+    EXPECT_NE(types["image.hex"], unknown) << "a known extension still names the type";
+    EXPECT_NE(types["folder"], unknown);
+}
 
 TEST_F(MainFrameTest, SaveAsAddsTheExtensionAndSaveWritesTheSameFileAgain)
 {
