@@ -13,12 +13,14 @@ build: deps
 	cmake --build $(BUILD)
 
 # The window on the simulated programmer in real time, its chip kept under
-# the user's state directory, with the sample image open.
+# the user's state directory, with the sample image open; without a display
+# it says so and fails.
 SIM_STATE = $${XDG_STATE_HOME:-$$HOME/.local/state}/norvik
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "make run: no display (DISPLAY and WAYLAND_DISPLAY unset); use 'xvfb-run make run', or $(BUILD)/cli/norvik-cli dump examples/blink.hex"; \
+	  echo "make run: no display (DISPLAY and WAYLAND_DISPLAY unset); use 'xvfb-run make run', or $(BUILD)/cli/norvik-cli dump examples/blink.hex" >&2; \
+	  exit 1; \
 	else \
 	  mkdir -p "$(SIM_STATE)" && \
 	  NORVIK_PORT="sim:chip=$(SIM_STATE)/sim-chip.hex" $(BUILD)/app/norvik examples/blink.hex; \

@@ -506,6 +506,8 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT /*lpCreateStruct*/)
             return -1;
         m_pView->SetDocument(m_pContext->m_pCurrentDoc);
         m_pWidget->setCentralWidget(m_pView->GetWidget());
+        // The keys go to the view from the start (the frame's shortcuts still work).
+        m_pView->GetWidget()->setFocus(Qt::OtherFocusReason);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "framework/CView.h"
 
 #include <QAbstractScrollArea>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -19,8 +20,9 @@ public:
     {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // The view takes no keys of its own; its scroll bars scroll it.
-        setFocusPolicy(Qt::NoFocus);
+        // The view takes the keyboard focus (a click, Tab, the window's
+        // start), so the keys scroll it as the bars do.
+        setFocusPolicy(Qt::StrongFocus);
         setFrameShape(QFrame::StyledPanel);
         viewport()->setBackgroundRole(QPalette::Base);
         viewport()->setAutoFillBackground(true);
@@ -43,6 +45,22 @@ protected:
             m_view->OnScrollAreaResized();
     }
     void scrollContentsBy(int, int) override { viewport()->update(); }
+    // Page Up/Down and the arrows as the scroll area has them (a page, a
+    // line); Home and End go to the top and the bottom, with Ctrl too.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier);
+        if (mods == Qt::NoModifier && (e->key() == Qt::Key_Home || e->key() == Qt::Key_End)) {
+            const bool home = e->key() == Qt::Key_Home;
+            verticalScrollBar()->triggerAction(home ? QAbstractSlider::SliderToMinimum
+                                                    : QAbstractSlider::SliderToMaximum);
+            if (home)
+                horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+            e->accept();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(e);
+    }
 
 private:
     CView* m_view;

@@ -2,8 +2,10 @@
 // Views: the window inside a frame that shows a document. CScrollView adds
 // scroll bars over a drawing larger than the window: a bar only in a
 // direction where the window is smaller than the drawing, arrows moving a
-// line, the trough a page, the thumb dragging; OnDraw always draws in the
-// drawing's own coordinates, shifted by the scroll position.
+// line, the trough a page, the thumb dragging. The view takes the keyboard
+// focus: Page Up/Down scroll a page, the arrows a line, Home and End go to
+// the top and the bottom. OnDraw always draws in the drawing's own
+// coordinates, shifted by the scroll position.
 
 #include <memory>
 

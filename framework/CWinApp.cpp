@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTranslator>
@@ -435,21 +437,80 @@ namespace fw {
 
 namespace {
 
+// The types and icons of the file dialog's entries, from their names alone.
+// Qt's own provider asks the MIME database with the file's contents for a
+// name that does not tell the type, and a read of a file such as
+// /proc/kmsg never returns: the dialog's model waited for it for good.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);  // a folder, a drive: no contents read
+        const QMimeDatabase mime;
+        const QList<QMimeType> byName = mime.mimeTypesForFileName(info.fileName());
+        const QMimeType t = byName.isEmpty() ? mime.mimeTypeForName(QStringLiteral("application/octet-stream"))
+                                             : byName.front();
+        return t.comment().isEmpty() ? t.name() : t.comment();
+    }
+};
+
+// The settings key of the folder Open and Save As start in: the one the
+// last file chosen in either was in ([General] lastFolder=).
+const char kLastFolderKey[] = "lastFolder";
+
+std::unique_ptr<QSettings> AppSettings()
+{
+    const CWinApp* app = AfxGetApp();
+    return app ? app->GetSettings() : nullptr;
+}
+
+QString LastFolder()
+{
+    const std::unique_ptr<QSettings> settings = AppSettings();
+    const QString dir = settings ? settings->value(kLastFolderKey).toString() : QString();
+    return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
+}
+
+void KeepLastFolder(const QString& file)
+{
+    if (const std::unique_ptr<QSettings> settings = AppSettings()) {
+        settings->setValue(kLastFolderKey, QFileInfo(file).absolutePath());
+        settings->sync();
+    }
+}
+
+} // namespace
+
 // Qt's file dialog (not the desktop's), so its texts follow Qt's Italian
-// translation; filter "NAME" then the all-files entry.
+// translation; filter "NAME" then the all-files entry. It starts in the
+// last folder used; Save As of a document that has a file proposes that
+// file, in its own folder.
 BOOL QtPromptFileName(PromptFileName& r)
 {
     QStringList filters;
     if (!r.filterName.IsEmpty())
         filters << r.filterName.toQString();
     filters << QString::fromUtf8(Tr(NT("Tutti i file (*)")));
+    NameOnlyIconProvider icons;  // outlives the dialog, whose model's thread asks it
     QFileDialog dialog(WidgetOf(AfxGetMainWnd()));
+    PrepareModalWindow(dialog);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setIconProvider(&icons);
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(r.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setWindowTitle(r.title.IsEmpty() ? QString::fromUtf8(Tr(r.open ? NT("Apri") : NT("Salva con nome")))
                                             : r.title.toQString());
+    if (const QString last = LastFolder(); !last.isEmpty())
+        dialog.setDirectory(last);
     if (!r.open && !r.fileName.IsEmpty())
         dialog.selectFile(r.fileName.toQString());
     // The dialog adds the extension itself, so its overwrite question names
@@ -459,10 +520,9 @@ BOOL QtPromptFileName(PromptFileName& r)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return FALSE;
     r.fileName = CString(dialog.selectedFiles().front());
+    KeepLastFolder(r.fileName.toQString());
     return TRUE;
 }
-
-} // namespace
 
 void InitGui()
 {

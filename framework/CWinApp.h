@@ -144,6 +144,10 @@ namespace fw {
 // What the Qt application needs before any window: Italian translations of
 // Qt's own dialogs and buttons, the dialog layer, the file dialog, icons.
 void InitGui();
+// The file dialog InitGui installs for Open and Save As: Qt's own, starting
+// in the last folder used ([General] lastFolder= in the settings), naming
+// the files' types from their names without reading them.
+BOOL QtPromptFileName(PromptFileName& request);
 } // namespace fw
 
 int AfxWinMain(int argc, char** argv);

@@ -284,6 +284,110 @@ void KeepAlive()
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
 }
 
+// ---- Modal windows --------------------------------------------------------------
+
+namespace {
+
+// Undoes a minimise of a modal window: the owner first (a window manager
+// may have minimised the two together), then the window. Queued, so the
+// state change that asked for it has been handled; a posted call also
+// runs under a BusyScope.
+class UnminimiseModal : public QObject {
+public:
+    explicit UnminimiseModal(QWidget& window) : QObject(&window), m_window(&window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_window && e->type() == QEvent::WindowStateChange && m_window->isMinimized())
+            QMetaObject::invokeMethod(this, [this] { Restore(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static void Unminimise(QWidget& w)
+    {
+        if (w.isMinimized())
+            w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+    }
+
+    void Restore()
+    {
+        if (!m_window || !m_window->isVisible())
+            return;
+        if (QWidget* owner = m_window->parentWidget())
+            Unminimise(*owner->window());
+        Unminimise(*m_window);
+        m_window->raise();
+        m_window->activateWindow();
+    }
+
+    QPointer<QWidget> m_window;
+};
+
+class CentreOnOwner : public QObject {
+public:
+    CentreOnOwner(QWidget& box, QWidget* owner) : QObject(&box), m_box(box), m_owner(owner)
+    {
+        box.installEventFilter(this);
+        if (m_owner)
+            m_owner->installEventFilter(this);
+    }
+    ~CentreOnOwner() override
+    {
+        if (m_owner)
+            m_owner->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        if (watched == &m_box && t == QEvent::Show) {
+            Centre();
+            // Once more when the box has its size (it sets it as it shows).
+            QMetaObject::invokeMethod(this, [this] { Centre(); }, Qt::QueuedConnection);
+        } else if (watched == m_owner && (t == QEvent::Move || t == QEvent::Resize) && m_box.isVisible()) {
+            Centre();
+        }
+        return false;
+    }
+
+private:
+    void Centre()
+    {
+        if (!m_owner || !m_box.isVisible())
+            return;
+        QRect frame = m_box.frameGeometry();
+        frame.moveCenter(m_owner->frameGeometry().center());
+        if (const QScreen* screen = m_owner->screen()) {
+            const QRect area = screen->availableGeometry();
+            frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+            frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+        }
+        if (frame.topLeft() != m_box.pos())
+            m_box.move(frame.topLeft());
+    }
+
+    QWidget& m_box;
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace
+
+void PrepareModalWindow(QWidget& window, Qt::WindowFlags extra)
+{
+    window.setWindowFlags(kModalWindowFlags | extra);
+    new UnminimiseModal(window);
+}
+
+void KeepCentredOnOwner(QWidget& box, QWidget* owner)
+{
+    if (owner)
+        new CentreOnOwner(box, owner->window());
+}
+
 // ---- Message box ----------------------------------------------------------------
 
 namespace {
@@ -333,9 +437,12 @@ int QtMessageBox(const MessageBoxRequest& request)
     default: break;
     }
     const CString caption = request.caption.IsEmpty() ? AfxGetAppName() : CString(fw::Tr(request.caption));
-    QMessageBox box(icon, caption.toQString(), BoxText(request.text), buttons, OwnerWidget(request.owner));
+    QWidget* owner = OwnerWidget(request.owner);
+    QMessageBox box(icon, caption.toQString(), BoxText(request.text), buttons, owner);
     box.setTextFormat(Qt::PlainText);  // file names and texts are shown as they are
+    PrepareModalWindow(box, Qt::MSWindowsFixedSizeDialogHint);
     box.setWindowModality(Qt::ApplicationModal);
+    KeepCentredOnOwner(box, owner);
     switch (box.exec()) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
@@ -548,8 +655,7 @@ public:
         QWidget* owner = OwnerWindow(dlg.GetParent());
         TemplateDialog window(dlg, owner);
         window.setProperty(kDialogProperty, QVariant::fromValue(static_cast<void*>(&dlg)));
-        window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        PrepareModalWindow(window, Qt::MSWindowsFixedSizeDialogHint);
         window.setWindowTitle(QString::fromUtf8(fw::Tr(dt->caption)));
         window.setFont(DialogFont(*dt));
         window.setLocale(QLocale(QLocale::Italian, QLocale::Italy));

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QRect>
 #include <QSize>
+#include <Qt>
 
 #include "framework/CDialog.h"
 #include "framework/DialogTemplate.h"
@@ -27,6 +28,26 @@ void InstallWidgetDialogs();
 // The box FwMessageBox shows in the GUI: modal over its owner (or the main
 // window), with the caption, text, icon and buttons of the type.
 int QtMessageBox(const MessageBoxRequest& request);
+
+// The window flags of every modal window (the template dialogs, the boxes,
+// the file dialog): a dialog with a title and a close button, no minimise
+// or maximise button.
+inline constexpr Qt::WindowFlags kModalWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// Makes `window`, a top-level modal window, one of those: its flags (plus
+// `extra`), and a window manager that minimises it all the same (openbox
+// offers it on every dialog, and takes the owner along) has it and its
+// owner brought back at once, so the program never vanishes behind a
+// modal window. Its owner is its parent widget, which makes it transient
+// for the owner's window.
+void PrepareModalWindow(QWidget& window, Qt::WindowFlags extra = {});
+
+// Keeps `box` centred on `owner`'s window, frame included, inside the
+// owner's screen: as it shows, and whenever the owner moves or resizes
+// while the box is up (the window manager may place the owner only after
+// the box has opened, as at the start). Lasts as long as the box.
+void KeepCentredOnOwner(QWidget& box, QWidget* owner);
 
 // A CWnd's peer over a QWidget: show, enable, text, focus, repaint; check
 // boxes answer BM_GETCHECK/BM_SETCHECK, progress bars PBM_SETRANGE/PBM_SETPOS.

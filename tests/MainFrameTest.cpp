@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,15 +15,18 @@
 
 #include <sys/stat.h>
 
+#include <QAbstractFileIconProvider>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeDatabase>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSettings>
@@ -771,8 +775,9 @@ TEST_F(MainFrameTest, ScrollBarsOnlyWhereTheWindowIsSmallerAndPaintsShiftByThePo
     QAbstractScrollArea* area = view->GetScrollArea();
     const CSize total = view->GetTotalSize();
     QMainWindow* w = Frame()->GetMainWindow();
-    // The view takes no keyboard focus: its bars scroll it, the keys stay the frame's.
-    EXPECT_EQ(view->GetWidget()->focusPolicy(), Qt::NoFocus);
+    // The view takes the keyboard focus, from the start: the keys scroll it.
+    EXPECT_EQ(view->GetWidget()->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(w->focusWidget(), view->GetWidget());
 
     // Wide enough, too short: only the vertical bar, line and page steps as set.
     w->resize(total.cx + 200, 300);
@@ -796,6 +801,52 @@ TEST_F(MainFrameTest, ScrollBarsOnlyWhereTheWindowIsSmallerAndPaintsShiftByThePo
     EXPECT_EQ(view->GetScrollPosition(), (CPoint{0, 0}));
 }
 
+TEST_F(MainFrameTest, PageKeysArrowsHomeAndEndScrollTheView)
+{
+    ASSERT_TRUE(Start());
+    CNorvikView* view = View();
+    QMainWindow* w = Frame()->GetMainWindow();
+    w->resize(300, 300);  // smaller than the dump both ways: both bars
+    QApplication::processEvents();
+    QAbstractScrollArea* area = view->GetScrollArea();
+    const int W = view->m_nCharWidth, H = view->m_nLineHeight;
+    const int bottom = area->verticalScrollBar()->maximum(), right = area->horizontalScrollBar()->maximum();
+    ASSERT_GT(bottom, 60 * H);
+    ASSERT_GT(right, 4 * W);
+
+    struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        CPoint from, to;
+    };
+    const Row rows[] = {
+        {Qt::Key_PageDown, Qt::NoModifier, {0, 0}, {0, 20 * H}},
+        {Qt::Key_PageUp, Qt::NoModifier, {0, 50 * H}, {0, 30 * H}},
+        {Qt::Key_PageUp, Qt::NoModifier, {0, 5 * H}, {0, 0}},  // no further than the top
+        {Qt::Key_Down, Qt::NoModifier, {0, 0}, {0, H}},
+        {Qt::Key_Up, Qt::NoModifier, {0, 3 * H}, {0, 2 * H}},
+        {Qt::Key_Up, Qt::NoModifier, {0, 0}, {0, 0}},
+        {Qt::Key_Right, Qt::NoModifier, {0, 0}, {W, 0}},
+        {Qt::Key_Left, Qt::NoModifier, {2 * W, 4 * H}, {W, 4 * H}},
+        {Qt::Key_End, Qt::NoModifier, {W, 0}, {W, bottom}},
+        {Qt::Key_Home, Qt::NoModifier, {2 * W, 40 * H}, {0, 0}},
+        {Qt::Key_End, Qt::ControlModifier, {0, 0}, {0, bottom}},
+        {Qt::Key_Home, Qt::ControlModifier, {W, bottom}, {0, 0}},
+        {Qt::Key_End, Qt::KeypadModifier, {0, 0}, {0, bottom}},
+    };
+    for (const Row& r : rows) {
+        view->ScrollToPosition(r.from);
+        QTest::keyClick(view->GetWidget(), r.key, r.mods);
+        EXPECT_EQ(view->GetScrollPosition(), r.to) << QKeySequence(int(r.mods) | r.key).toString().toStdString();
+    }
+    // A paint after a key draws the dump at the new position.
+    view->ScrollToPosition({0, 0});
+    QTest::keyClick(view->GetWidget(), Qt::Key_PageDown);
+    area->viewport()->repaint();
+    ASSERT_TRUE(view->GetLastPaint());
+    EXPECT_EQ(view->GetLastPaint()->GetViewportOrg(), (CPoint{0, -20 * H}));
+}
+
 TEST_F(MainFrameTest, UpdateAllViewsRepaintsTheView)
 {
     ASSERT_TRUE(Start());
@@ -808,6 +859,111 @@ TEST_F(MainFrameTest, UpdateAllViewsRepaintsTheView)
 }
 
 // ---------------------------------------------------------------- documents
+
+// Qt's file dialog itself: where Open and Save As start, what is kept in
+// the settings across a restart, and its window.
+TEST_F(MainFrameTest, OpenAndSaveAsStartInTheLastFolderUsedKeptInTheSettings)
+{
+    const QString conf = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Marwen Corporation/Norvik.conf";
+    const QString folder = TempPath("images");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/blink.hex";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(kSample), file));
+    const fw::ScopedHook<fw::SetPromptFileNameHandler> real(fw::QtPromptFileName);
+
+    // A dialog up: its folder, then `act` on it.
+    auto onDialog = [](QString& seen, std::function<void(QFileDialog&)> act) {
+        return OnNextDialog([&seen, act](QDialog& w) {
+            auto* dialog = qobject_cast<QFileDialog*>(&w);
+            ASSERT_TRUE(dialog);
+            seen = dialog->directory().absolutePath();
+            act(*dialog);
+        });
+    };
+    auto cancel = [](QFileDialog& d) { d.reject(); };
+
+    ASSERT_TRUE(Start());
+    QString seen;
+    auto ran = onDialog(seen, [&](QFileDialog& d) {
+        EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
+        d.selectFile(file);
+        static_cast<QDialog&>(d).accept();  // QFileDialog::accept, as its Open button
+    });
+    app->OnFileOpen();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(Doc()->GetPathName().str(), file.toStdString());
+    EXPECT_EQ(QSettings(conf, QSettings::IniFormat).value("lastFolder").toString().toStdString(),
+              folder.toStdString());
+    {
+        QFile ini(conf);
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ini.readAll().contains("[General]\nlastFolder=")) << "[General] lastFolder=";
+    }
+
+    ran = onDialog(seen, cancel);
+    app->OnFileOpen();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(seen.toStdString(), folder.toStdString()) << "Open";
+
+    // After a restart, for a new document's Save As too.
+    Stop();
+    ASSERT_TRUE(Start());
+    ran = onDialog(seen, cancel);
+    Doc()->OnFileSaveAs();
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(seen.toStdString(), folder.toStdString()) << "Save As";
+
+    // A folder that has gone is not offered: the dialog starts where Qt starts it.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ran = onDialog(seen, cancel);
+    app->OnFileOpen();
+    ASSERT_TRUE(*ran);
+    EXPECT_NE(seen.toStdString(), folder.toStdString());
+}
+
+// The dialog's entries are named from their names alone: a file whose name
+// says nothing reads as unknown whatever it holds, as reading it to guess
+// could wait for ever (/proc/kmsg does).
+TEST_F(MainFrameTest, TheFileDialogNeverReadsAFileToNameItsType)
+{
+    const QString folder = TempPath("kinds");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(folder + '/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("script", "#!/bin/sh\necho hi\n");
+    write("document", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    write("empty", "");
+    write("image.hex", ":00000001FF\n");
+    ASSERT_TRUE(Start());
+    const fw::ScopedHook<fw::SetPromptFileNameHandler> real(fw::QtPromptFileName);
+    const QMimeDatabase mime;
+    ASSERT_EQ(mime.mimeTypeForFile(folder + "/script").name().toStdString(), "application/x-shellscript")
+        << "Qt's own guess reads the contents";
+    std::map<std::string, std::string> types;
+    const auto ran = OnNextDialog([&](QDialog& w) {
+        auto* dialog = qobject_cast<QFileDialog*>(&w);
+        ASSERT_TRUE(dialog);
+        QAbstractFileIconProvider* icons = dialog->iconProvider();
+        ASSERT_TRUE(icons);
+        for (const char* name : {"script", "document", "empty", "image.hex"})
+            types[name] = icons->type(QFileInfo(folder + '/' + name)).toStdString();
+        EXPECT_FALSE(icons->icon(QFileInfo(folder + "/script")).isNull());
+        types["folder"] = icons->type(QFileInfo(folder)).toStdString();
+        dialog->reject();
+    });
+    app->OnFileOpen();
+    ASSERT_TRUE(*ran);
+    const std::string unknown = mime.mimeTypeForName("application/octet-stream").comment().toStdString();
+    EXPECT_EQ(types["script"], unknown);
+    EXPECT_EQ(types["document"], unknown);
+    EXPECT_EQ(types["empty"], unknown);
+    EXPECT_NE(types["image.hex"], unknown) << "a known extension still names the type";
+    EXPECT_NE(types["folder"], unknown);
+}
 
 TEST_F(MainFrameTest, SaveAsAddsTheExtensionAndSaveWritesTheSameFileAgain)
 {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include "app/AboutDlg.h"
 #include "resources/Dialogs.h"
@@ -219,6 +220,82 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
     const std::vector<std::string> lines = trace.Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "W 24") << "lines idle";
+}
+
+// A top-level window for dialogs and boxes to open over, as the main window is.
+struct OwnerWindow {
+    OwnerWindow()
+    {
+        widget.setWindowTitle("owner");
+        widget.setGeometry(120, 90, 500, 360);
+        widget.show();
+        wnd.SetPeer(&peer);
+    }
+    ~OwnerWindow() { wnd.SetPeer(nullptr); }
+    QWidget widget;
+    fw::WidgetPeer peer{&widget};
+    CWnd wnd;
+};
+
+// A template dialog and a box: a title and a close button only, owned by
+// the window they open over (so transient for it), and a minimise, which
+// some window managers offer on every dialog, undone at once with the
+// owner's (openbox takes the owner along).
+TEST(ModalWindows, ShowACloseButtonOnlyAndComeBackFromAMinimise)
+{
+    OwnerWindow owner;
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    } cases[] = {
+        {"dialog", [&] { CDialog(IDD_ERASE, &owner.wnd).DoModal(); }},
+        {"box", [&] { FwMessageBox(&owner.wnd, "Testo", "Errore", MB_OK | MB_ICONERROR); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto ran = OnNextDialog([&](QDialog& w) {
+            const Qt::WindowFlags flags = w.windowFlags();
+            EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+            EXPECT_TRUE(flags & Qt::WindowTitleHint);
+            EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+            EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+            EXPECT_EQ(w.parentWidget(), &owner.widget);
+            ASSERT_TRUE(w.windowHandle());
+            EXPECT_EQ(w.windowHandle()->transientParent(), owner.widget.windowHandle());
+
+            owner.widget.setWindowState(Qt::WindowMinimized);
+            w.setWindowState(Qt::WindowMinimized);
+            ASSERT_TRUE(w.isMinimized());
+            QApplication::processEvents();  // the queued restore
+            EXPECT_FALSE(w.isMinimized());
+            EXPECT_FALSE(owner.widget.isMinimized());
+            EXPECT_TRUE(w.isVisible());
+            w.done(0);
+        });
+        c.open();
+        EXPECT_TRUE(*ran);
+    }
+}
+
+// A box stays centred on the window it opens over, also when that window
+// moves or resizes while the box is up (a window manager may place the
+// main window only after the box of a start has opened).
+TEST(MessageBox, OpensCentredOnItsOwnerAndFollowsItsMoves)
+{
+    OwnerWindow owner;
+    const auto off = [&](const QWidget& box) {
+        return (box.frameGeometry().center() - owner.widget.frameGeometry().center()).manhattanLength();
+    };
+    const auto ran = OnNextDialog([&](QDialog& box) {
+        EXPECT_LE(off(box), 2);
+        owner.widget.move(260, 200);
+        EXPECT_LE(off(box), 2) << "after the owner moved";
+        owner.widget.resize(300, 250);
+        EXPECT_LE(off(box), 2) << "after the owner was resized";
+        box.done(0);
+    });
+    FwMessageBox(&owner.wnd, "Impossibile installare il driver", "Errore", MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(*ran);
 }
 
 TEST(DialogHost, DoModalShowsNothingWithoutAHostOrATemplate)
