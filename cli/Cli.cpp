@@ -389,22 +389,20 @@ std::string PortFailureReport(const STransferResult& result)
 }
 
 // The request "Scrivi..." opens with, the blocks the file supplies, then the
-// command's options; for `what` ("write", "verify"). An error text, or empty.
-std::string FileRequest(const Args& args, const Context& context, const char* what, bool write, Request& r,
-                        CNorvikDoc& doc, STransferRequest& request, int& status)
+// command's options, for `what` ("write", "verify"). The exit status when
+// the command cannot go on (said already), else nothing.
+std::optional<int> FileRequest(const Args& args, const Context& context, const char* what, bool write, Request& r,
+                               CNorvikDoc& doc, STransferRequest& request)
 {
-    status = kExitUsage;
     const std::vector<std::string> allowed =
         write ? std::vector<std::string>{"--blocks", "--program", "--data", "--no-auto"}
               : std::vector<std::string>{"--blocks", "--program", "--data"};
     if (auto e = ParseOptions(args, r, allowed); !e.empty())
-        return e;
+        return Usage(e);
     if (r.files.size() != 1)
-        return Text(NT("%s vuole un file: norvik-cli %s FILE.hex [opzioni]"), what, what);
-    if (!OpenImage(doc, r.files[0])) {
-        status = kExitFileError;
-        return "-";
-    }
+        return Usage(Text(NT("%s vuole un file: norvik-cli %s FILE.hex [opzioni]"), what, what));
+    if (!OpenImage(doc, r.files[0]))
+        return kExitFileError;
     // With auto the part is known only at the port: ranges as on the default.
     request = FullRequest(PartInfo(context.part.part), write);
     request.program = doc.m_bProgramLoaded;
@@ -412,12 +410,12 @@ std::string FileRequest(const Args& args, const Context& context, const char* wh
     request.id = doc.m_bIdLoaded;
     request.config = doc.m_bConfigLoaded;
     if (auto e = ApplyRequest(r, request); !e.empty())
-        return e;
+        return Usage(e);
     if (!request.AnyBlockSelected())
-        return Text(write ? NT("%s non fornisce alcun blocco da scrivere; sceglierne con --blocks")
-                          : NT("%s non fornisce alcun blocco da verificare; sceglierne con --blocks"),
-                    r.files[0].c_str());
-    return {};
+        return Usage(Text(write ? NT("%s non fornisce alcun blocco da scrivere; sceglierne con --blocks")
+                                : NT("%s non fornisce alcun blocco da verificare; sceglierne con --blocks"),
+                          r.files[0].c_str()));
+    return std::nullopt;
 }
 
 int CmdWrite(const Args& args, const Context& context)
@@ -425,9 +423,8 @@ int CmdWrite(const Args& args, const Context& context)
     Request r;
     CNorvikDoc doc;
     STransferRequest request;
-    int status = kExitOk;
-    if (const std::string e = FileRequest(args, context, "write", true, r, doc, request, status); !e.empty())
-        return e == "-" ? status : Usage(e.c_str());
+    if (const std::optional<int> failed = FileRequest(args, context, "write", true, r, doc, request))
+        return *failed;
     // A small chip aliases addresses past its end onto its first words: a
     // program word there would silently overwrite them, and verify.
     const SPart& named = PartInfo(context.part.part);
@@ -522,7 +519,7 @@ int CmdRead(const Args& args, const Context& context)
 {
     Request r;
     if (auto e = ParseOptions(args, r, {"--blocks", "--program", "--data", "--image"}); !e.empty())
-        return Usage(e.c_str());
+        return Usage(e);
     if (r.files.size() != 1)
         return Usage(Text(NT("read vuole un file d'uscita: norvik-cli read OUT.hex [opzioni]")));
     CNorvikDoc doc;
@@ -534,7 +531,7 @@ int CmdRead(const Args& args, const Context& context)
     STransferRequest request = FullRequest(PartInfo(context.part.part), false);
     request.program = request.data = request.id = request.config = true;
     if (auto e = ApplyRequest(r, request); !e.empty())
-        return Usage(e.c_str());
+        return Usage(e);
     if (!request.AnyBlockSelected())
         return Usage(Text(NT("--blocks non sceglie alcun blocco")));
 
@@ -618,7 +615,7 @@ int CmdUnprotect(const Args& args, const Context& context)
 {
     Request r;
     if (auto e = ParseOptions(args, r, {"--yes"}); !e.empty())
-        return Usage(e.c_str());
+        return Usage(e);
     if (!r.files.empty())
         return Usage(Text(NT("unprotect non vuole file")));
 
@@ -822,9 +819,8 @@ int CmdVerify(const Args& args, const Context& context)
     Request r;
     CNorvikDoc doc;
     STransferRequest request;
-    int status = kExitOk;
-    if (const std::string e = FileRequest(args, context, "verify", false, r, doc, request, status); !e.empty())
-        return e == "-" ? status : Usage(e.c_str());
+    if (const std::optional<int> failed = FileRequest(args, context, "verify", false, r, doc, request))
+        return *failed;
     PortSession port;
     CDeviceImage chip;
     std::optional<SPart> part;
@@ -846,13 +842,13 @@ int CmdBlank(const Args& args, const Context& context)
 {
     Request r;
     if (auto e = ParseOptions(args, r, {"--blocks"}); !e.empty())
-        return Usage(e.c_str());
+        return Usage(e);
     if (!r.files.empty())
         return Usage(Text(NT("blank non vuole file")));
     STransferRequest request = FullRequest(PartInfo(context.part.part), false);
     request.program = request.data = request.id = request.config = true;
     if (auto e = ApplyRequest(r, request); !e.empty())
-        return Usage(e.c_str());
+        return Usage(e);
     if (!request.AnyBlockSelected())
         return Usage(Text(NT("--blocks non sceglie alcun blocco")));
     PortSession port;
