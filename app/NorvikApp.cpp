@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <QSettings>
 
@@ -99,4 +100,43 @@ void CNorvikApp::OnAppAbout()
 {
     CAboutDlg aboutDlg;
     aboutDlg.DoModal();
+}
+
+namespace {
+
+// What was printed reached standard output.
+bool Flushed() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
+} // namespace
+
+std::optional<int> RunLoneOption(int argc, char** argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    const char* option = argv[1];
+    const bool version = std::strcmp(option, "--version") == 0;
+    const bool help = std::strcmp(option, "--help") == 0;
+    if (!version && !help)
+        return std::nullopt;
+    if (argc > 2) {
+        std::fprintf(stderr, "norvik: %s va dato da solo\n", option);
+        return 2;
+    }
+    if (version) {
+        std::printf("norvik %s\n%s\nLicenza %s: GNU GPL versione 3 o successiva "
+                    "<https://www.gnu.org/licenses/gpl-3.0.html>\n",
+                    kNorvikVersion, kNorvikCopyright, kNorvikLicence);
+        return Flushed() ? 0 : 1;
+    }
+    std::printf("Uso: norvik [OPZIONI DI QT] [FILE.hex]\n"
+                "     norvik --version | --help\n"
+                "Programma i microcontrollori della classe PIC16C84 attraverso un programmatore su porta\n"
+                "parallela: apre FILE.hex, o un'immagine nuova.\n"
+                "\n"
+                "  --version  mostra la versione, il copyright e la licenza\n"
+                "  --help     mostra questo testo\n"
+                "\n"
+                "La porta: NORVIK_PORT; il profilo dei tempi: NORVIK_TIMING; la traccia: NORVIK_TRACE.\n"
+                "Vedi norvik(1) e norvik-cli(1).\n");
+    return Flushed() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // whole run, and the About command.
 
 #include <memory>
+#include <optional>
 
 #include "framework/CWinApp.h"
 #include "programmer/GiveIoLoader.h"
@@ -35,3 +36,11 @@ CString ApplyTimingSetting(const CWinApp& app);
 
 // The driver box's text: its four lines, then what went wrong on this system.
 CString DriverErrorText(const CGiveIoLoader& loader);
+
+// The options the program answers before its application object exists,
+// so before the port is claimed and before Qt looks for a display, each the
+// only argument: --version (version, copyright, licence) and --help.
+// Returns the exit status: 0, 1 when standard output could not be written,
+// 2 when another argument follows the option; nothing when the command line
+// is the window's.
+std::optional<int> RunLoneOption(int argc, char** argv);

@@ -595,7 +595,7 @@ void PrintHelp()
         std::printf("  %s\n", c.synopsis);
     std::printf("\nOptions:\n"
                 "  --help     show this text\n"
-                "  --version  show the version\n"
+                "  --version  show the version, the copyright and the licence\n"
                 "  --timing PROFILE  pace the programming commands: standard (the protocol's pauses, the\n"
                 "             default), fast or fast:margin=N (the chip's minimum delays times N, 2 by default);\n"
                 "             NORVIK_TIMING sets the same\n"
@@ -623,7 +623,8 @@ int RunCommand(int argc, char** argv)
         return kExitOk;
     }
     if (name == "--version") {
-        std::printf("norvik %s\n", kNorvikVersion);
+        std::printf("norvik %s\n%s\nLicense %s: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>\n",
+                    kNorvikVersion, kNorvikCopyright, kNorvikLicence);
         return kExitOk;
     }
     const Command* command = nullptr;

@@ -85,7 +85,7 @@ const VersionInfo& NorvikVersionInfo()
             {"FileDescription", "Norvik: programmatore di PIC16C84"},
             {"FileVersion", NORVIK_VERSION_COMMAS},
             {"InternalName", "Norvik"},
-            {"LegalCopyright", "Copyright (C) Marwen Corporation"},
+            {"LegalCopyright", kNorvikCopyright},
             {"OriginalFilename", "norvik"},
             {"ProductName", "Norvik"},
             {"ProductVersion", NORVIK_VERSION_COMMAS},

@@ -128,7 +128,9 @@ TEST(Cli, ExitStatusAndErrors)
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
         }
     }
-    EXPECT_EQ(RunCli({"--version"}).out, "norvik 1.3.0.0\n");
+    EXPECT_EQ(RunCli({"--version"}).out,
+              "norvik 1.3.0.0\nCopyright (C) Marwen Corporation\n"
+              "License GPL-3.0-or-later: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>\n");
 }
 
 namespace {
