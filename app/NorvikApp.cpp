@@ -8,6 +8,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrm.h"
+#include "framework/ShellRegistration.h"
 #include "resources/Resource.h"
 #include "ui/NorvikDoc.h"
 #include "port/Port.h"
@@ -116,7 +117,8 @@ std::optional<int> RunLoneOption(int argc, char** argv)
     const char* option = argv[1];
     const bool version = std::strcmp(option, "--version") == 0;
     const bool help = std::strcmp(option, "--help") == 0;
-    if (!version && !help)
+    const bool unregister = std::strcmp(option, "--unregister") == 0;
+    if (!version && !help && !unregister)
         return std::nullopt;
     if (argc > 2) {
         std::fprintf(stderr, "norvik: %s va dato da solo\n", option);
@@ -128,15 +130,29 @@ std::optional<int> RunLoneOption(int argc, char** argv)
                     kNorvikVersion, kNorvikCopyright, kNorvikLicence);
         return Flushed() ? 0 : 1;
     }
-    std::printf("Uso: norvik [OPZIONI DI QT] [FILE.hex]\n"
-                "     norvik --version | --help\n"
-                "Programma i microcontrollori della classe PIC16C84 attraverso un programmatore su porta\n"
-                "parallela: apre FILE.hex, o un'immagine nuova.\n"
-                "\n"
-                "  --version  mostra la versione, il copyright e la licenza\n"
-                "  --help     mostra questo testo\n"
-                "\n"
-                "La porta: NORVIK_PORT; il profilo dei tempi: NORVIK_TIMING; la traccia: NORVIK_TRACE.\n"
-                "Vedi norvik(1) e norvik-cli(1).\n");
-    return Flushed() ? 0 : 1;
+    if (help) {
+        std::printf("Uso: norvik [OPZIONI DI QT] [FILE.hex]\n"
+                    "     norvik --version | --help | --unregister\n"
+                    "Programma i microcontrollori della classe PIC16C84 attraverso un programmatore su porta\n"
+                    "parallela: apre FILE.hex, o un'immagine nuova.\n"
+                    "\n"
+                    "  --version     mostra la versione, il copyright e la licenza\n"
+                    "  --help        mostra questo testo\n"
+                    "  --unregister  toglie la registrazione per l'utente che il programma ha scritto\n"
+                    "                (voce del desktop, tipo di documento, icone)\n"
+                    "\n"
+                    "La porta: NORVIK_PORT; il profilo dei tempi: NORVIK_TIMING; la traccia: NORVIK_TRACE.\n"
+                    "Vedi norvik(1) e norvik-cli(1).\n");
+        return Flushed() ? 0 : 1;
+    }
+    const fw::ShellUnregistration done = fw::UnregisterShell(LoadResourceString(AFX_IDS_APP_TITLE).toQString());
+    for (const QString& path : done.removed)
+        std::printf("rimosso: %s\n", path.toLocal8Bit().constData());
+    for (const QString& path : done.kept)
+        std::printf("lasciato, cambiato dopo la registrazione: %s\n", path.toLocal8Bit().constData());
+    for (const QString& path : done.failed)
+        std::fprintf(stderr, "norvik: impossibile rimuovere %s\n", path.toLocal8Bit().constData());
+    if (done.removed.isEmpty() && done.kept.isEmpty() && done.failed.isEmpty())
+        std::printf("nessuna registrazione per questo utente da rimuovere\n");
+    return Flushed() && done.failed.isEmpty() ? 0 : 1;
 }
