@@ -1,5 +1,5 @@
 # Thin wrapper over CMake: `make run`, `make test`, `make bench`,
-# `make package`.
+# `make package`, `make package-check`.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 # The package's own build tree; the .deb lands in $(BUILD).
@@ -9,7 +9,7 @@ CMAKE_GEN  := -G Ninja
 # than the reference system's.
 PKG_WERROR ?= ON
 
-.PHONY: deps deps-package build run test bench package clean
+.PHONY: deps deps-package build run test bench package package-check clean
 
 deps:
 	scripts/install-deps
@@ -53,6 +53,11 @@ package: deps-package
 	cmake --build $(BUILD_PKG)
 	rm -f $(BUILD)/norvik_*.deb
 	cd $(BUILD_PKG) && cpack -G DEB -B "$(abspath $(BUILD))"
+
+# The package's files, lintian, the desktop entry, the MIME type, the
+# AppStream metadata and the man pages; fails on an error.
+package-check: package
+	scripts/package-check $(BUILD) $(BUILD_PKG)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_PKG)
