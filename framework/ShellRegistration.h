@@ -61,8 +61,8 @@ QStringList RegisterShell(const ShellRegistration& r);
 // What UnregisterShell did with each file the record lists.
 struct ShellUnregistration {
     QStringList removed;  // the record last
-    QStringList kept;    // there, but changed since the registration wrote it
-    QStringList failed;  // could not be removed
+    QStringList kept;     // there, but changed since the registration wrote it
+    QStringList failed;   // could not be removed
 };
 // Removes the files the registration of `appName` wrote that still hold
 // what it wrote, then the record, and refreshes the databases it touched.
