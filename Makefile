@@ -1,9 +1,15 @@
-# Thin wrapper over CMake: `make run`, `make test`, `make bench`.
+# Thin wrapper over CMake: `make run`, `make test`, `make bench`,
+# `make package`, `make package-check`.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+# The package's own build tree; the .deb lands in $(BUILD).
+BUILD_PKG  ?= $(BUILD)/package
 CMAKE_GEN  := -G Ninja
+# The package build fails on a compiler warning; OFF on a newer compiler
+# than the reference system's.
+PKG_WERROR ?= ON
 
-.PHONY: deps build run test bench clean
+.PHONY: deps deps-package build run test bench package package-check clean
 
 deps:
 	scripts/install-deps
@@ -35,5 +41,25 @@ test: build
 bench: build
 	$(BUILD)/bench/norvik-bench
 
+deps-package:
+	scripts/install-deps --package
+
+# A binary .deb built as a distribution builds: no tests, the prefix /usr,
+# dpkg-buildflags' hardened flags and nothing else.
+package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+package: deps-package
+	cmake -S . -B $(BUILD_PKG) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_COMPILE_WARNING_AS_ERROR=$(PKG_WERROR) \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(BUILD_PKG)
+	rm -f $(BUILD)/norvik_*.deb
+	cd $(BUILD_PKG) && cpack -G DEB -B "$(abspath $(BUILD))"
+
+# The package's files, lintian, the desktop entry, the MIME type, the
+# AppStream metadata and the man pages; fails on an error.
+package-check: package
+	scripts/package-check $(BUILD) $(BUILD_PKG)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_PKG)

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <QSettings>
 
 #include "app/AboutDlg.h"
 #include "app/MainFrm.h"
+#include "framework/ShellRegistration.h"
 #include "resources/Resource.h"
 #include "ui/NorvikDoc.h"
 #include "port/Port.h"
@@ -65,7 +67,7 @@ CString ChoosePartSetting(const CWinApp& app, SPartChoice& part)
         return CString();
     const std::optional<SPartChoice> choice = ParsePart(value);
     if (!choice)
-        return CString(where + ": not a part; use " + kAcceptedParts);
+        return CString::Formatted(fw::Tr(NT("%s: non e` un chip; usare %s")), where.c_str(), kAcceptedParts);
     part = *choice;
     return CString();
 }
@@ -131,4 +133,60 @@ void CNorvikApp::OnAppAbout()
 {
     CAboutDlg aboutDlg;
     aboutDlg.DoModal();
+}
+
+namespace {
+
+// What was printed reached standard output.
+bool Flushed() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
+} // namespace
+
+std::optional<int> RunLoneOption(int argc, char** argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    const char* option = argv[1];
+    const bool version = std::strcmp(option, "--version") == 0;
+    const bool help = std::strcmp(option, "--help") == 0;
+    const bool unregister = std::strcmp(option, "--unregister") == 0;
+    if (!version && !help && !unregister)
+        return std::nullopt;
+    if (argc > 2) {
+        std::fprintf(stderr, "norvik: %s\n", CString::Formatted(fw::Tr(NT("%s va dato da solo")), option).str().c_str());
+        return 2;
+    }
+    if (version) {
+        std::printf("norvik %s\n%s\n", kNorvikVersion, kNorvikCopyright);
+        std::printf(fw::Tr(NT("Licenza %s: GNU GPL versione 3 o successiva <https://www.gnu.org/licenses/gpl-3.0.html>")),
+                    kNorvikLicence);
+        std::printf("\n");
+        return Flushed() ? 0 : 1;
+    }
+    if (help) {
+        std::fputs(fw::Tr(NT("Uso: norvik [OPZIONI DI QT] [FILE.hex]\n"
+                    "     norvik --version | --help | --unregister\n"
+                    "Programma i microcontrollori della classe PIC16C84 attraverso un programmatore su porta\n"
+                    "parallela: apre FILE.hex, o un'immagine nuova.\n"
+                    "\n"
+                    "  --version     mostra la versione, il copyright e la licenza\n"
+                    "  --help        mostra questo testo\n"
+                    "  --unregister  toglie la registrazione per l'utente che il programma ha scritto\n"
+                    "                (voce del desktop, tipo di documento, icone)\n"
+                    "\n"
+                    "La porta: NORVIK_PORT; il profilo dei tempi: NORVIK_TIMING; la traccia: NORVIK_TRACE.\n"
+                    "Vedi norvik(1) e norvik-cli(1).\n")),
+                   stdout);
+        return Flushed() ? 0 : 1;
+    }
+    const fw::ShellUnregistration done = fw::UnregisterShell(LoadResourceString(AFX_IDS_APP_TITLE).toQString());
+    for (const QString& path : done.removed)
+        std::printf(fw::Tr(NT("rimosso: %s\n")), path.toLocal8Bit().constData());
+    for (const QString& path : done.kept)
+        std::printf(fw::Tr(NT("lasciato, cambiato dopo la registrazione: %s\n")), path.toLocal8Bit().constData());
+    for (const QString& path : done.failed)
+        std::fprintf(stderr, fw::Tr(NT("norvik: impossibile rimuovere %s\n")), path.toLocal8Bit().constData());
+    if (done.removed.isEmpty() && done.kept.isEmpty() && done.failed.isEmpty())
+        std::fputs(fw::Tr(NT("nessuna registrazione per questo utente da rimuovere\n")), stdout);
+    return Flushed() && done.failed.isEmpty() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // whole run, and the About command.
 
 #include <memory>
+#include <optional>
 
 #include "framework/CWinApp.h"
 #include "programmer/GiveIoLoader.h"
@@ -41,3 +42,13 @@ CString ChoosePartSetting(const CWinApp& app, SPartChoice& part);
 
 // The driver box's text: its four lines, then what went wrong on this system.
 CString DriverErrorText(const CGiveIoLoader& loader);
+
+// The options the program answers before its application object exists,
+// so before the port is claimed and before Qt looks for a display, each the
+// only argument: --version (version, copyright, licence), --help and
+// --unregister (removes the registration for this user that the program
+// wrote, fw::UnregisterShell). Returns the exit status: 0, 1 when standard
+// output could not be written or a file not removed, 2 when another
+// argument follows the option; nothing when the command line is the
+// window's.
+std::optional<int> RunLoneOption(int argc, char** argv);

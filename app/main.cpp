@@ -7,13 +7,16 @@
 #include "resources/Language.h"
 #include "resources/Resource.h"
 
-CNorvikApp theApp;
-
 int main(int argc, char** argv)
 {
     InstallNorvikResources();
     if (const std::string badLanguage = InstallProgramLanguage(); !badLanguage.empty())
         std::fprintf(stderr, "norvik: %s\n",
                      CString::Formatted(fw::Tr(kBadLanguageFormat), badLanguage.c_str()).str().c_str());
+    // Answered before the application object exists: its loader claims the
+    // port as it is made, and Qt wants a display.
+    if (const std::optional<int> status = RunLoneOption(argc, argv))
+        return *status;
+    CNorvikApp theApp;
     return AfxWinMain(argc, argv);
 }

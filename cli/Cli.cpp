@@ -902,7 +902,7 @@ void PrintHelp()
         "\n"
         "Opzioni:\n"
         "  --help     mostra questo testo (COMANDO --help: l'uso del comando)\n"
-        "  --version  mostra la versione\n"
+        "  --version  mostra la versione, il copyright e la licenza\n"
         "  --timing PROFILO  il ritmo dei comandi di programmazione: standard (le pause del protocollo, il\n"
         "             predefinito), fast o fast:margin=N (i ritardi minimi del chip per N, 2 se non dato);\n"
         "             NORVIK_TIMING fa lo stesso\n"
@@ -955,7 +955,10 @@ int RunCommand(int argc, char** argv)
         return kExitOk;
     }
     if (name == "--version") {
-        std::printf("norvik-cli %s\n", kNorvikVersion);
+        std::printf("norvik-cli %s\n%s\n%s\n", kNorvikVersion, kNorvikCopyright,
+                    Text(NT("Licenza %s: GNU GPL versione 3 o successiva <https://www.gnu.org/licenses/gpl-3.0.html>"),
+                         kNorvikLicence)
+                        .c_str());
         return kExitOk;
     }
     const Command* command = nullptr;

@@ -1,8 +1,11 @@
 #include "framework/Translate.h"
 #include "framework/CWinApp.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -270,8 +273,38 @@ void CWinApp::RegisterShellFileTypes(BOOL /*compat*/)
     r.extension = s.toQString();
     r.appIcon = t->GetResourceId();
     r.docIcon = t->GetResourceId() + 1;
-    if (!r.docTypeId.isEmpty() && !r.extension.isEmpty())
-        fw::RegisterShell(r);
+    if (r.docTypeId.isEmpty() || r.extension.isEmpty())
+        return;
+
+    // [Shell] register: auto (the default) registers only a program that is
+    // not installed with its desktop entry, which the desktop already finds.
+    fw::ShellRegisterMode mode = fw::ShellRegisterMode::Auto;
+    if (const auto settings = GetSettings()) {
+        // An INI value with a comma reads as a list; joined, it is told as written.
+        const QString value = settings->value(QStringLiteral("Shell/register")).toStringList().join(',');
+        if (const auto parsed = fw::ParseShellRegisterMode(value))
+            mode = *parsed;
+        else if (!value.isEmpty())
+            std::fprintf(stderr, "%s: %s\n", QFileInfo(r.exePath).fileName().toLocal8Bit().constData(),
+                         CString::Formatted(fw::Tr(NT("[Shell] register=%s in %s: valore non valido (auto, always o never); "
+                                                  "vale auto")),
+                                            value.toLocal8Bit().constData(),
+                                            settings->fileName().toLocal8Bit().constData())
+                             .str()
+                             .c_str());
+    }
+    if (mode == fw::ShellRegisterMode::Never ||
+        (mode == fw::ShellRegisterMode::Auto && fw::IsInstalledWithEntry(r.exePath, r.appName)))
+        return;
+
+    // The installed desktop entry and MIME package, when the application
+    // compiles them in as :/shell/<name>.desktop and :/shell/<name>.xml.
+    const QString base = QStringLiteral(":/shell/") + r.appName.toLower();
+    if (QFile entry(base + QStringLiteral(".desktop")); entry.open(QIODevice::ReadOnly))
+        r.entryTemplate = QString::fromUtf8(entry.readAll());
+    if (QFile package(base + QStringLiteral(".xml")); package.open(QIODevice::ReadOnly))
+        r.mimeTemplate = QString::fromUtf8(package.readAll());
+    fw::RegisterShell(r);
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info)

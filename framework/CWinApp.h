@@ -95,7 +95,10 @@ public:
     void AddDocTemplate(CDocTemplate* docTemplate);
     // A second start opens its own window (see the README).
     void EnableShellOpen() {}
-    // The desktop entry, the document type and the icons, for this user.
+    // The desktop entry, the document type and the icons, for this user,
+    // as the settings key [Shell] register says: auto (the default) only
+    // when the program is not installed with its desktop entry in place,
+    // always, or never (fw::IsInstalledWithEntry in ShellRegistration.h).
     void RegisterShellFileTypes(BOOL compat = FALSE);
     void ParseCommandLine(CCommandLineInfo& info);
     BOOL ProcessShellCommand(CCommandLineInfo& info);

@@ -17,7 +17,7 @@ constexpr SPart kParts[] = {
 
 } // namespace
 
-const char kAcceptedParts[] = "16c84, 16f84, 16f84a, 16f83 or auto";
+const char kAcceptedParts[] = "16c84, 16f84, 16f84a, 16f83, auto";
 
 const SPart& PartInfo(EPart part)
 {

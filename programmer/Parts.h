@@ -56,7 +56,7 @@ struct SPartChoice {
 };
 std::optional<SPartChoice> ParsePart(const std::string& text);
 // What ParsePart takes, for an error line.
-extern const char kAcceptedParts[];  // "16c84, 16f84, 16f84a, 16f83 or auto"
+extern const char kAcceptedParts[];  // "16c84, 16f84, 16f84a, 16f83, auto"
 
 // The device ID word at 0x2006 and what it says.
 inline constexpr WORD kF84aDeviceId = 0x0560;

@@ -15,6 +15,44 @@ struct SEntry {
 };
 
 const SEntry kEnglish[] = {
+    {"Licenza %s: GNU GPL versione 3 o successiva <https://www.gnu.org/licenses/gpl-3.0.html>",
+     "License %s: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>"},
+    {"%s va dato da solo",
+     "%s must be given alone"},
+    {"rimosso: %s\n",
+     "removed: %s\n"},
+    {"lasciato, cambiato dopo la registrazione: %s\n",
+     "kept, changed since it was registered: %s\n"},
+    {"norvik: impossibile rimuovere %s\n",
+     "norvik: could not remove %s\n"},
+    {"nessuna registrazione per questo utente da rimuovere\n",
+     "no registration of this user's to remove\n"},
+    {"[Shell] register=%s in %s: valore non valido (auto, always o never); vale auto",
+     "[Shell] register=%s in %s: not a valid value (auto, always or never); auto is used"},
+    {"Uso: norvik [OPZIONI DI QT] [FILE.hex]\n"
+     "     norvik --version | --help | --unregister\n"
+     "Programma i microcontrollori della classe PIC16C84 attraverso un programmatore su porta\n"
+     "parallela: apre FILE.hex, o un'immagine nuova.\n"
+     "\n"
+     "  --version     mostra la versione, il copyright e la licenza\n"
+     "  --help        mostra questo testo\n"
+     "  --unregister  toglie la registrazione per l'utente che il programma ha scritto\n"
+     "                (voce del desktop, tipo di documento, icone)\n"
+     "\n"
+     "La porta: NORVIK_PORT; il profilo dei tempi: NORVIK_TIMING; la traccia: NORVIK_TRACE.\n"
+     "Vedi norvik(1) e norvik-cli(1).\n",
+     "Usage: norvik [QT OPTIONS] [FILE.hex]\n"
+     "       norvik --version | --help | --unregister\n"
+     "Programs PIC16C84-class microcontrollers through a programmer on the parallel\n"
+     "port: opens FILE.hex, or a new image.\n"
+     "\n"
+     "  --version     show the version, the copyright and the licence\n"
+     "  --help        show this text\n"
+     "  --unregister  remove the registration for the user that the program wrote\n"
+     "                (desktop entry, document type, icons)\n"
+     "\n"
+     "The port: NORVIK_PORT; the timing profile: NORVIK_TIMING; the trace: NORVIK_TRACE.\n"
+     "See norvik(1) and norvik-cli(1).\n"},
     {"Letto il chip in %s.",
      "Read the chip into %s."},
     {"Uso:",
@@ -22,7 +60,7 @@ const SEntry kEnglish[] = {
     {"\n"
      "Opzioni:\n"
      "  --help     mostra questo testo (COMANDO --help: l'uso del comando)\n"
-     "  --version  mostra la versione\n"
+     "  --version  mostra la versione, il copyright e la licenza\n"
      "  --timing PROFILO  il ritmo dei comandi di programmazione: standard (le pause del protocollo, il\n"
      "             predefinito), fast o fast:margin=N (i ritardi minimi del chip per N, 2 se non dato);\n"
      "             NORVIK_TIMING fa lo stesso\n"
@@ -43,7 +81,7 @@ const SEntry kEnglish[] = {
      "\n"
      "Options:\n"
      "  --help     show this text (COMMAND --help: that command's usage)\n"
-     "  --version  show the version\n"
+     "  --version  show the version, the copyright and the licence\n"
      "  --timing PROFILE  pace the programming commands: standard (the protocol's pauses, the\n"
      "             default), fast or fast:margin=N (the chip's minimum delays times N, 2 by default);\n"
      "             NORVIK_TIMING sets the same\n"

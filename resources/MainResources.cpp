@@ -60,8 +60,10 @@ const TOOLBARRES* NorvikToolBar(UINT id)
 
 std::span<const char* const> NorvikIcon(UINT id)
 {
-    static const char* const app[] = {":/norvik/icon128-16.png", ":/norvik/icon128-32.png", ":/norvik/icon128-48.png"};
-    static const char* const doc[] = {":/norvik/icon129-16.png", ":/norvik/icon129-32.png", ":/norvik/icon129-48.png"};
+    static const char* const app[] = {":/norvik/icon128-16.png", ":/norvik/icon128-32.png", ":/norvik/icon128-48.png",
+                                      ":/norvik/icon128-64.png", ":/norvik/icon128-128.png"};
+    static const char* const doc[] = {":/norvik/icon129-16.png", ":/norvik/icon129-32.png", ":/norvik/icon129-48.png",
+                                      ":/norvik/icon129-64.png", ":/norvik/icon129-128.png"};
     if (id == IDR_MAINFRAME)
         return app;
     if (id == IDI_DOCUMENT)
@@ -86,7 +88,7 @@ const VersionInfo& NorvikVersionInfo()
             {"FileDescription", "Norvik: programmatore di PIC16C84"},
             {"FileVersion", NORVIK_VERSION_COMMAS},
             {"InternalName", "Norvik"},
-            {"LegalCopyright", "Copyright (C) Marwen Corporation"},
+            {"LegalCopyright", kNorvikCopyright},
             {"OriginalFilename", "norvik"},
             {"ProductName", "Norvik"},
             {"ProductVersion", NORVIK_VERSION_COMMAS},

@@ -6,6 +6,8 @@
 
 // The version has one source, the project's in CMakeLists.txt.
 const char kNorvikVersion[] = NORVIK_VERSION;
+const char kNorvikCopyright[] = "Copyright (C) Marwen Corporation";
+const char kNorvikLicence[] = "GPL-3.0-or-later";
 
 const char kDriverErrorText[] = NT(
     "Impossibile installare il driver per l'accesso diretto della porta parallela. Possibili cause: \r\n"

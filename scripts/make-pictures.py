@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the toolbar bitmap and the icons as 16-colour PNGs (app/pictures/).
+"""Draws the toolbar bitmap and the icons as 16-colour PNGs (app/pictures/),
+and the icons once more as scalable SVG.
 
 Run it after changing a picture; the PNGs are committed and compiled into
-the program. Pictures are drawn from rectangles on a grid, so every size
-is drawn, not scaled.
+the program, and installed with the SVGs. Pictures are drawn from rectangles
+on a grid, so every size is drawn, not scaled; the SVG is the 64-pixel
+drawing, one rectangle per run of a colour along a row.
 """
 import os
 import struct
@@ -71,6 +73,38 @@ def write_png(path, canvas):
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
+
+
+def write_svg(path, canvas):
+    # Runs of a colour along each row; a run that repeats the one above it
+    # makes that rectangle taller.
+    done, open_runs = [], {}
+    for y, row in enumerate(canvas.px):
+        runs, x = {}, 0
+        while x < canvas.w:
+            end = x
+            while end < canvas.w and row[end] == row[x]:
+                end += 1
+            if row[x] != T:
+                key = (x, end, row[x])
+                runs[key] = open_runs.pop(key, y)
+            x = end
+        done += [(key, top, y) for key, top in open_runs.items()]
+        open_runs = runs
+    done += [(key, top, canvas.h) for key, top in open_runs.items()]
+    rects = []
+    for (x0, x1, c), top, bottom in sorted(done, key=lambda r: (r[1], r[0][0])):
+        r, g, b = PALETTE[c]
+        rects.append(f'  <rect x="{x0}" y="{top}" width="{x1 - x0}" height="{bottom - top}" fill="#{r:02x}{g:02x}{b:02x}"/>\n')
+    svg = (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{canvas.w}" height="{canvas.h}" '
+        f'viewBox="0 0 {canvas.w} {canvas.h}" shape-rendering="crispEdges">\n'
+        + "".join(rects)
+        + "</svg>\n"
+    )
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(svg)
 
 
 def chip(c, x0, y0, w, h, pins):
@@ -158,9 +192,11 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "app", "pictures")
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "toolbar128.png"), toolbar())
-    for size in (16, 32, 48):
+    for size in (16, 32, 48, 64, 128):
         write_png(os.path.join(out, f"icon128-{size}.png"), app_icon(size))
         write_png(os.path.join(out, f"icon129-{size}.png"), doc_icon(size))
+    write_svg(os.path.join(out, "icon128.svg"), app_icon(64))
+    write_svg(os.path.join(out, "icon129.svg"), doc_icon(64))
 
 
 if __name__ == "__main__":

@@ -83,10 +83,10 @@ TEST(Cli, DumpDecodesTheConfigurationWordForThePart)
     }
     const CliRun bad = RunCli({"dump", QString::fromStdString(path), "--part", "16f877"});
     EXPECT_EQ(bad.exitCode, 3);
-    EXPECT_EQ(bad.err, "norvik-cli: --part 16f877: not a part; use 16c84, 16f84, 16f84a, 16f83 or auto\n");
+    EXPECT_EQ(bad.err, "norvik-cli: --part 16f877: not a part; use 16c84, 16f84, 16f84a, 16f83, auto\n");
     const CliRun badEnv = RunCli({"dump", QString::fromStdString(path)}, {"NORVIK_PART=18f452"});
     EXPECT_EQ(badEnv.exitCode, 3);
-    EXPECT_EQ(badEnv.err, "norvik-cli: NORVIK_PART=18f452: not a part; use 16c84, 16f84, 16f84a, 16f83 or auto\n");
+    EXPECT_EQ(badEnv.err, "norvik-cli: NORVIK_PART=18f452: not a part; use 16c84, 16f84, 16f84a, 16f83, auto\n");
     const CliRun convert = RunCli({"convert", QString::fromStdString(path), path.c_str(), "--part", "16f84"});
     EXPECT_EQ(convert.exitCode, 2) << "convert has no chip to name";
 }
@@ -144,7 +144,9 @@ TEST(Cli, ExitStatusAndErrors)
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
         }
     }
-    EXPECT_EQ(RunCli({"--version"}).out, "norvik-cli 1.3.0.0\n");
+    EXPECT_EQ(RunCli({"--version"}).out,
+              "norvik-cli 1.3.0.0\nCopyright (C) Marwen Corporation\n"
+              "License GPL-3.0-or-later: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>\n");
 }
 
 namespace {

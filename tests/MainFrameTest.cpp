@@ -320,7 +320,7 @@ TEST_F(MainFrameTest, ThePartComesFromTheEnvironmentOrTheSettingsKey)
         {nullptr, "16f83", 512, nullptr},
         {"PIC16F84A", "16f83", 1024, nullptr},
         {nullptr, "18f452", 0, "[Device] part=18f452 in "},
-        {"16f877", "16f83", 0, "NORVIK_PART=16f877: not a part; use 16c84, 16f84, 16f84a, 16f83 or auto"},
+        {"16f877", "16f83", 0, "NORVIK_PART=16f877: non e` un chip; usare 16c84, 16f84, 16f84a, 16f83, auto"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.env ? c.env : "-") + " / " + (c.key ? c.key : "-"));
