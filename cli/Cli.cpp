@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "cli/Batch.h"
+#include "cli/CliContext.h"
 #include "framework/CDialog.h"
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
@@ -32,14 +34,6 @@
 #include "ui/NorvikDoc.h"
 
 namespace {
-
-using Args = std::vector<std::string>;
-
-// What the global options chose for every command.
-struct Context {
-    SPartChoice part;       // --part, else NORVIK_PART, else the default
-    bool partNamed = false; // by --part or NORVIK_PART
-};
 
 struct Command {
     const char* name;
@@ -824,6 +818,7 @@ const Command kCommands[] = {
     {"unprotect", "unprotect [--yes]             remove code protection (erases the chip)", CmdUnprotect, true},
     {"probe", "probe                         check that the programmer answers, a chip is in it, and which",
      CmdProbe, true},
+    {"batch", kBatchSynopsis, CmdBatch, true},
 };
 
 void PrintHelp()
