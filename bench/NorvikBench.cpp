@@ -7,14 +7,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/Clock.h"
 #include "framework/Trace.h"
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
+#include "programmer/SimChipFile.h"
 #include "programmer/Timing.h"
 #include "programmer/Transfer.h"
 #include "sim/SimPortDevice.h"
@@ -100,6 +109,51 @@ void MeasurePauses(unsigned ms, int count)
                 100.0 * double(over) / count, 100.0 * cpu / wall);
 }
 
+// Runs norvik-cli batch with `stations` simulated trays of `chips` each in
+// real time, every chip written with `image`; returns its wall and CPU
+// seconds, or nothing when it did not end with status 0.
+std::optional<Figures> RunBatch(const std::string& image, const std::string& dir, int stations, int chips)
+{
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> args{NORVIK_CLI_PATH, "batch", image, "--timing", "standard", "--serial", "1",
+                                  "--count", std::to_string(stations * chips), "--state", dir + "/state",
+                                  "--log", dir + "/log.csv"};
+    for (int s = 0; s < stations; ++s)
+        args.insert(args.end(), {"--port", "sim:tray=" + dir + "/tray" + std::to_string(s) + ":" + std::to_string(chips)});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const double wall0 = Seconds(CLOCK_MONOTONIC);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return std::nullopt;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string command;
+        for (const std::string& a : args)
+            command += " " + a;
+        std::fprintf(stderr, "norvik-bench: the batch ended with status %d:%s\n",
+                     WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), command.c_str());
+        return std::nullopt;
+    }
+    std::printf("batch    %d station%s x %d chips         wall %7.3f s  per chip %6.3f s  cpu/wall %5.2f %%\n", stations,
+                stations == 1 ? " " : "s", chips, wall, wall / chips, 100.0 * cpu / wall);
+    return Figures{wall, 0, cpu};
+}
+
 void Goal(const char* what, double value, double limit, const char* unit)
 {
     std::printf("  goal %-34s %8.3f %-3s <= %6.3f %-3s %s\n", what, value, unit, limit, unit,
@@ -154,6 +208,30 @@ int main()
             Goal("unchanged rewrite with Auto: wall", rewrite.wall, 0.8, "s");
         }
     }
+    // Production stations on simulated trays in real time, the standard
+    // profile, every word of the image programmed on each chip.
+    ApplyTimingProfile("standard");
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("norvik-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    SChipMemory memory = SChipMemory::Blank();
+    std::copy(std::begin(image.m_wProgram), std::end(image.m_wProgram), memory.program.begin());
+    std::transform(std::begin(image.m_wData), std::end(image.m_wData), memory.data.begin(),
+                   [](WORD w) { return BYTE(w); });
+    std::copy(std::begin(image.m_wId), std::end(image.m_wId), memory.id.begin());
+    memory.config = 0x3FF1;
+    CSimChipFile imageFile;
+    const std::string imagePath = (dir / "image.hex").string();
+    if (!imageFile.Save(imagePath, memory, error)) {
+        std::fprintf(stderr, "norvik-bench: %s: %s\n", imagePath.c_str(), error.c_str());
+        return 1;
+    }
+    const std::optional<Figures> one = RunBatch(imagePath, (dir / "one").string(), 1, 3);
+    const std::optional<Figures> eight = one ? RunBatch(imagePath, (dir / "eight").string(), 8, 3) : std::nullopt;
+    if (!one || !eight)
+        return 1;  // the files are left for a look
+    std::filesystem::remove_all(dir);
+    Goal("batch: 8 stations / 1 station, wall", eight->wall / one->wall, 1.10, "");
+
     if (sim->ViolationCount() + sim->ConflictCount() > 0)
         std::printf("the simulated chip saw faults (reported below)\n");
     return 0;
