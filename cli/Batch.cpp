@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -36,7 +39,7 @@
 // ---- The texts of the command ---------------------------------------------
 
 const char kBatchSynopsis[] =
-    "batch FILE.hex [--port SPEC]... [--count N] [--serial START] [--serial-step K] [--serial-at WHERE]\n"
+    "batch FILE.hex [--port PORT]... [--count N] [--serial START] [--serial-step K] [--serial-at WHERE]\n"
     "      [--state FILE] [--log FILE] [--no-auto]\n"
     "                                a production station on each --port (up to 16; else NORVIK_PORT): wait\n"
     "                                for a chip, write it with a serial number, log it, wait for its removal,\n"
