@@ -4,15 +4,26 @@
 // simulated port takes no time of its own; on real hardware each access
 // (about 1 us through ppdev) adds to the bit-banging.
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/Clock.h"
 #include "framework/Trace.h"
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
+#include "programmer/SimChipFile.h"
 #include "programmer/Timing.h"
 #include "programmer/Transfer.h"
 #include "sim/SimPortDevice.h"
@@ -27,7 +38,7 @@ double Seconds(clockid_t clock)
 }
 
 // The sum of the "S n" (ms) and "U n" (us) lines of a trace, in seconds.
-double PausesAskedFor(const std::string& trace)
+double SumOfPauses(const std::string& trace)
 {
     double seconds = 0;
     for (size_t p = 0; p + 2 < trace.size(); p = trace.find('\n', p) + 1) {
@@ -41,25 +52,106 @@ double PausesAskedFor(const std::string& trace)
     return seconds;
 }
 
+// The pauses a transfer asks for, in seconds: the sum of its trace's pauses,
+// from the same transfer on a simulated chip of its own on the virtual
+// clock holding what `chip` holds, so that the timed run carries no trace.
+double PausesAskedFor(CSimPortDevice& chip, const STransferRequest& request, const CDeviceImage& image)
+{
+    const bool wasVirtual = fw::SetVirtualClock(true);
+    std::string error, trace;
+    const std::unique_ptr<CSimPortDevice> sim = CreateSimPortDevice("", error);
+    sim->SetMemory(chip.Memory());
+    CDeviceImage copy = image;
+    CTransferObserver observer;
+    fw::SetTraceBuffer(&trace);
+    RunTransfer(*sim, request, copy, observer);
+    fw::SetTraceBuffer(nullptr);
+    fw::SetVirtualClock(wasVirtual);
+    return SumOfPauses(trace);
+}
+
 struct Figures {
     double wall, pauses, cpu;
 };
 
-Figures Measure(const char* profile, const char* name, CPortDevice& port, const STransferRequest& request,
+Figures Measure(const char* profile, const char* name, CSimPortDevice& port, const STransferRequest& request,
                 CDeviceImage& image)
 {
-    std::string trace;
-    trace.reserve(64 << 20);
-    fw::SetTraceBuffer(&trace);
+    const double pauses = PausesAskedFor(port, request, image);
     CTransferObserver observer;
     const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     const STransferResult result = RunTransfer(port, request, image, observer);
     const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-    fw::SetTraceBuffer(nullptr);
-    const double pauses = PausesAskedFor(trace);
     std::printf("%-8s %-22s words %4d  wall %7.3f s  pauses %7.3f s  ratio %.4f  cpu/wall %5.2f %%\n", profile, name,
                 result.done, wall, pauses, wall / pauses, 100.0 * cpu / wall);
     return {wall, pauses, cpu};
+}
+
+// How late `count` pauses of `ms` end after their deadlines: mean, 99th
+// percentile and worst, in microseconds, and the processor time they take.
+void MeasurePauses(unsigned ms, int count)
+{
+    std::vector<double> late;
+    const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int i = 0; i < count; ++i) {
+        const double start = Seconds(CLOCK_MONOTONIC);
+        Sleep(ms);
+        late.push_back((Seconds(CLOCK_MONOTONIC) - start - ms / 1e3) * 1e6);
+    }
+    const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    double mean = 0;
+    for (double l : late)
+        mean += l / count;
+    std::sort(late.begin(), late.end());
+    const long over = std::count_if(late.begin(), late.end(), [](double l) { return l > 5; });
+    std::printf("pause    Sleep(%-2u) x %-5d late by  mean %6.2f us  p99 %6.2f us  max %8.2f us  over 5 us %4.1f %%  "
+                "cpu/wall %5.2f %%\n", ms, count, mean, late[size_t(count) * 99 / 100], late.back(),
+                100.0 * double(over) / count, 100.0 * cpu / wall);
+}
+
+// Runs norvik-cli batch with `stations` simulated trays of `chips` each in
+// real time, every chip written with `image`; returns its wall and CPU
+// seconds, or nothing when it did not end with status 0.
+std::optional<Figures> RunBatch(const std::string& image, const std::string& dir, int stations, int chips)
+{
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> args{NORVIK_CLI_PATH, "batch", image, "--timing", "standard", "--serial", "1",
+                                  "--count", std::to_string(stations * chips), "--state", dir + "/state",
+                                  "--log", dir + "/log.csv"};
+    for (int s = 0; s < stations; ++s)
+        args.insert(args.end(), {"--port", "sim:tray=" + dir + "/tray" + std::to_string(s) + ":" + std::to_string(chips)});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const double wall0 = Seconds(CLOCK_MONOTONIC);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return std::nullopt;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double wall = Seconds(CLOCK_MONOTONIC) - wall0;
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string command;
+        for (const std::string& a : args)
+            command += " " + a;
+        std::fprintf(stderr, "norvik-bench: the batch ended with status %d:%s\n",
+                     WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), command.c_str());
+        return std::nullopt;
+    }
+    std::printf("batch    %d station%s x %d chips         wall %7.3f s  per chip %6.3f s  cpu/wall %5.2f %%\n", stations,
+                stations == 1 ? " " : "s", chips, wall, wall / chips, 100.0 * cpu / wall);
+    return Figures{wall, 0, cpu};
 }
 
 void Goal(const char* what, double value, double limit, const char* unit)
@@ -92,6 +184,8 @@ int main()
     for (int i = 0; i < memmap::kIdWords; ++i)
         image.m_wId[i] = WORD(i + 1);
 
+    MeasurePauses(1, 3000);
+    MeasurePauses(10, 300);
     for (const char* profile : {"standard", "fast"}) {
         ApplyTimingProfile(profile);
         STransferRequest request;
@@ -103,6 +197,10 @@ int main()
         const Figures rewrite = Measure(profile, "full rewrite, auto on", *sim, request, image);
         request.write = false;
         const Figures read = Measure(profile, "full read", *sim, request, image);
+        if (std::string(profile) == "standard") {
+            Goal("full write: wall / pauses", write.wall / write.pauses, 1.01, "");
+            Goal("full write: cpu / wall", 100 * write.cpu / write.wall, 10, "%");
+        }
         if (std::string(profile) == "fast") {
             Goal("full write: wall / pauses", write.wall / write.pauses, 1.02, "");
             Goal("full write: cpu / wall", 100 * write.cpu / write.wall, 10, "%");
@@ -110,6 +208,30 @@ int main()
             Goal("unchanged rewrite with Auto: wall", rewrite.wall, 0.8, "s");
         }
     }
+    // Production stations on simulated trays in real time, the standard
+    // profile, every word of the image programmed on each chip.
+    ApplyTimingProfile("standard");
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("norvik-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    SChipMemory memory = SChipMemory::Blank();
+    std::copy(std::begin(image.m_wProgram), std::end(image.m_wProgram), memory.program.begin());
+    std::transform(std::begin(image.m_wData), std::end(image.m_wData), memory.data.begin(),
+                   [](WORD w) { return BYTE(w); });
+    std::copy(std::begin(image.m_wId), std::end(image.m_wId), memory.id.begin());
+    memory.config = 0x3FF1;
+    CSimChipFile imageFile;
+    const std::string imagePath = (dir / "image.hex").string();
+    if (!imageFile.Save(imagePath, memory, error)) {
+        std::fprintf(stderr, "norvik-bench: %s: %s\n", imagePath.c_str(), error.c_str());
+        return 1;
+    }
+    const std::optional<Figures> one = RunBatch(imagePath, (dir / "one").string(), 1, 3);
+    const std::optional<Figures> eight = one ? RunBatch(imagePath, (dir / "eight").string(), 8, 3) : std::nullopt;
+    if (!one || !eight)
+        return 1;  // the files are left for a look
+    std::filesystem::remove_all(dir);
+    Goal("batch: 8 stations / 1 station, wall", eight->wall / one->wall, 1.10, "");
+
     if (sim->ViolationCount() + sim->ConflictCount() > 0)
         std::printf("the simulated chip saw faults (reported below)\n");
     return 0;

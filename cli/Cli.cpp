@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include "cli/Batch.h"
+#include "cli/CliContext.h"
 #include "framework/CDialog.h"
 #include "framework/Clock.h"
 #include "framework/Translate.h"
@@ -35,14 +37,6 @@
 #include "ui/NorvikDoc.h"
 
 namespace {
-
-using Args = std::vector<std::string>;
-
-// What the global options chose for every command.
-struct Context {
-    SPartChoice part;       // --part, else NORVIK_PART, else the default
-    bool partNamed = false; // by --part or NORVIK_PART
-};
 
 struct Command {
     const char* name;
@@ -886,6 +880,7 @@ const Command kCommands[] = {
     {"unprotect", NT("unprotect [--yes]             rimuove la protezione (cancella il chip)"), CmdUnprotect, true},
     {"probe", NT("probe                         controlla che il programmatore risponda, che ci sia un chip, e quale"),
      CmdProbe, true},
+    {"batch", kBatchSynopsis, CmdBatch, true},
 };
 
 void PrintHelp()

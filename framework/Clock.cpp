@@ -22,29 +22,44 @@ std::int64_t RealMonotonicNs()
     return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// The kernel wakes a sleeper some tens of microseconds after its deadline,
-// which over thousands of 1 ms pauses adds up to several percent. So sleep
-// until a little before the deadline, by the wake-up latency seen so far,
-// and yield the processor for the rest. The estimate follows the observed
-// latency and keeps a small reserve, so that most wake-ups come early.
-// Each thread keeps its own estimate, as each run paces its own port.
-thread_local std::int64_t g_wakeLatencyNs = 50'000;
-constexpr std::int64_t kLatencyReserveNs = 10'000;
-constexpr std::int64_t kLatencyMaxNs = 300'000;
+// The kernel wakes a sleeper some microseconds to tens of microseconds
+// after the time asked for, and a yield can hand the processor to another
+// thread for longer still; over thousands of pauses that adds up to
+// percents. So a pause sleeps to an absolute time a margin before its
+// deadline and spins on the clock for the rest, which ends it within a
+// clock read of the deadline. The margin follows the wake-up latency seen:
+// it rises at once to a late wake-up and comes down slowly, so that nearly
+// every wake-up comes early, while the spin, which costs processor time,
+// stays short. Each thread keeps its own margin, as each run paces its own
+// port.
+constexpr std::int64_t kMarginReserveNs = 15'000;
+constexpr std::int64_t kMarginMinNs = 20'000;
+constexpr std::int64_t kMarginMaxNs = 300'000;
+thread_local std::int64_t g_wakeMarginNs = 60'000;
+
+// Tells the processor it is in a spin, where it has an instruction for it.
+inline void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 void SleepUntil(std::int64_t deadlineNs)
 {
-    const std::int64_t early = deadlineNs - g_wakeLatencyNs - kLatencyReserveNs;
+    const std::int64_t early = deadlineNs - g_wakeMarginNs;
     if (early > RealMonotonicNs()) {
         const timespec wake{time_t(early / 1'000'000'000), long(early % 1'000'000'000)};
         // An absolute deadline survives signals (EINTR) without drifting.
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
         }
-        const std::int64_t latency = std::min(RealMonotonicNs() - early, kLatencyMaxNs);
-        g_wakeLatencyNs += (latency - g_wakeLatencyNs) / 8;
+        const std::int64_t wanted = std::clamp(RealMonotonicNs() - early + kMarginReserveNs, kMarginMinNs, kMarginMaxNs);
+        g_wakeMarginNs = wanted >= g_wakeMarginNs ? wanted : g_wakeMarginNs - (g_wakeMarginNs - wanted) / 32;
     }
     while (RealMonotonicNs() < deadlineNs)
-        sched_yield();
+        SpinPause();
 }
 
 } // namespace
@@ -107,6 +122,6 @@ void ShortPause(std::int64_t ns)
         return;
     }
     const std::int64_t deadline = RealMonotonicNs() + ns;
-    while (RealMonotonicNs() < deadline) {
-    }
+    while (RealMonotonicNs() < deadline)
+        SpinPause();
 }

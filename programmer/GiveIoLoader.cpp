@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "framework/Clock.h"
@@ -16,9 +17,10 @@ namespace {
 
 constexpr const char* kDefaultDevice = "/dev/parport0";
 
-// Opens the device NORVIK_PORT names. `badSetting` tells a value that names
+// Opens the device the setting names. `badSetting` tells a value that names
 // no device at all from a device that could not be opened.
-std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string& cause, bool& badSetting)
+std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, const std::string& origin, std::string& cause,
+                                        bool& badSetting, bool& virtualClock)
 {
     badSetting = true;
     const std::string_view s = setting;
@@ -29,29 +31,36 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string&
     if (s.starts_with("io:")) {
         const auto base = fw::ParseDecimalOrHex(s.substr(3));
         if (!base) {
-            cause = "NORVIK_PORT=" + setting + ": bad I/O base — give 0x1 to 0xFFFE in hex or decimal, e.g. io:0x378";
+            cause = origin + setting + ": bad I/O base — give 0x1 to 0xFFFE in hex or decimal, e.g. io:0x378";
             return nullptr;
         }
         badSetting = false;
         return CDirectIoPortDevice::Open(*base, cause);
     }
     if (s == "sim" || s.starts_with("sim:")) {
-        // Only its options and its chip file can stop the simulated
+        // Only its options and its chip files can stop the simulated
         // programmer: a failure is the setting's, as a bad value is.
         const std::optional<SSimOptions> options =
             ParseSimOptions(s.size() > 3 ? setting.substr(4) : std::string(), cause);
         if (!options)
             return nullptr;
+        if (options->trayChips > 0) {
+            std::error_code ec;
+            std::filesystem::create_directories(options->trayDir, ec);
+            if (ec) {
+                cause = origin + setting + ": the tray's directory " + options->trayDir + " cannot be made (" +
+                        ec.message() + "); give tray= a directory you may write to";
+                return nullptr;
+            }
+        }
         std::unique_ptr<CPortDevice> device = CreateSimPortDevice(
-            *options, cause, options->chipPath.empty() ? nullptr : std::make_unique<CSimChipFile>());
-        // Simulated time is a choice of the whole program, made here where
-        // the program is assembled, not a side effect of building the chip.
-        if (device && options->virtualClock)
-            fw::SetVirtualClock(true);
+            *options, cause, options->chipPath.empty() ? nullptr : std::make_unique<CSimChipFile>(),
+            [] { return std::make_unique<CSimChipFile>(); });
+        virtualClock = device && options->virtualClock;
         badSetting = !device;
         return device;
     }
-    cause = "NORVIK_PORT=" + setting +
+    cause = origin + setting +
             ": not a port — use a ppdev device path (/dev/parport0), io:BASE for direct I/O (io:0x378), "
             "or sim[:OPTIONS] for the simulated programmer";
     return nullptr;
@@ -61,6 +70,31 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, std::string&
 bool g_releaseFailed = false;
 
 } // namespace
+
+SOpenedPort OpenPortSetting(const std::string& setting, const std::string& origin)
+{
+    SOpenedPort opened;
+    opened.device = OpenDevice(setting, origin, opened.cause, opened.badSetting, opened.virtualClock);
+    if (opened.device) {
+        opened.cause.clear();
+        opened.badSetting = false;
+    } else if (opened.cause.empty()) {
+        opened.cause = "the parallel port could not be opened";
+    }
+    return opened;
+}
+
+std::string PortSettingName(const std::string& setting) { return setting.empty() ? kDefaultDevice : setting; }
+
+bool ReleasePortDevice(std::unique_ptr<CPortDevice>& device)
+{
+    // Only the simulated programmer holds something of its own to keep.
+    bool kept = true;
+    if (auto* sim = dynamic_cast<CSimPortDevice*>(device.get()))
+        kept = sim->Release();
+    device.reset();
+    return kept;
+}
 
 CGiveIoLoader::CGiveIoLoader() : m_bInstalled(FALSE), m_bReady(FALSE)
 {
@@ -77,7 +111,7 @@ CGiveIoLoader::~CGiveIoLoader()
         Unload();
 }
 
-std::string CGiveIoLoader::PortName() const { return m_setting.empty() ? kDefaultDevice : m_setting; }
+std::string CGiveIoLoader::PortName() const { return PortSettingName(m_setting); }
 
 BOOL CGiveIoLoader::ToggleDriver() { return m_bInstalled ? Unload() : Load(); }
 
@@ -91,8 +125,14 @@ BOOL CGiveIoLoader::Load()
         cause = ApplyTimingProfile(*m_timing);
     if (!cause.empty())
         cause = "NORVIK_TIMING=" + *m_timing + ": " + cause;
-    else
-        device = OpenDevice(m_setting, cause, badSetting);
+    else {
+        bool virtualClock = false;
+        device = OpenDevice(m_setting, "NORVIK_PORT=", cause, badSetting, virtualClock);
+        // Simulated time is a choice of the whole program, made here where
+        // the program is assembled, not a side effect of building the chip.
+        if (virtualClock)
+            fw::SetVirtualClock(true);
+    }
     m_bBadSetting = !device && badSetting;
     if (!device) {
         m_cause = cause.empty() ? "the parallel port could not be opened" : cause;
@@ -108,11 +148,7 @@ BOOL CGiveIoLoader::Load()
 BOOL CGiveIoLoader::Unload()
 {
     m_bReady = FALSE;
-    // Only the simulated programmer holds something of its own to keep.
-    bool kept = true;
-    if (auto* sim = dynamic_cast<CSimPortDevice*>(m_device.get()))
-        kept = sim->Release();
-    m_device.reset();
+    const bool kept = ReleasePortDevice(m_device);
     m_bInstalled = FALSE;
     if (!kept)
         g_releaseFailed = true;

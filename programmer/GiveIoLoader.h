@@ -16,6 +16,27 @@
 #include "framework/Types.h"
 #include "port/PortDevice.h"
 
+// A port opened from a setting in NORVIK_PORT's form, the environment
+// unread: `device` and nothing else on success; else the cause, and
+// `badSetting` when the setting itself (or the simulated programmer's chip
+// file) was at fault rather than a port driver. `virtualClock`: the
+// simulated programmer asked for simulated time, which the caller switches
+// on for the whole program.
+struct SOpenedPort {
+    std::unique_ptr<CPortDevice> device;
+    std::string cause;
+    bool badSetting = false;
+    bool virtualClock = false;
+};
+// `origin` names where the setting came from, as the cause quotes it
+// ("NORVIK_PORT=", "--port ").
+SOpenedPort OpenPortSetting(const std::string& setting, const std::string& origin);
+// The port a setting names, as a user reads it: "/dev/parport0" for "".
+std::string PortSettingName(const std::string& setting);
+// Gives back a device OpenPortSetting opened; false when it was the
+// simulated programmer and its chip could not be kept (it has said why).
+bool ReleasePortDevice(std::unique_ptr<CPortDevice>& device);
+
 class CGiveIoLoader {
 public:
     // 1 while the process holds a port claim it must give back.

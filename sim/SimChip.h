@@ -77,6 +77,9 @@ public:
     explicit CSimChip(int stuckAddress = -1, bool pullUp = false, const SSimPart& part = DefaultSimPart(),
                       int revision = 1);
     const SSimPart& Part() const { return m_part; }
+    // The program word that ignores programming (-1: none), for the chip
+    // that goes into the socket next.
+    void SetStuckAddress(int address) { m_stuck = address; }
     bool IsProtected() const { return m_mem.IsProtected(m_part.configCp); }
 
     // New pin levels at time nowNs (monotonic).

@@ -24,7 +24,11 @@ constexpr std::uint8_t kStatusRb7 = 0x40;
 
 constexpr char kValidOptions[] =
     "Valid options: chip=PATH, clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer, "
-    "raise=SIGNAL@N, part=PART, rev=N.";
+    "raise=SIGNAL@N, part=PART, rev=N, tray=DIR:N, swap=MS.";
+
+// The longest swap time: a batch station looks for a chip's removal once a
+// second, with the lines idle in between.
+constexpr unsigned kMaxSwapMs = 900;
 
 std::string OptionError(std::string_view option, const std::string& cause)
 {
@@ -53,8 +57,54 @@ CSimPortDevice::CSimPortDevice(const SSimOptions& options, std::unique_ptr<CSimC
       m_raiseSignal(options.raiseSignal),
       m_raiseAtAccess(options.raiseAtAccess),
       m_chipPath(options.chipPath),
-      m_store(m_chipPath.empty() ? nullptr : std::move(store))
+      m_store(m_chipPath.empty() ? nullptr : std::move(store)),
+      m_stuckAddress(options.stuckAddress),
+      m_stuckChip(options.stuckChip)
 {
+    if (options.trayChips > 0)
+        m_tray.emplace(options.trayDir, options.trayChips, std::int64_t(options.swapMs) * 1'000'000);
+}
+
+void CSimPortDevice::StepTray()
+{
+    for (;;) {
+        switch (m_tray->Step(ChipNow(), m_idle, m_idleSinceNs, m_trayProgrammed)) {
+        case CSimTray::EChange::none:
+            return;
+        case CSimTray::EChange::takenOut:
+            TakeTrayChipOut();
+            break;
+        case CSimTray::EChange::putIn:
+            if (std::string error; !PutTrayChipIn(error)) {
+                std::fprintf(stderr, "norvik sim: %s; the socket stays empty\n", error.c_str());
+                TakeTrayChipOut();
+            }
+            break;
+        }
+    }
+}
+
+bool CSimPortDevice::PutTrayChipIn(std::string& error)
+{
+    const int chip = m_tray->Current();
+    m_chip.SetStuckAddress(m_stuckChip == 0 || m_stuckChip == chip ? m_stuckAddress : -1);
+    m_chipPath = m_tray->ChipPath(chip);
+    m_store = m_trayStores();
+    m_noChip = false;
+    m_trayProgrammed = false;
+    return LoadChipFile(error);
+}
+
+void CSimPortDevice::TakeTrayChipOut()
+{
+    // The lines are idle: the chip was saved as they went idle, unless
+    // that save failed; then this is its last chance.
+    if (m_store && m_chip.Changed() && !SaveChipFile(true))
+        m_kept = false;
+    m_store.reset();
+    m_chip.SetMemory(SChipMemory::Blank());
+    m_chip.ClearChanged();
+    m_noChip = true;
 }
 
 void CSimPortDevice::TakeAccessTime()
@@ -86,7 +136,7 @@ bool CSimPortDevice::Release()
         // Releasing the port takes the power away, cycle or not.
         m_chip.Drive(CSimChip::SPins{}, ChipNow());
         if (m_store && m_chip.Changed())
-            m_kept = SaveChipFile(true);
+            m_kept = SaveChipFile(true) && m_kept;
         Report(m_chip);
     }
     // After the last save: another process may take the chip file now.
@@ -97,9 +147,17 @@ bool CSimPortDevice::Release()
 void CSimPortDevice::WriteData(std::uint8_t value)
 {
     TakeAccessTime();
+    if (m_tray)
+        StepTray();
     m_lastWrite = value;
-    if (m_noChip)
+    if (m_noChip) {
+        if (m_tray && !(value & kIdle))
+            m_tray->PoweredEmpty();
+        if ((value & kIdle) && !m_idle)
+            m_idleSinceNs = ChipNow();
+        m_idle = value & kIdle;
         return;
+    }
     ++m_writesToChip;
     const bool idle = value & kIdle;
     CSimChip::SPins pins;
@@ -111,14 +169,20 @@ void CSimPortDevice::WriteData(std::uint8_t value)
     m_chip.Drive(pins, ChipNow());
 
     // The lines going idle end a session: the moment to keep the chip.
-    if (idle && !m_idle && m_store && m_chip.Changed())
-        SaveChipFile(false);
+    if (idle && !m_idle) {
+        m_idleSinceNs = ChipNow();
+        m_trayProgrammed = m_trayProgrammed || m_chip.Changed();
+        if (m_store && m_chip.Changed())
+            SaveChipFile(false);
+    }
     m_idle = idle;
 }
 
 std::uint8_t CSimPortDevice::ReadStatus()
 {
     TakeAccessTime();
+    if (m_tray)
+        StepTray();
     // Without a programmer the status input is left open and reads high.
     if (m_noProgrammer)
         return kStatusRb7;
@@ -204,10 +268,28 @@ bool ApplyOption(std::string_view option, SSimOptions& parsed, std::string& erro
             return fail("the only clock to choose is clock=virtual (real time is the default)");
         parsed.virtualClock = true;
     } else if (name == "stuck") {
-        const auto address = fw::ParseDecimalOrHex(value);
-        if (!address || *address > 1023)
-            return fail("needs a program address from 0 to 1023, decimal or 0x-hex, as in stuck=0x3FF");
+        const size_t at = value.find('@');
+        const auto address = fw::ParseDecimalOrHex(value.substr(0, at));
+        const auto chip = at == std::string_view::npos ? std::optional<unsigned>(0)
+                                                        : fw::ParseDecimalOrHex(value.substr(at + 1));
+        if (!address || *address > 1023 || !chip || (at != std::string_view::npos && *chip == 0))
+            return fail("needs a program address from 0 to 1023, decimal or 0x-hex, as in stuck=0x3FF, and with "
+                        "tray= may name the chip, from 1, as in stuck=0x3FF@2");
         parsed.stuckAddress = int(*address);
+        parsed.stuckChip = int(*chip);
+    } else if (name == "tray") {
+        const size_t colon = value.rfind(':');
+        const auto chips = colon == std::string_view::npos ? std::nullopt : fw::ParseDecimalOrHex(value.substr(colon + 1));
+        if (!chips || colon == 0 || *chips == 0 || *chips > 100000)
+            return fail("needs a directory and a number of chips from 1 to 100000, as in tray=/tmp/tray:5");
+        parsed.trayDir = value.substr(0, colon);
+        parsed.trayChips = int(*chips);
+    } else if (name == "swap") {
+        const auto ms = fw::ParseDecimalOrHex(value);
+        if (!ms || *ms > kMaxSwapMs)
+            return fail("needs the milliseconds a chip of the tray takes to go out and the next to go in, 0 to " +
+                        std::to_string(kMaxSwapMs) + ", as in swap=300");
+        parsed.swapMs = int(*ms);
     } else if (name == "access") {
         const auto ns = fw::ParseDecimalOrHex(value);
         if (!ns || *ns > 1'000'000)
@@ -227,7 +309,7 @@ bool ApplyOption(std::string_view option, SSimOptions& parsed, std::string& erro
         static const struct {
             const char* name;
             int number;
-        } kSignals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}, {"QUIT", SIGQUIT}};
+        } kSignals[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}, {"QUIT", SIGQUIT}, {"KILL", SIGKILL}};
         const size_t at = value.find('@');
         const std::string_view signal = value.substr(0, at);
         const auto known = std::find_if(std::begin(kSignals), std::end(kSignals),
@@ -235,8 +317,8 @@ bool ApplyOption(std::string_view option, SSimOptions& parsed, std::string& erro
         const unsigned access =
             at == std::string_view::npos ? 0 : fw::ParseDecimalOrHex(value.substr(at + 1)).value_or(0);
         if (known == std::end(kSignals) || access == 0)
-            return fail("needs a signal (INT, TERM, HUP or QUIT) and the port access that raises it, counted "
-                        "from 1, as in raise=INT@5000");
+            return fail("needs a signal (INT, TERM, HUP, QUIT, or KILL, which ends the process at once) and the "
+                        "port access that raises it, counted from 1, as in raise=INT@5000");
         parsed.raiseSignal = known->number;
         parsed.raiseAtAccess = long(access);
     } else if (name == "nochip" || name == "protect" || name == "pullup" || name == "noprogrammer") {
@@ -252,7 +334,7 @@ bool ApplyOption(std::string_view option, SSimOptions& parsed, std::string& erro
 }
 
 // Options that contradict each other; returns false with the cause.
-bool CheckTogether(const SSimOptions& parsed, std::string& error)
+bool CheckTogether(const SSimOptions& parsed, bool swapGiven, std::string& error)
 {
     const bool actsOnChip = !parsed.chipPath.empty() || parsed.protect || parsed.stuckAddress >= 0;
     if (parsed.noChip && actsOnChip) {
@@ -260,7 +342,17 @@ bool CheckTogether(const SSimOptions& parsed, std::string& error)
                                       "on; drop one or the other");
         return false;
     }
-    if (parsed.noProgrammer && (parsed.noChip || actsOnChip || parsed.pullUp)) {
+    if (parsed.trayChips > 0 && (parsed.noChip || parsed.protect || !parsed.chipPath.empty())) {
+        error = OptionError("tray=" + parsed.trayDir + ":" + std::to_string(parsed.trayChips),
+                            "puts its own blank chips into the socket, so chip=, nochip and protect have no chip "
+                            "of their own; drop one or the other");
+        return false;
+    }
+    if (parsed.trayChips == 0 && (parsed.stuckChip > 0 || swapGiven)) {
+        error = OptionError(parsed.stuckChip > 0 ? "stuck=" : "swap=", "applies to the chips of a tray; add tray=DIR:N or drop it");
+        return false;
+    }
+    if (parsed.noProgrammer && (parsed.noChip || actsOnChip || parsed.pullUp || parsed.trayChips > 0)) {
         error = OptionError("noprogrammer", "leaves nothing on the port, so no other option of the programmer or "
                                             "its chip applies; drop one or the other");
         return false;
@@ -292,24 +384,30 @@ std::optional<SSimOptions> ParseSimOptions(const std::string& options, std::stri
         if (!ApplyOption(option, parsed, error))
             return std::nullopt;
     }
-    if (!CheckTogether(parsed, error))
+    if (!CheckTogether(parsed, std::find(seen.begin(), seen.end(), "swap") != seen.end(), error))
         return std::nullopt;
     return parsed;
 }
 
 std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error,
-                                                    std::unique_ptr<CSimChipStore> store)
+                                                    std::unique_ptr<CSimChipStore> store,
+                                                    SimChipStoreFactory trayStores)
 {
     error.clear();
-    if (!options.chipPath.empty() && !store) {
-        error = OptionError("chip=" + options.chipPath,
+    if ((!options.chipPath.empty() && !store) || (options.trayChips > 0 && !trayStores)) {
+        error = OptionError(options.trayChips > 0 ? "tray=" + options.trayDir : "chip=" + options.chipPath,
                             "this program keeps no chip files (it gave the simulated programmer no chip store); "
-                            "leave chip= out");
+                            "leave it out");
         return nullptr;
     }
     std::unique_ptr<CSimPortDevice> device(new CSimPortDevice(options, std::move(store)));
     if (device->m_store && !device->LoadChipFile(error))
         return nullptr;
+    if (device->m_tray) {
+        device->m_trayStores = std::move(trayStores);
+        if (!device->PutTrayChipIn(error))
+            return nullptr;
+    }
     if (options.protect) {
         SChipMemory memory = device->Memory();
         if (!memory.IsProtected(options.part->configCp)) {
@@ -321,8 +419,9 @@ std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, 
 }
 
 std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, std::string& error,
-                                                    std::unique_ptr<CSimChipStore> store)
+                                                    std::unique_ptr<CSimChipStore> store,
+                                                    SimChipStoreFactory trayStores)
 {
     const std::optional<SSimOptions> parsed = ParseSimOptions(options, error);
-    return parsed ? CreateSimPortDevice(*parsed, error, std::move(store)) : nullptr;
+    return parsed ? CreateSimPortDevice(*parsed, error, std::move(store), std::move(trayStores)) : nullptr;
 }

@@ -3,9 +3,11 @@
 // the port-device interface.
 //
 // Options (NORVIK_PORT=sim:OPT,OPT,...): chip=PATH, clock=virtual, nochip,
-// protect, stuck=ADDR, access=NS, pullup, noprogrammer, raise=SIGNAL@N,
+// protect, stuck=ADDR[@K], access=NS, pullup, noprogrammer, raise=SIGNAL@N,
 // part=PART (16c84, the default, 16f84, 16f84a, 16f83), rev=N (the
-// PIC16F84A's revision in its device ID, 1 by default). The device decides
+// PIC16F84A's revision in its device ID, 1 by default), tray=DIR:N and
+// swap=MS (a tray of chips, sim/SimTray.h; stuck=ADDR@K sticks the word on
+// the K-th chip only; raise=KILL@N ends the process). The device decides
 // when the chip named by chip=PATH is claimed, loaded, saved and let go (it
 // holds the file from its creation to its release); how the file is locked,
 // read and written is left to a chip store its creator supplies, so that
@@ -20,6 +22,7 @@
 // unpowered). Status bit 6 reads RB7.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +30,7 @@
 
 #include "port/PortDevice.h"
 #include "sim/SimChip.h"
+#include "sim/SimTray.h"
 
 struct SSimOptions;
 
@@ -49,6 +53,9 @@ public:
     // wrong ("File too large"), and the file holds what it held before.
     virtual bool Save(const std::string& path, const SChipMemory& memory, std::string& cause) = 0;
 };
+
+// Makes the store of one chip of a tray, a new one for each chip.
+using SimChipStoreFactory = std::function<std::unique_ptr<CSimChipStore>()>;
 
 class CSimPortDevice : public CPortDevice {
 public:
@@ -82,8 +89,13 @@ public:
 
 private:
     friend std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions&, std::string&,
-                                                               std::unique_ptr<CSimChipStore>);
+                                                               std::unique_ptr<CSimChipStore>, SimChipStoreFactory);
     CSimPortDevice(const SSimOptions& options, std::unique_ptr<CSimChipStore> store);
+    // Takes a programmed chip out of the tray's socket and puts the next in,
+    // as the tray's time says; before every access.
+    void StepTray();
+    bool PutTrayChipIn(std::string& error);
+    void TakeTrayChipOut();
     void TakeAccessTime();
     // The chip's time: the process clock, plus in real time the time the
     // accesses would have taken on a real port.
@@ -109,6 +121,12 @@ private:
     std::unique_ptr<CSimChipStore> m_store;  // set exactly when m_chipPath is, until release
     std::string m_saveFailure;  // the last failed save's cause, told; empty after a save that worked
     bool m_idle = false;
+    std::int64_t m_idleSinceNs = 0;  // the chip's time the lines went idle
+    std::optional<CSimTray> m_tray;
+    SimChipStoreFactory m_trayStores;
+    int m_stuckAddress;
+    int m_stuckChip;  // with a tray: the chip that has it (0: every chip)
+    bool m_trayProgrammed = false;  // the chip in the socket changed since it went in
     bool m_released = false;
     bool m_kept = true;  // what Release returned
 };
@@ -119,6 +137,7 @@ struct SSimOptions {
     bool noChip = false;
     bool protect = false;
     int stuckAddress = -1;     // -1: every word programs
+    int stuckChip = 0;         // with a tray: only this chip, from 1 (0: every chip)
     int accessNs = 1000;       // virtual time one port access takes
     bool pullUp = false;       // a released RB7 reads 1 (else 0)
     bool noProgrammer = false; // nothing on the port: the status line never moves
@@ -126,19 +145,25 @@ struct SSimOptions {
     int revision = 1;          // the PIC16F84A's, in its device ID
     int raiseSignal = 0;       // raise=SIGNAL@N: this signal (0: none) ...
     long raiseAtAccess = 0;    // ... at the Nth port access, counted from 1
+    std::string trayDir;       // tray=DIR:N: the chips' directory ...
+    int trayChips = 0;         // ... and their number (0: no tray)
+    int swapMs = 300;          // a tray chip goes out and the next in after this much
 };
 
 // Parses the options text (what follows "sim:", may be empty). On bad options
 // returns nothing and a one-line cause in `error`.
 std::optional<SSimOptions> ParseSimOptions(const std::string& options, std::string& error);
 
-// Builds the device; null with a cause when the chip file cannot be claimed
-// or read, or when chip=PATH is given without a store to keep it in (the
-// store is dropped when there is no chip=PATH). The process clock is left
+// Builds the device; null with a cause when the chip file (or the tray's
+// first chip) cannot be claimed or read, or when chip=PATH or tray= is given
+// without a store to keep the chips in (`store` is dropped when there is no
+// chip=PATH, `trayStores` when there is no tray). The process clock is left
 // alone: whoever assembles the program decides whether clock=virtual
 // switches it.
 std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const SSimOptions& options, std::string& error,
-                                                    std::unique_ptr<CSimChipStore> store = nullptr);
+                                                    std::unique_ptr<CSimChipStore> store = nullptr,
+                                                    SimChipStoreFactory trayStores = {});
 // ParseSimOptions then CreateSimPortDevice.
 std::unique_ptr<CSimPortDevice> CreateSimPortDevice(const std::string& options, std::string& error,
-                                                    std::unique_ptr<CSimChipStore> store = nullptr);
+                                                    std::unique_ptr<CSimChipStore> store = nullptr,
+                                                    SimChipStoreFactory trayStores = {});

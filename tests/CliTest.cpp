@@ -342,7 +342,8 @@ TEST(Cli, BadPortOrTimingSettingIsOneLineAndTouchesNoPort)
                                        "decimal, e.g. io:0x378\n"},
         {{"NORVIK_PORT=sim:clock=virtual,nochip=1"}, {},
          "norvik-cli: sim option \"nochip=1\": takes no value; write just nochip. Valid options: chip=PATH, "
-         "clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer, raise=SIGNAL@N, part=PART, rev=N.\n"},
+         "clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer, raise=SIGNAL@N, part=PART, rev=N, "
+         "tray=DIR:N, swap=MS.\n"},
         {{"NORVIK_PORT=sim:clock=virtual", "NORVIK_TIMING=turbo"}, {},
          "norvik-cli: NORVIK_TIMING=turbo: not a timing profile; use standard, fast or fast:margin=N (N from 0.1 to 100, "
          "e.g. fast:margin=3)\n"},

@@ -545,6 +545,17 @@ TEST_F(SimPortDevice, OptionsAreCheckedWithAOneLineCause)
         {"access=0,access=5", "\"access=5\""},
         // No chip store was given to keep the file in.
         {"chip=/tmp/chip.hex", "\"chip=/tmp/chip.hex\""},
+        {"tray=/tmp/tray:2", "\"tray=/tmp/tray\""},
+        {"tray=/tmp/tray", "\"tray=/tmp/tray\""},
+        {"tray=/tmp/tray:0", "\"tray=/tmp/tray:0\""},
+        {"tray=:3", "\"tray=:3\""},
+        {"swap=300", "\"swap=\""},
+        {"tray=/t:1,swap=901", "\"swap=901\""},
+        {"tray=/t:1,nochip", "\"tray=/t:1\""},
+        {"tray=/t:1,protect", "\"tray=/t:1\""},
+        {"stuck=5@2", "\"stuck=\""},
+        {"stuck=5@0,tray=/t:1", "\"stuck=5@0\""},
+        {"raise=STOP@5", "\"raise=STOP@5\""},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.options);
@@ -687,6 +698,88 @@ struct FakeChipStore final : CSimChipStore {
     std::shared_ptr<Record> record;
     bool claimed = false;
 };
+
+// A tray of two: chip 1 goes out only once the lines stayed idle for the
+// swap time after it was programmed; chip 2 goes in the swap time later and
+// only after the programmer powered the empty socket; after it the socket
+// stays empty. stuck=ADDR@2 sticks the word on chip 2 alone.
+TEST_F(SimPortDevice, TrayTakesProgrammedChipsOutAndPutsTheNextIn)
+{
+    // A store of its own for each chip, as each chip has its file.
+    std::vector<std::shared_ptr<FakeChipStore::Record>> records;
+    auto newStore = [&] {
+        records.push_back(std::make_shared<FakeChipStore::Record>());
+        return std::make_unique<FakeChipStore>(records.back());
+    };
+    using Calls = std::vector<std::string>;
+    auto calls = [&] {
+        Calls all;
+        for (const auto& r : records)
+            all.insert(all.end(), r->calls.begin(), r->calls.end());
+        return all;
+    };
+    std::string error;
+    auto dev = CreateSimPortDevice("clock=virtual,tray=/t:2,swap=300,stuck=0@2", error, nullptr, newStore);
+    ASSERT_TRUE(dev) << error;
+    EXPECT_EQ(calls(), (Calls{"claim /t/chip-1.hex", "load /t/chip-1.hex"}));
+    Host h{*dev};
+    auto readWord0 = [&] {
+        h.Enter();
+        const unsigned word = h.Read(kReadData);
+        h.Idle();
+        return word;
+    };
+
+    // Unprogrammed, chip 1 stays however long the lines are idle.
+    h.Idle();
+    Sleep(1000);
+    EXPECT_EQ(readWord0(), 0x3FFFu);
+    h.Enter();
+    h.Write(kLoadData, 0x1234);
+    h.Idle();
+    EXPECT_EQ(calls().back(), "save /t/chip-1.hex");
+    Sleep(299);
+    EXPECT_EQ(readWord0(), 0x1234u) << "idle for less than the swap time";
+    Sleep(300);
+    EXPECT_EQ(readWord0(), 0u) << "taken out: the socket is empty";
+    EXPECT_EQ(calls().back(), "let go");
+    Sleep(300);
+    EXPECT_EQ(readWord0(), 0x3FFFu) << "chip 2 went in";
+    EXPECT_EQ(calls().back(), "load /t/chip-2.hex");
+    h.Enter();
+    h.Write(kLoadData, 0x1234);
+    EXPECT_EQ(h.Read(kReadData), 0x3FFFu) << "word 0 is stuck on chip 2";
+    h.Write(kLoadDataMemory, 0x55);
+    h.Idle();
+
+    // Out after the swap time; the empty socket stays empty, for the tray
+    // has no chip left, however long and often the programmer looks.
+    Sleep(1000);
+    for (int look = 0; look < 3; ++look, Sleep(1000))
+        EXPECT_EQ(readWord0(), 0u);
+    EXPECT_EQ(calls(), (Calls{"claim /t/chip-1.hex", "load /t/chip-1.hex", "save /t/chip-1.hex", "let go",
+                              "claim /t/chip-2.hex", "load /t/chip-2.hex", "save /t/chip-2.hex", "let go"}));
+    EXPECT_EQ(records[0]->file->program[0], 0x1234);
+    EXPECT_EQ(records[1]->file->program[0], 0x3FFF);
+    EXPECT_EQ(records[1]->file->data[0], 0x55);
+
+    // Out of the socket while nobody looked: the next goes in only once the
+    // programmer has powered the empty socket.
+    dev = CreateSimPortDevice("clock=virtual,tray=/u:2,swap=300", error, nullptr, newStore);
+    ASSERT_TRUE(dev) << error;
+    Host g{*dev};
+    g.Enter();
+    g.Write(kLoadData, 0x0042);
+    g.Idle();
+    Sleep(5000);
+    g.Enter();
+    EXPECT_EQ(g.Read(kReadData), 0u) << "chip 1 was taken out; chip 2 waits to be seen missing";
+    g.Idle();
+    Sleep(300);
+    g.Enter();
+    EXPECT_EQ(g.Read(kReadData), 0x3FFFu);
+    g.Idle();
+}
 
 TEST_F(SimPortDevice, ChipStoreIsLoadedAtCreationAndSavedWhenAChangedChipGoesIdleOrIsReleased)
 {

@@ -1,0 +1,725 @@
+#include "cli/Batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "cli/BatchLog.h"
+#include "cli/Cli.h"
+#include "cli/SerialCounter.h"
+#include "framework/CString.h"
+#include "framework/Clock.h"
+#include "framework/ParseNumber.h"
+#include "port/Port.h"
+#include "programmer/GiveIoLoader.h"
+#include "programmer/Parts.h"
+#include "programmer/Probe.h"
+#include "programmer/SerialLink.h"
+#include "programmer/SerialNumber.h"
+#include "programmer/StopRequest.h"
+#include "programmer/Timing.h"
+#include "programmer/Transfer.h"
+#include "ui/NorvikDoc.h"
+
+// ---- The texts of the command ---------------------------------------------
+
+const char kBatchSynopsis[] =
+    "batch FILE.hex [--port PORT]... [--count N] [--serial START] [--serial-step K] [--serial-at WHERE]\n"
+    "      [--state FILE] [--log FILE] [--no-auto]\n"
+    "                                a production station on each --port (up to 16; else NORVIK_PORT): wait\n"
+    "                                for a chip, write it with a serial number, log it, wait for its removal,\n"
+    "                                repeat; until N chips are programmed, or Ctrl-C. WHERE: id (the number's\n"
+    "                                16 bits in the ID words' low nibbles, the default), data:ADDR[:N] (N\n"
+    "                                EEPROM bytes, 2 by default) or prog:ADDR[:N] (N RETLW 0x34kk words);\n"
+    "                                most significant first. --state keeps the next number, saved before a\n"
+    "                                chip gets it; --log appends a CSV line per chip. Its checksum is the\n"
+    "                                16-bit sum of the part's program words and the configuration word,\n"
+    "                                14 bits each, as written (serial number included)";
+
+namespace {
+
+constexpr char kPrefix[] = "norvik-cli: ";
+constexpr char kUsageFmt[] = "norvik-cli: %s (see norvik-cli --help)\n";
+constexpr char kOneFile[] = "batch takes one file: norvik-cli batch FILE.hex [options]";
+constexpr char kUnknownOptionFmt[] = "unknown option '%s'";
+constexpr char kNeedsValueFmt[] = "%s needs a value";
+constexpr char kNotANumberFmt[] = "%s %s: not a number (decimal or 0x-hex)";
+constexpr char kCountRange[] = "--count needs a number of chips from 1 on";
+constexpr char kStepRange[] = "--serial-step needs a step from 1 on";
+constexpr char kTooManyPortsFmt[] = "--port is given %zu times; a batch drives at most %d stations";
+constexpr char kPortTwiceFmt[] = "--port %s is given twice; every station needs a programmer of its own";
+constexpr char kNeedsSerialFmt[] = "%s needs --serial START, which turns the serial numbers on";
+constexpr char kNoBlock[] = "%s supplies no block to write";
+constexpr char kPastTheEndFmt[] = "%s holds program word 0x%04X (%04X), past the %s's %d words; it would land on word "
+                                  "0x%04X, so nothing was written";
+constexpr char kStartTooLargeFmt[] = "serial number %llu does not fit %s, which holds at most %llu";
+constexpr char kPlaceRefusedFmt[] = "--serial-at %s";
+constexpr char kTimingFmt[] = "norvik-cli: NORVIK_TIMING=%s: %s\n";
+constexpr char kPortOpenFmt[] = "norvik-cli: station %d's port could not be opened, so no station started: %s\n";
+constexpr char kPortDeadFmt[] = "norvik-cli: station %d's port %s failed: %s; check that the programmer is connected "
+                                "and powered; no station started\n";
+constexpr char kClocksFmt[] =
+    "norvik-cli: --port %s runs on simulated time (clock=virtual) and --port %s in real time; one program keeps "
+    "one clock, so give every simulated port clock=virtual, or none; no station started\n";
+constexpr char kErrorFmt[] = "norvik-cli: %s\n";
+constexpr char kNoStateFmt[] =
+    "norvik-cli: no --state file: the serial numbers start again at %llu next time; give --state FILE to go on "
+    "from where a batch ends\n";
+constexpr char kResumedFmt[] = "norvik-cli: state file %s: going on from serial number %llu\n";
+constexpr char kPullUpFmt[] =
+    "station %d: the programmer pulls the status line high, so an empty socket reads like a blank chip; the "
+    "station cannot see a chip come or go, and asks for Enter before each chip";
+constexpr char kEndFmt[] = "norvik-cli: batch ended: %d programmed, %d failed%s\n";
+constexpr char kNextSerialFmt[] = "; next serial number %llu";
+constexpr char kStoppedFmt[] = "norvik-cli: stopped; every port's lines are idle, and the chips in progress were "
+                               "logged as stopped\n";
+
+// What a station does, for its status line.
+constexpr char kWaitChip[] = "waiting for a chip";
+constexpr char kWaitEnter[] = "put a chip in and press Enter";
+constexpr char kWriting[] = "writing";
+constexpr char kOkFmt[] = "ok: %d written, %d unchanged; take the chip out";
+constexpr char kFailedFmt[] = "FAILED (%s: %s); take the chip out";
+constexpr char kOkEnterFmt[] = "ok: %d written, %d unchanged; put the next chip in and press Enter";
+constexpr char kFailedEnterFmt[] = "FAILED (%s: %s); put the next chip in and press Enter";
+constexpr char kNoChipEnter[] = "no chip answered: every word read 0; put a chip in and press Enter";
+constexpr char kNoProgrammer[] = "no programmer answered: check the cable, the programmer's power and the port";
+constexpr char kPortFailedFmt[] = "the port failed: %s; check the programmer's cable and power";
+constexpr char kStationEnded[] = "ended";
+constexpr char kStationLineFmt[] = "station %d  %-24.24s  %-7s  %s";
+constexpr char kEventFmt[] = "station %d (%s): %s%s\n";
+constexpr char kSerialTag[] = "serial %llu: ";
+constexpr char kProgressFmt[] = "%s  %3d %%";
+constexpr char kNoStdin[] = "standard input ended; the station ends";
+
+// The log's results and details.
+constexpr char kResultOk[] = "ok";
+constexpr char kResultVerify[] = "verify-error";
+constexpr char kResultPort[] = "port-failed";
+constexpr char kResultStopped[] = "stopped";
+constexpr char kDetailStoppedFmt[] = "stopped by signal %d after %d words";
+constexpr char kDetailNoProgrammer[] = "no programmer answered: every word read as all ones";
+const char* const kVerifyBlock[] = {"prog", "eeprom", "id", "config"};
+constexpr char kDetailVerifyFmt[] = "%s 0x%04X did not verify";
+
+constexpr int kMaxStations = 16;
+constexpr unsigned kChipPollMs = 200;     // between checks for a chip
+constexpr unsigned kRemovalPollMs = 1000; // between checks for its removal: the socket unpowered meanwhile
+constexpr unsigned kPortRetryMs = 1000;   // after a port failure or a missing programmer
+constexpr unsigned kPauseSliceMs = 50;    // a wait looks at the stop this often
+
+std::string Fmt(const char* fmt, auto... args) { return CString::Formatted(fmt, args...).str(); }
+
+int Usage(const std::string& message)
+{
+    std::fprintf(stderr, kUsageFmt, message.c_str());
+    return kExitUsage;
+}
+
+// ---- What the stations share ------------------------------------------------
+
+// One line per station: redrawn in place on a terminal, else one line per
+// event.
+class CStatusBoard {
+public:
+    CStatusBoard() : m_tty(isatty(STDOUT_FILENO)) {}
+
+    void AddStation(const std::string& port) { m_lines.push_back({port, {}, {}, -1}); }
+
+    // What the station does now; an event unless only the progress moved.
+    void Set(int station, const std::optional<std::uint64_t>& serial, const std::string& text, int percent = -1)
+    {
+        const std::lock_guard lock(m_mutex);
+        SLine& l = m_lines[size_t(station - 1)];
+        const bool event = text != l.text;
+        if (!event && percent == l.percent)
+            return;
+        l.serial = serial ? std::to_string(*serial) : std::string();
+        l.text = text;
+        l.percent = percent;
+        if (m_tty)
+            Redraw();
+        else if (event)
+            std::printf(kEventFmt, station, l.port.c_str(),
+                        serial ? Fmt(kSerialTag, static_cast<unsigned long long>(*serial)).c_str() : "",
+                        text.c_str());
+        std::fflush(stdout);
+    }
+
+    // A line of its own, above the board.
+    void Say(const std::string& text)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_tty && m_drawn)
+            std::printf("\033[%zuA\r\033[J", m_lines.size());
+        std::printf("%s%s\n", kPrefix, text.c_str());
+        m_drawn = false;
+        if (m_tty)
+            Redraw();
+        std::fflush(stdout);
+    }
+
+private:
+    struct SLine {
+        std::string port, serial, text;
+        int percent;
+    };
+
+    void Redraw()
+    {
+        if (m_drawn)
+            std::printf("\033[%zuA", m_lines.size());
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            const SLine& l = m_lines[i];
+            const std::string text = l.percent >= 0 ? Fmt(kProgressFmt, l.text.c_str(), l.percent) : l.text;
+            std::printf("\r\033[K");
+            std::printf(kStationLineFmt, int(i + 1), l.port.c_str(), l.serial.c_str(), text.c_str());
+            std::printf("\n");
+        }
+        m_drawn = true;
+    }
+
+    std::mutex m_mutex;
+    std::vector<SLine> m_lines;
+    bool m_tty;
+    bool m_drawn = false;
+};
+
+// Enter on standard input, for stations that cannot see a chip come: a
+// line starts every station waiting for one.
+class CEnterGate {
+public:
+    // Waits for the next line; false when input ended or `ending` says so.
+    template <typename Ending>
+    bool Wait(Ending ending)
+    {
+        std::unique_lock lock(m_mutex);
+        const unsigned long seen = m_lines;
+        ++m_waiting;
+        while (m_lines == seen && !m_ended && !ending())
+            m_changed.wait_for(lock, std::chrono::milliseconds(kPauseSliceMs));
+        --m_waiting;
+        return m_lines != seen;
+    }
+    bool AnyWaiting()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_waiting > 0 && !m_ended;
+    }
+    void Line()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_lines;
+        m_changed.notify_all();
+    }
+    void End()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    unsigned long m_lines = 0;
+    int m_waiting = 0;
+    bool m_ended = false;
+};
+
+struct SBatch {
+    const CDeviceImage* image = nullptr;
+    STransferRequest request;
+    SPartChoice part;
+    std::optional<SSerialPlace> place;
+    CSerialCounter* counter = nullptr;
+    CBatchLog* log = nullptr;
+    std::optional<int> count;
+    CStatusBoard board;
+    CEnterGate enter;
+
+    std::mutex mutex;  // guards what follows
+    int programmed = 0, failed = 0, inProgress = 0;
+    std::string fatal;  // why the batch ends early, told once
+    std::atomic<bool> done{false};
+
+    bool Ending() const { return done.load() || TransferStopRequested(); }
+
+    // A place for one more chip, while the count leaves room.
+    bool BeginChip()
+    {
+        const std::lock_guard lock(mutex);
+        if (done || (count && programmed + inProgress >= *count))
+            return false;
+        ++inProgress;
+        return true;
+    }
+    void EndChip(bool ok)
+    {
+        const std::lock_guard lock(mutex);
+        --inProgress;
+        ++(ok ? programmed : failed);
+        if (count && programmed >= *count)
+            done = true;
+    }
+    void Fail(const std::string& why)
+    {
+        const std::lock_guard lock(mutex);
+        if (fatal.empty())
+            fatal = why;
+        done = true;
+    }
+};
+
+// A station's observer: its progress on its line; a signal stops it.
+class CStationObserver : public CTransferObserver {
+public:
+    CStationObserver(SBatch& batch, int station, std::optional<std::uint64_t> serial, int total)
+        : m_batch(batch), m_station(station), m_serial(serial), m_total(std::max(total, 1))
+    {
+    }
+    void OnProgress(int done) override { m_batch.board.Set(m_station, m_serial, kWriting, done * 100 / m_total); }
+    bool StopRequested() override { return TransferStopRequested(); }
+
+private:
+    SBatch& m_batch;
+    int m_station;
+    std::optional<std::uint64_t> m_serial;
+    int m_total;
+};
+
+struct SStation {
+    int number = 0;
+    std::string setting;
+    std::unique_ptr<CPortDevice> device;
+};
+
+// Waits `ms` with the lines as they are, looking at the stop meanwhile.
+void Pause(const SBatch& batch, unsigned ms)
+{
+    for (unsigned waited = 0; waited < ms && !batch.Ending(); waited += kPauseSliceMs)
+        Sleep(std::min(kPauseSliceMs, ms - waited));
+}
+
+// The log's result and detail of a run.
+void Describe(const STransferResult& result, SBatchRecord& record)
+{
+    switch (result.outcome) {
+    case ETransferOutcome::completed:
+        record.result = kResultOk;
+        break;
+    case ETransferOutcome::verifyError:
+        record.result = kResultVerify;
+        record.detail = Fmt(kDetailVerifyFmt, kVerifyBlock[int(result.failedBlock)], result.failedIndex);
+        break;
+    case ETransferOutcome::stopped:
+        record.result = kResultStopped;
+        record.detail = Fmt(kDetailStoppedFmt, TransferStopSignal() ? TransferStopSignal() : SIGINT, result.done);
+        break;
+    case ETransferOutcome::noProgrammer:
+        record.result = kResultPort;
+        record.detail = kDetailNoProgrammer;
+        break;
+    case ETransferOutcome::portFailed:
+        record.result = kResultPort;
+        record.detail = result.portFailure;
+        break;
+    }
+}
+
+// Programs the chip in the socket, which `probe` read; false when the batch
+// had no room for it (the count is reached, or it ends).
+bool ProgramChip(SBatch& batch, SStation& station, const SProbeResult& probe, bool enterMode)
+{
+    if (!batch.BeginChip())
+        return false;
+    std::optional<std::uint64_t> serial;
+    if (batch.counter) {
+        std::string error;
+        serial = batch.counter->Take(error);
+        if (!serial) {
+            batch.Fail(error);
+            batch.EndChip(false);
+            return false;
+        }
+    }
+    const SPart& part = PartInfo(!batch.part.autoDetect       ? batch.part.part
+                                 : F84aRevision(probe.deviceId) ? EPart::pic16f84a
+                                                                : EPart::pic16c84);
+    CDeviceImage image = *batch.image;
+    if (serial)
+        PutSerial(image, *batch.place, *serial);
+    STransferRequest request = batch.request;
+    request.programWords = part.programWords;
+    request.progTo = std::min(request.progTo, UINT(part.programWords - 1));
+
+    CStationObserver observer(batch, station.number, serial, request.ProgressTotal());
+    batch.board.Set(station.number, serial, kWriting, 0);
+    const STransferResult result = RunTransfer(*station.device, request, image, observer);
+
+    SBatchRecord record;
+    record.station = station.number;
+    record.port = station.setting;
+    record.part = part.name;
+    record.serial = serial;
+    record.checksum = ImageChecksum(image, part);
+    record.written = result.Written();
+    record.unchanged = result.unchanged;
+    Describe(result, record);
+    const bool ok = result.outcome == ETransferOutcome::completed;
+    if (batch.log) {
+        std::string error;
+        if (!batch.log->Append(record, error))
+            batch.Fail(error + "; the batch stops, as its record would be incomplete. The chip's result was " +
+                       record.result);
+    }
+    batch.EndChip(ok);
+    if (result.outcome != ETransferOutcome::stopped)
+        batch.board.Set(station.number, serial,
+                        ok ? Fmt(enterMode ? kOkEnterFmt : kOkFmt, result.Written(), result.unchanged)
+                           : Fmt(enterMode ? kFailedEnterFmt : kFailedFmt, record.result.c_str(),
+                                 record.detail.c_str()));
+    return true;
+}
+
+// One station's loop, on its own thread and port.
+void RunStation(SBatch& batch, SStation& station)
+{
+    enum class EWait { chip, removal } wait = EWait::chip;
+    bool enterMode = false;
+    std::string lastTold;
+    batch.board.Set(station.number, std::nullopt, kWaitChip);
+    while (!batch.Ending()) {
+        if (enterMode) {
+            if (!batch.enter.Wait([&] { return batch.Ending(); })) {
+                if (!batch.Ending())
+                    batch.board.Set(station.number, std::nullopt, kNoStdin);
+                break;
+            }
+        } else if (wait == EWait::removal) {
+            Pause(batch, kRemovalPollMs);
+            if (batch.Ending())
+                break;
+        }
+        const SProbeResult probe = ProbeProgrammer(*station.device);
+        if (!probe.portFailure.empty() || !probe.programmerAnswered) {
+            const std::string told = !probe.portFailure.empty() ? Fmt(kPortFailedFmt, probe.portFailure.c_str())
+                                                                : std::string(kNoProgrammer);
+            batch.board.Set(station.number, std::nullopt, told);
+            Pause(batch, kPortRetryMs);
+            continue;
+        }
+        if (probe.released && !enterMode) {
+            enterMode = true;
+            batch.board.Say(Fmt(kPullUpFmt, station.number));
+            batch.board.Set(station.number, std::nullopt, kWaitEnter);
+            continue;
+        }
+        const bool present = !probe.AllZero();
+        if (enterMode) {
+            if (!present)
+                batch.board.Set(station.number, std::nullopt, kNoChipEnter);
+            else if (!ProgramChip(batch, station, probe, true))
+                break;
+            continue;
+        }
+        if (wait == EWait::removal) {
+            if (!present) {
+                wait = EWait::chip;
+                batch.board.Set(station.number, std::nullopt, kWaitChip);
+            }
+            continue;
+        }
+        if (!present) {
+            batch.board.Set(station.number, std::nullopt, kWaitChip);
+            Pause(batch, kChipPollMs);
+            continue;
+        }
+        if (!ProgramChip(batch, station, probe, false))
+            break;
+        wait = EWait::removal;
+    }
+    const CPortBinding binding(*station.device);
+    SetIdleLines();
+    batch.board.Set(station.number, std::nullopt, kStationEnded);
+}
+
+// ---- The command's options ---------------------------------------------------
+
+struct SOptions {
+    std::vector<std::string> files, ports;
+    std::optional<unsigned> count;
+    std::optional<std::uint64_t> serial;
+    std::uint64_t step = 1;
+    std::optional<std::string> serialAt, state, log;
+    bool stepGiven = false;
+    bool noAuto = false;
+};
+
+std::optional<std::uint64_t> ParseSerialNumber(const std::string& text)
+{
+    int radix = 10;
+    std::string_view t = text;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        t.remove_prefix(2), radix = 16;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, radix);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        return std::nullopt;
+    return value;
+}
+
+// The options; an error text, empty when they parse.
+std::string ParseOptions(const Args& args, SOptions& o)
+{
+    static const char* const kValued[] = {"--port", "--count", "--serial", "--serial-step", "--serial-at",
+                                          "--state", "--log"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            o.files.push_back(a);
+            continue;
+        }
+        if (a == "--no-auto") {
+            o.noAuto = true;
+            continue;
+        }
+        if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
+            return Fmt(kUnknownOptionFmt, a.c_str());
+        if (i + 1 >= args.size())
+            return Fmt(kNeedsValueFmt, a.c_str());
+        const std::string& v = args[++i];
+        if (a == "--port") {
+            o.ports.push_back(v);
+        } else if (a == "--count") {
+            const auto n = fw::ParseDecimalOrHex(v);
+            if (!n || *n == 0)
+                return kCountRange;
+            o.count = *n;
+        } else if (a == "--serial" || a == "--serial-step") {
+            const auto n = ParseSerialNumber(v);
+            if (!n)
+                return Fmt(kNotANumberFmt, a.c_str(), v.c_str());
+            if (a == "--serial")
+                o.serial = *n;
+            else if (*n == 0)
+                return kStepRange;
+            else
+                o.step = *n, o.stepGiven = true;
+        } else if (a == "--serial-at") {
+            o.serialAt = v;
+        } else if (a == "--state") {
+            o.state = v;
+        } else {
+            o.log = v;
+        }
+    }
+    if (o.files.size() != 1)
+        return kOneFile;
+    if (o.ports.size() > size_t(kMaxStations))
+        return Fmt(kTooManyPortsFmt, o.ports.size(), kMaxStations);
+    for (size_t i = 0; i < o.ports.size(); ++i)
+        if (std::find(o.ports.begin(), o.ports.begin() + long(i), o.ports[i]) != o.ports.begin() + long(i))
+            return Fmt(kPortTwiceFmt, o.ports[i].c_str());
+    if (!o.serial) {
+        const char* without = o.stepGiven ? "--serial-step" : o.serialAt ? "--serial-at" : o.state ? "--state" : nullptr;
+        if (without)
+            return Fmt(kNeedsSerialFmt, without);
+    }
+    return {};
+}
+
+// Opens every station's port, or none: the exit status when one failed.
+std::optional<int> OpenStations(const std::vector<std::string>& settings, const std::string& origin,
+                                std::vector<SStation>& stations)
+{
+    std::optional<size_t> simulated, real;
+    for (size_t i = 0; i < settings.size(); ++i) {
+        SOpenedPort opened = OpenPortSetting(settings[i], origin);
+        if (!opened.device) {
+            std::fprintf(stderr, kPortOpenFmt, int(i + 1), opened.cause.c_str());
+            return kExitNoPort;
+        }
+        (opened.virtualClock ? simulated : real) = i;
+        stations.push_back({int(i + 1), PortSettingName(settings[i]), std::move(opened.device)});
+    }
+    if (simulated && real) {
+        std::fprintf(stderr, kClocksFmt, settings[*simulated].c_str(), settings[*real].c_str());
+        return kExitNoPort;
+    }
+    if (simulated)
+        fw::SetVirtualClock(true);
+    for (SStation& s : stations) {
+        const CPortBinding binding(*s.device);
+        SetIdleLines();
+        if (PortFailed()) {
+            std::fprintf(stderr, kPortDeadFmt, s.number, s.setting.c_str(), PortFailure().c_str());
+            return kExitNoPort;
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads Enter for the stations that wait for it until every station ended.
+void ServeEnter(SBatch& batch, const std::atomic<int>& running)
+{
+    bool inputEnded = false;
+    while (running.load() > 0) {
+        if (inputEnded || !batch.enter.AnyWaiting()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPauseSliceMs));
+            continue;
+        }
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&in, 1, int(kPauseSliceMs)) <= 0)
+            continue;
+        char c = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n <= 0 && !(n < 0 && errno == EINTR)) {
+            inputEnded = true;
+            batch.enter.End();
+        } else if (n == 1 && c == '\n') {
+            batch.enter.Line();
+        }
+    }
+}
+
+} // namespace
+
+int CmdBatch(const Args& args, const Context& context)
+{
+    SOptions o;
+    if (const std::string e = ParseOptions(args, o); !e.empty())
+        return Usage(e);
+    CNorvikDoc doc;
+    if (!doc.OnOpenDocument(o.files[0].c_str()))
+        return kExitFileError;
+
+    SBatch batch;
+    batch.image = &doc;
+    batch.part = context.part;
+    batch.count = o.count ? std::optional<int>(int(*o.count)) : std::nullopt;
+    const SPart& named = PartInfo(context.part.part);
+    STransferRequest& request = batch.request;
+    request.write = true;
+    request.programWords = named.programWords;
+    request.progTo = UINT(memmap::kProgramWords - 1);
+    request.program = doc.m_bProgramLoaded;
+    request.data = doc.m_bDataLoaded;
+    request.id = doc.m_bIdLoaded;
+    request.config = doc.m_bConfigLoaded;
+    request.autoSkip = !o.noAuto;
+    if (o.serial) {
+        std::string error;
+        const std::optional<SSerialPlace> place = ParseSerialPlace(o.serialAt.value_or("id"), error);
+        if (!place)
+            return Usage(error);
+        // With auto the part is known only at the socket: the largest of the
+        // family bounds the place.
+        const SPart& bound = context.part.autoDetect ? PartInfo(EPart::pic16c84) : named;
+        if (const std::string e = CheckSerialPlace(*place, bound, doc); !e.empty())
+            return Usage(Fmt(kPlaceRefusedFmt, e.c_str()));
+        if (*o.serial > place->Largest())
+            return Usage(Fmt(kStartTooLargeFmt, static_cast<unsigned long long>(*o.serial), place->Describe().c_str(),
+                             static_cast<unsigned long long>(place->Largest())));
+        batch.place = place;
+        request.program = request.program || SerialInProgram(*place);
+        request.data = request.data || SerialInData(*place);
+        request.id = request.id || SerialInId(*place);
+    }
+    if (!request.AnyBlockSelected())
+        return Usage(Fmt(kNoBlock, o.files[0].c_str()));
+    if (const std::optional<int> address = FirstWordPastTheEnd(named, doc);
+        address && request.program && !context.part.autoDetect)
+        return Usage(Fmt(kPastTheEndFmt, o.files[0].c_str(), *address, unsigned(doc.m_wProgram[*address]), named.name,
+                         named.programWords, *address % named.programWords));
+
+    // The port settings as NORVIK_PORT gives them, and its timing.
+    if (const char* timing = std::getenv("NORVIK_TIMING"); timing && *timing) {
+        if (const std::string e = ApplyTimingProfile(timing); !e.empty()) {
+            std::fprintf(stderr, kTimingFmt, timing, e.c_str());
+            return kExitNoPort;
+        }
+    }
+    std::unique_ptr<CSerialCounter> counter;
+    if (o.serial) {
+        std::string error;
+        counter = CSerialCounter::Open(*o.serial, o.step, batch.place->Largest(), o.state, error);
+        if (!counter) {
+            std::fprintf(stderr, kErrorFmt, error.c_str());
+            return kExitFileError;
+        }
+        batch.counter = counter.get();
+        if (counter->Resumed())
+            std::fprintf(stderr, kResumedFmt, o.state->c_str(), static_cast<unsigned long long>(counter->Next()));
+    }
+    std::unique_ptr<CBatchLog> log;
+    if (o.log) {
+        std::string error;
+        log = CBatchLog::Open(*o.log, error);
+        if (!log) {
+            std::fprintf(stderr, kErrorFmt, error.c_str());
+            return kExitFileError;
+        }
+        batch.log = log.get();
+    }
+    const bool fromEnvironment = o.ports.empty();
+    if (fromEnvironment)
+        o.ports.push_back(std::getenv("NORVIK_PORT") ? std::getenv("NORVIK_PORT") : "");
+    std::vector<SStation> stations;
+    if (const std::optional<int> failed = OpenStations(o.ports, fromEnvironment ? "NORVIK_PORT=" : "--port ", stations)) {
+        bool kept = true;
+        for (SStation& s : stations)
+            kept = ReleasePortDevice(s.device) && kept;
+        return *failed;
+    }
+    if (o.serial && !o.state)
+        std::fprintf(stderr, kNoStateFmt, static_cast<unsigned long long>(*o.serial));
+
+    // Short pauses overshoot less; the threads inherit the slack.
+    fw::LowerTimerSlack();
+    int status = kExitOk;
+    {
+        const CStopOnSignals stopOnSignals;
+        for (const SStation& s : stations)
+            batch.board.AddStation(s.setting);
+        std::atomic<int> running{int(stations.size())};
+        std::vector<std::thread> threads;
+        for (SStation& s : stations)
+            threads.emplace_back([&batch, &s, &running] {
+                RunStation(batch, s);
+                --running;
+            });
+        ServeEnter(batch, running);
+        for (std::thread& t : threads)
+            t.join();
+        if (TransferStopRequested()) {
+            std::fprintf(stderr, kStoppedFmt);
+            status = CStopOnSignals::ExitStatus(TransferStopSignal() ? TransferStopSignal() : SIGINT);
+        }
+    }
+    if (!batch.fatal.empty())
+        std::fprintf(stderr, kErrorFmt, batch.fatal.c_str());
+    std::fprintf(stderr, kEndFmt, batch.programmed, batch.failed,
+                 counter ? Fmt(kNextSerialFmt, static_cast<unsigned long long>(counter->Next())).c_str() : "");
+    if (status == kExitOk && (batch.failed > 0 || !batch.fatal.empty()))
+        status = kExitFileError;
+    bool kept = true;
+    for (SStation& s : stations)
+        kept = ReleasePortDevice(s.device) && kept;
+    return !kept && status == kExitOk ? kExitNoPort : status;
+}

@@ -1,0 +1,109 @@
+#include "cli/BatchLog.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+
+#include "framework/CString.h"
+
+namespace {
+
+// The texts of this file.
+constexpr char kHeader[] = "time,station,port,part,serial,checksum,written,unchanged,result,detail\n";
+constexpr char kNoOpenFmt[] = "log %s cannot be opened for appending (%s); give --log a file you may write to";
+constexpr char kNoWriteFmt[] = "log %s could not be written (%s)";
+constexpr char kShortWrite[] = "the disk took only part of the line";
+
+// A CSV field: quoted when it holds a comma, a quote or a line break, a
+// quote doubled inside.
+std::string Field(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+} // namespace
+
+CBatchLog::~CBatchLog()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+const char* CBatchLog::Header() { return kHeader; }
+
+std::unique_ptr<CBatchLog> CBatchLog::Open(const std::string& path, std::string& error)
+{
+    std::unique_ptr<CBatchLog> log(new CBatchLog);
+    log->m_path = path;
+    log->m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    struct stat st {};
+    if (log->m_fd < 0 || ::fstat(log->m_fd, &st) != 0) {
+        error = CString::Formatted(kNoOpenFmt, path.c_str(), std::strerror(errno)).str();
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = CString::Formatted(kNoOpenFmt, path.c_str(), std::strerror(EINVAL)).str();
+        return nullptr;
+    }
+    if (st.st_size == 0 && !log->WriteWhole(kHeader, error))
+        return nullptr;
+    return log;
+}
+
+std::string CBatchLog::Line(const std::string& time, const SBatchRecord& r)
+{
+    const std::string fields[] = {
+        time,
+        std::to_string(r.station),
+        Field(r.port),
+        Field(r.part),
+        r.serial ? std::to_string(*r.serial) : std::string(),
+        CString::Formatted("%04X", r.checksum & 0xFFFF).str(),
+        std::to_string(r.written),
+        std::to_string(r.unchanged),
+        r.result,
+        Field(r.detail),
+    };
+    std::string line;
+    for (size_t i = 0; i < std::size(fields); ++i)
+        line += (i ? "," : "") + fields[i];
+    return line + "\n";
+}
+
+bool CBatchLog::Append(const SBatchRecord& record, std::string& error)
+{
+    const std::lock_guard lock(m_mutex);
+    const std::string time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    return WriteWhole(Line(time, record), error);
+}
+
+bool CBatchLog::WriteWhole(const std::string& line, std::string& error)
+{
+    struct stat before {};
+    ::fstat(m_fd, &before);
+    ssize_t n;
+    do
+        n = ::write(m_fd, line.data(), line.size());
+    while (n < 0 && errno == EINTR);
+    const int writeError = errno;
+    if (n == ssize_t(line.size()) && ::fdatasync(m_fd) == 0)
+        return true;
+    const char* cause = n < 0 ? std::strerror(writeError) : n < ssize_t(line.size()) ? kShortWrite : std::strerror(errno);
+    // A line the disk took only in part is taken back: the file ends on a
+    // whole line.
+    if (n > 0 && n < ssize_t(line.size()))
+        (void)!::ftruncate(m_fd, before.st_size);
+    error = CString::Formatted(kNoWriteFmt, m_path.c_str(), cause).str();
+    return false;
+}

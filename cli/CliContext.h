@@ -1,0 +1,16 @@
+#pragma once
+// What every command of norvik-cli is handed: its arguments and the global
+// options' choices.
+
+#include <string>
+#include <vector>
+
+#include "programmer/Parts.h"
+
+using Args = std::vector<std::string>;
+
+// What the global options chose for every command.
+struct Context {
+    SPartChoice part;       // --part, else NORVIK_PART, else the default
+    bool partNamed = false; // by --part or NORVIK_PART
+};

@@ -1,0 +1,156 @@
+#include "cli/SerialCounter.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "framework/CFile.h"
+#include "framework/CString.h"
+
+namespace {
+
+// The texts of this file.
+constexpr char kInUseFmt[] = "state file %s is in use by another batch; let it finish, or give --state another file";
+constexpr char kNoLockFmt[] = "state file %s cannot be locked (%s: %s); check that its directory exists and is writable";
+constexpr char kUnreadableFmt[] = "state file %s cannot be read (%s); make it readable, or give --state another file";
+constexpr char kNoNumberFmt[] =
+    "state file %s does not hold a serial number (one decimal number on a line); give --state another file, or "
+    "write the next number into it";
+constexpr char kPastLargestFmt[] =
+    "state file %s goes on from %llu, which does not fit the serial number's place (at most %llu); give --state "
+    "another file or a larger place";
+constexpr char kUsedUpFmt[] = "the serial numbers are used up: the next, %llu, does not fit its place (at most %llu)";
+constexpr char kNotSavedFmt[] = "state file %s could not be saved (%s), so serial number %llu was not handed out; "
+                                "free space or make the file writable, then start the batch again";
+
+// The whole file: a number and a newline, as Save writes it.
+std::optional<std::uint64_t> ParseState(const std::string& text)
+{
+    std::string_view t = text;
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' '))
+        t.remove_suffix(1);
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+CSerialCounter::~CSerialCounter()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+std::unique_ptr<CSerialCounter> CSerialCounter::Open(std::uint64_t start, std::uint64_t step, std::uint64_t largest,
+                                                     const std::optional<std::string>& statePath, std::string& error)
+{
+    std::unique_ptr<CSerialCounter> counter(new CSerialCounter);
+    counter->m_next = start;
+    counter->m_step = step;
+    counter->m_largest = largest;
+    counter->m_path = statePath;
+    if (!statePath)
+        return counter;
+    const char* path = statePath->c_str();
+    // The lock file stays: a save replaces the state file, and the lock is
+    // the kernel's, dropped with its holder.
+    const std::string lockPath = *statePath + ".lock";
+    counter->m_lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (counter->m_lockFd < 0) {
+        error = CString::Formatted(kNoLockFmt, path, lockPath.c_str(), std::strerror(errno)).str();
+        return nullptr;
+    }
+    if (::flock(counter->m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK ? CString::Formatted(kInUseFmt, path).str()
+                                     : CString::Formatted(kNoLockFmt, path, lockPath.c_str(), std::strerror(errno)).str();
+        return nullptr;
+    }
+    if (::access(path, F_OK) != 0 && errno == ENOENT)
+        return counter;
+    CFile file;
+    CFileException fe;
+    std::string text;
+    try {
+        if (!file.Open(CString(*statePath), CFile::modeRead, &fe))
+            throw fe;
+        char buffer[256];
+        while (const UINT n = file.Read(buffer, sizeof buffer)) {
+            text.append(buffer, n);
+            if (text.size() > 4096)
+                break;
+        }
+        file.Close();
+    } catch (const CFileException& e) {
+        error = CString::Formatted(kUnreadableFmt, path, std::strerror(e.m_lOsError ? e.m_lOsError : EIO)).str();
+        return nullptr;
+    }
+    const std::optional<std::uint64_t> stored = ParseState(text);
+    if (!stored) {
+        error = CString::Formatted(kNoNumberFmt, path).str();
+        return nullptr;
+    }
+    if (*stored > start) {
+        counter->m_next = *stored;
+        counter->m_resumed = true;
+    }
+    if (counter->m_next > largest) {
+        error = CString::Formatted(kPastLargestFmt, path, static_cast<unsigned long long>(counter->m_next),
+                                   static_cast<unsigned long long>(largest))
+                    .str();
+        return nullptr;
+    }
+    return counter;
+}
+
+std::uint64_t CSerialCounter::Next() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_next;
+}
+
+std::optional<std::uint64_t> CSerialCounter::Take(std::string& error)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_usedUp || m_next > m_largest) {
+        error = CString::Formatted(kUsedUpFmt, static_cast<unsigned long long>(m_next),
+                                   static_cast<unsigned long long>(m_largest))
+                    .str();
+        return std::nullopt;
+    }
+    const std::uint64_t number = m_next;
+    // Past the largest (or past 2^64) there is no next number to keep: the
+    // largest + 1 is kept, which no later batch can hand out.
+    const bool last = m_largest - number < m_step;
+    const std::uint64_t after = last ? m_largest + (m_largest < ~std::uint64_t(0) ? 1 : 0) : number + m_step;
+    if (m_path && !Save(after, error))
+        return std::nullopt;
+    m_next = after;
+    m_usedUp = last;
+    return number;
+}
+
+bool CSerialCounter::Save(std::uint64_t next, std::string& error)
+{
+    const std::string text = std::to_string(next) + "\n";
+    CFile file;
+    CFileException fe;
+    try {
+        if (!file.Open(CString(*m_path), CFile::modeWrite | CFile::modeCreate, &fe))
+            throw fe;
+        file.Write(text.data(), UINT(text.size()));
+        file.Close();
+    } catch (const CFileException& e) {
+        error = CString::Formatted(kNotSavedFmt, m_path->c_str(), std::strerror(e.m_lOsError ? e.m_lOsError : EIO),
+                                   static_cast<unsigned long long>(m_next))
+                    .str();
+        return false;
+    }
+    return true;
+}
