@@ -1,3 +1,4 @@
+#include "cli/CliText.h"
 #include "cli/Batch.h"
 
 #include <algorithm>
@@ -38,74 +39,67 @@
 
 // ---- The texts of the command ---------------------------------------------
 
-const char kBatchSynopsis[] =
+const char kBatchSynopsis[] = NT(
     "batch FILE.hex [--port PORT]... [--count N] [--serial START] [--serial-step K] [--serial-at WHERE]\n"
     "      [--state FILE] [--log FILE] [--no-auto]\n"
-    "                                a production station on each --port (up to 16; else NORVIK_PORT): wait\n"
-    "                                for a chip, write it with a serial number, log it, wait for its removal,\n"
-    "                                repeat; until N chips are programmed, or Ctrl-C. WHERE: id (the number's\n"
-    "                                16 bits in the ID words' low nibbles, the default), data:ADDR[:N] (N\n"
-    "                                EEPROM bytes, 2 by default) or prog:ADDR[:N] (N RETLW 0x34kk words);\n"
-    "                                most significant first. --state keeps the next number, saved before a\n"
-    "                                chip gets it; --log appends a CSV line per chip. Its checksum is the\n"
-    "                                16-bit sum of the part's program words and the configuration word,\n"
-    "                                14 bits each, as written (serial number included)";
+    "                                una stazione di produzione su ogni --port (fino a 16; se no NORVIK_PORT):\n"
+    "                                attende un chip, lo scrive con un numero di serie, lo registra, attende che\n"
+    "                                sia tolto, e ripete; fino a N chip programmati, o Ctrl-C. WHERE: id (i 16\n"
+    "                                bit del numero nei nibble bassi delle ID word, il predefinito),\n"
+    "                                data:ADDR[:N] (N byte di EEPROM, 2 se non dato) o prog:ADDR[:N] (N word\n"
+    "                                RETLW 0x34kk); il piu` significativo prima. --state tiene il prossimo\n"
+    "                                numero, salvato prima che un chip lo riceva; --log aggiunge una riga CSV\n"
+    "                                per chip. La sua checksum e` la somma a 16 bit delle word di programma del\n"
+    "                                chip e della configuration word, 14 bit ciascuna, come scritte (numero di\n"
+    "                                serie compreso)");
 
 namespace {
 
 constexpr char kPrefix[] = "norvik-cli: ";
-constexpr char kUsageFmt[] = "norvik-cli: %s (see norvik-cli --help)\n";
-constexpr char kOneFile[] = "batch takes one file: norvik-cli batch FILE.hex [options]";
-constexpr char kUnknownOptionFmt[] = "unknown option '%s'";
-constexpr char kNeedsValueFmt[] = "%s needs a value";
-constexpr char kNotANumberFmt[] = "%s %s: not a number (decimal or 0x-hex)";
-constexpr char kCountRange[] = "--count needs a number of chips from 1 on";
-constexpr char kStepRange[] = "--serial-step needs a step from 1 on";
-constexpr char kTooManyPortsFmt[] = "--port is given %zu times; a batch drives at most %d stations";
-constexpr char kPortTwiceFmt[] = "--port %s is given twice; every station needs a programmer of its own";
-constexpr char kNeedsSerialFmt[] = "%s needs --serial START, which turns the serial numbers on";
-constexpr char kNoBlock[] = "%s supplies no block to write";
-constexpr char kPastTheEndFmt[] = "%s holds program word 0x%04X (%04X), past the %s's %d words; it would land on word "
-                                  "0x%04X, so nothing was written";
-constexpr char kStartTooLargeFmt[] = "serial number %llu does not fit %s, which holds at most %llu";
+constexpr SText kUsageFmt{NT("norvik-cli: %s (vedere norvik-cli --help)\n")};
+constexpr SText kOneFile{NT("batch vuole un file: norvik-cli batch FILE.hex [opzioni]")};
+constexpr SText kUnknownOptionFmt{NT("opzione sconosciuta '%s'")};
+constexpr SText kNeedsValueFmt{NT("%s vuole un valore")};
+constexpr SText kNotANumberFmt{NT("%s %s: non e` un numero (decimale o esadecimale 0x)")};
+constexpr SText kCountRange{NT("--count vuole un numero di chip da 1 in su")};
+constexpr SText kStepRange{NT("--serial-step vuole un passo da 1 in su")};
+constexpr SText kTooManyPortsFmt{NT("--port e` dato %zu volte; un batch guida al piu` %d stazioni")};
+constexpr SText kPortTwiceFmt{NT("--port %s e` dato due volte; ogni stazione vuole un programmatore suo")};
+constexpr SText kNeedsSerialFmt{NT("%s vuole --serial START, che attiva i numeri di serie")};
+constexpr SText kNoBlock{NT("%s non fornisce alcun blocco da scrivere")};
+constexpr SText kPastTheEndFmt{NT("%s contiene la word di programma 0x%04X (%04X), oltre la memoria del %s, di %d word: finirebbe sulla word 0x%04X, percio` non si e` scritto nulla")};
+constexpr SText kStartTooLargeFmt{NT("il numero di serie %llu non sta in %s, che ne tiene al piu` %llu")};
 constexpr char kPlaceRefusedFmt[] = "--serial-at %s";
-constexpr char kTimingFmt[] = "norvik-cli: NORVIK_TIMING=%s: %s\n";
-constexpr char kPortOpenFmt[] = "norvik-cli: station %d's port could not be opened, so no station started: %s\n";
-constexpr char kPortDeadFmt[] = "norvik-cli: station %d's port %s failed: %s; check that the programmer is connected "
-                                "and powered; no station started\n";
-constexpr char kClocksFmt[] =
-    "norvik-cli: --port %s runs on simulated time (clock=virtual) and --port %s in real time; one program keeps "
-    "one clock, so give every simulated port clock=virtual, or none; no station started\n";
+constexpr SText kTimingFmt{NT("norvik-cli: NORVIK_TIMING=%s: %s\n")};
+constexpr SText kPortOpenFmt{NT("norvik-cli: la porta della stazione %d non si e` potuta aprire, percio` nessuna stazione e` partita: %s\n")};
+constexpr SText kPortDeadFmt{NT("norvik-cli: la porta della stazione %d, %s, non risponde: %s; controllare che il programmatore sia collegato e alimentato; nessuna stazione e` partita\n")};
+constexpr SText kClocksFmt{NT("norvik-cli: --port %s va a tempo simulato (clock=virtual) e --port %s a tempo reale; un programma tiene un solo orologio, percio` dare clock=virtual a ogni porta simulata, o a nessuna; nessuna stazione e` partita\n")};
+constexpr SText kLogFailedFmt{NT("%s; il batch si ferma, perche' il suo registro sarebbe incompleto. Il risultato del chip era %s")};
 constexpr char kErrorFmt[] = "norvik-cli: %s\n";
-constexpr char kNoStateFmt[] =
-    "norvik-cli: no --state file: the serial numbers start again at %llu next time; give --state FILE to go on "
-    "from where a batch ends\n";
-constexpr char kResumedFmt[] = "norvik-cli: state file %s: going on from serial number %llu\n";
-constexpr char kPullUpFmt[] =
-    "station %d: the programmer pulls the status line high, so an empty socket reads like a blank chip; the "
-    "station cannot see a chip come or go, and asks for Enter before each chip";
-constexpr char kEndFmt[] = "norvik-cli: batch ended: %d programmed, %d failed%s\n";
-constexpr char kNextSerialFmt[] = "; next serial number %llu";
-constexpr char kStoppedFmt[] = "norvik-cli: stopped; every port's lines are idle, and the chips in progress were "
-                               "logged as stopped\n";
+constexpr SText kNoStateFmt{NT("norvik-cli: nessun file --state: la prossima volta i numeri di serie ripartono da %llu; dare --state FILE per riprendere da dove un batch finisce\n")};
+constexpr SText kResumedFmt{NT("norvik-cli: file di stato %s: si riprende dal numero di serie %llu\n")};
+constexpr SText kPullUpFmt{NT("stazione %d: il programmatore tiene alta la linea di stato, percio` uno zoccolo vuoto si legge come un chip vergine; la stazione non puo` vedere un chip arrivare o andarsene, e chiede Invio prima di ogni chip")};
+constexpr SText kEndFmt{NT("norvik-cli: batch finito: %d programmati, %d falliti%s\n")};
+constexpr SText kNextSerialFmt{NT("; prossimo numero di serie %llu")};
+constexpr SText kStoppedFmt{NT("norvik-cli: fermato; le linee di ogni porta sono a riposo, e i chip in corso sono stati registrati come stopped\n")};
 
 // What a station does, for its status line.
-constexpr char kWaitChip[] = "waiting for a chip";
-constexpr char kWaitEnter[] = "put a chip in and press Enter";
-constexpr char kWriting[] = "writing";
-constexpr char kOkFmt[] = "ok: %d written, %d unchanged; take the chip out";
-constexpr char kFailedFmt[] = "FAILED (%s: %s); take the chip out";
-constexpr char kOkEnterFmt[] = "ok: %d written, %d unchanged; put the next chip in and press Enter";
-constexpr char kFailedEnterFmt[] = "FAILED (%s: %s); put the next chip in and press Enter";
-constexpr char kNoChipEnter[] = "no chip answered: every word read 0; put a chip in and press Enter";
-constexpr char kNoProgrammer[] = "no programmer answered: check the cable, the programmer's power and the port";
-constexpr char kPortFailedFmt[] = "the port failed: %s; check the programmer's cable and power";
-constexpr char kStationEnded[] = "ended";
-constexpr char kStationLineFmt[] = "station %d  %-24.24s  %-7s  %s";
-constexpr char kEventFmt[] = "station %d (%s): %s%s\n";
-constexpr char kSerialTag[] = "serial %llu: ";
+constexpr SText kWaitChip{NT("in attesa di un chip")};
+constexpr SText kWaitEnter{NT("inserire un chip e premere Invio")};
+constexpr SText kWriting{NT("scrittura")};
+constexpr SText kOkFmt{NT("ok: %d scritte, %d immutate; togliere il chip")};
+constexpr SText kFailedFmt{NT("FALLITO (%s: %s); togliere il chip")};
+constexpr SText kOkEnterFmt{NT("ok: %d scritte, %d immutate; inserire il chip seguente e premere Invio")};
+constexpr SText kFailedEnterFmt{NT("FALLITO (%s: %s); inserire il chip seguente e premere Invio")};
+constexpr SText kNoChipEnter{NT("nessun chip ha risposto: ogni word letta valeva 0; inserire un chip e premere Invio")};
+constexpr SText kNoProgrammer{NT("nessun programmatore ha risposto: controllare il cavo, l'alimentazione del programmatore e la porta")};
+constexpr SText kPortFailedFmt{NT("la porta non risponde: %s; controllare il cavo e l'alimentazione del programmatore")};
+constexpr SText kStationEnded{NT("finita")};
+constexpr SText kStationLineFmt{NT("stazione %d  %-24.24s  %-7s  %s")};
+constexpr SText kEventFmt{NT("stazione %d (%s): %s%s\n")};
+constexpr SText kSerialTag{NT("numero di serie %llu: ")};
 constexpr char kProgressFmt[] = "%s  %3d %%";
-constexpr char kNoStdin[] = "standard input ended; the station ends";
+constexpr SText kNoStdin{NT("l'ingresso standard e` finito; la stazione finisce")};
 
 // The log's results and details.
 constexpr char kResultOk[] = "ok";
@@ -385,8 +379,7 @@ bool ProgramChip(SBatch& batch, SStation& station, const SProbeResult& probe, bo
     if (batch.log) {
         std::string error;
         if (!batch.log->Append(record, error))
-            batch.Fail(error + "; the batch stops, as its record would be incomplete. The chip's result was " +
-                       record.result);
+            batch.Fail(Fmt(kLogFailedFmt, error.c_str(), record.result.c_str()));
     }
     batch.EndChip(ok);
     if (result.outcome != ETransferOutcome::stopped)

@@ -1,3 +1,4 @@
+#include "cli/CliText.h"
 #include "cli/BatchLog.h"
 
 #include <cerrno>
@@ -16,9 +17,9 @@ namespace {
 
 // The texts of this file.
 constexpr char kHeader[] = "time,station,port,part,serial,checksum,written,unchanged,result,detail\n";
-constexpr char kNoOpenFmt[] = "log %s cannot be opened for appending (%s); give --log a file you may write to";
-constexpr char kNoWriteFmt[] = "log %s could not be written (%s)";
-constexpr char kShortWrite[] = "the disk took only part of the line";
+constexpr SText kNoOpenFmt{NT("il registro %s non si puo` aprire in aggiunta (%s); dare a --log un file che si possa scrivere")};
+constexpr SText kNoWriteFmt{NT("il registro %s non si e` potuto scrivere (%s)")};
+constexpr SText kShortWrite{NT("il disco ha preso solo una parte della riga")};
 
 // A CSV field: quoted when it holds a comma, a quote or a line break, a
 // quote doubled inside.

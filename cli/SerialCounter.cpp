@@ -1,3 +1,4 @@
+#include "cli/CliText.h"
 #include "cli/SerialCounter.h"
 
 #include <cerrno>
@@ -14,18 +15,13 @@
 namespace {
 
 // The texts of this file.
-constexpr char kInUseFmt[] = "state file %s is in use by another batch; let it finish, or give --state another file";
-constexpr char kNoLockFmt[] = "state file %s cannot be locked (%s: %s); check that its directory exists and is writable";
-constexpr char kUnreadableFmt[] = "state file %s cannot be read (%s); make it readable, or give --state another file";
-constexpr char kNoNumberFmt[] =
-    "state file %s does not hold a serial number (one decimal number on a line); give --state another file, or "
-    "write the next number into it";
-constexpr char kPastLargestFmt[] =
-    "state file %s goes on from %llu, which does not fit the serial number's place (at most %llu); give --state "
-    "another file or a larger place";
-constexpr char kUsedUpFmt[] = "the serial numbers are used up: the next, %llu, does not fit its place (at most %llu)";
-constexpr char kNotSavedFmt[] = "state file %s could not be saved (%s), so serial number %llu was not handed out; "
-                                "free space or make the file writable, then start the batch again";
+constexpr SText kInUseFmt{NT("il file di stato %s e` in uso da parte di un altro batch; lasciarlo finire, o dare a --state un altro file")};
+constexpr SText kNoLockFmt{NT("il file di stato %s non si puo` bloccare (%s: %s); controllare che la sua directory esista e sia scrivibile")};
+constexpr SText kUnreadableFmt{NT("il file di stato %s non si puo` leggere (%s); renderlo leggibile, o dare a --state un altro file")};
+constexpr SText kNoNumberFmt{NT("il file di stato %s non contiene un numero di serie (un numero decimale su una riga); dare a --state un altro file, o scriverci il prossimo numero")};
+constexpr SText kPastLargestFmt{NT("il file di stato %s riprende da %llu, che non sta al posto del numero di serie (al piu` %llu); dare a --state un altro file o un posto piu` grande")};
+constexpr SText kUsedUpFmt{NT("i numeri di serie sono finiti: il prossimo, %llu, non sta al suo posto (al piu` %llu)")};
+constexpr SText kNotSavedFmt{NT("il file di stato %s non si e` potuto salvare (%s), percio` il numero di serie %llu non e` stato dato; liberare spazio o rendere il file scrivibile, poi ripartire col batch")};
 
 // The whole file: a number and a newline, as Save writes it.
 std::optional<std::uint64_t> ParseState(const std::string& text)

@@ -15,6 +15,127 @@ struct SEntry {
 };
 
 const SEntry kEnglish[] = {
+    {"norvik-cli: %s (vedere norvik-cli --help)\n",
+     "norvik-cli: %s (see norvik-cli --help)\n"},
+    {"batch vuole un file: norvik-cli batch FILE.hex [opzioni]",
+     "batch takes one file: norvik-cli batch FILE.hex [options]"},
+    {"opzione sconosciuta '%s'",
+     "unknown option '%s'"},
+    {"%s vuole un valore",
+     "%s needs a value"},
+    {"%s %s: non e` un numero (decimale o esadecimale 0x)",
+     "%s %s: not a number (decimal or 0x-hex)"},
+    {"--count vuole un numero di chip da 1 in su",
+     "--count needs a number of chips from 1 on"},
+    {"--serial-step vuole un passo da 1 in su",
+     "--serial-step needs a step from 1 on"},
+    {"--port e` dato %zu volte; un batch guida al piu` %d stazioni",
+     "--port is given %zu times; a batch drives at most %d stations"},
+    {"--port %s e` dato due volte; ogni stazione vuole un programmatore suo",
+     "--port %s is given twice; every station needs a programmer of its own"},
+    {"%s vuole --serial START, che attiva i numeri di serie",
+     "%s needs --serial START, which turns the serial numbers on"},
+    {"%s non fornisce alcun blocco da scrivere",
+     "%s supplies no block to write"},
+    {"%s contiene la word di programma 0x%04X (%04X), oltre la memoria del %s, di %d word: finirebbe sulla word 0x%04X, percio` non si e` scritto nulla",
+     "%s holds program word 0x%04X (%04X), past the %s's %d words; it would land on word 0x%04X, so nothing was written"},
+    {"il numero di serie %llu non sta in %s, che ne tiene al piu` %llu",
+     "serial number %llu does not fit %s, which holds at most %llu"},
+    {"norvik-cli: NORVIK_TIMING=%s: %s\n",
+     "norvik-cli: NORVIK_TIMING=%s: %s\n"},
+    {"norvik-cli: la porta della stazione %d non si e` potuta aprire, percio` nessuna stazione e` partita: %s\n",
+     "norvik-cli: station %d's port could not be opened, so no station started: %s\n"},
+    {"norvik-cli: la porta della stazione %d, %s, non risponde: %s; controllare che il programmatore sia collegato e alimentato; nessuna stazione e` partita\n",
+     "norvik-cli: station %d's port %s failed: %s; check that the programmer is connected and powered; no station started\n"},
+    {"norvik-cli: --port %s va a tempo simulato (clock=virtual) e --port %s a tempo reale; un programma tiene un solo orologio, percio` dare clock=virtual a ogni porta simulata, o a nessuna; nessuna stazione e` partita\n",
+     "norvik-cli: --port %s runs on simulated time (clock=virtual) and --port %s in real time; one program keeps one clock, so give every simulated port clock=virtual, or none; no station started\n"},
+    {"norvik-cli: nessun file --state: la prossima volta i numeri di serie ripartono da %llu; dare --state FILE per riprendere da dove un batch finisce\n",
+     "norvik-cli: no --state file: the serial numbers start again at %llu next time; give --state FILE to go on from where a batch ends\n"},
+    {"norvik-cli: file di stato %s: si riprende dal numero di serie %llu\n",
+     "norvik-cli: state file %s: going on from serial number %llu\n"},
+    {"stazione %d: il programmatore tiene alta la linea di stato, percio` uno zoccolo vuoto si legge come un chip vergine; la stazione non puo` vedere un chip arrivare o andarsene, e chiede Invio prima di ogni chip",
+     "station %d: the programmer pulls the status line high, so an empty socket reads like a blank chip; the station cannot see a chip come or go, and asks for Enter before each chip"},
+    {"norvik-cli: batch finito: %d programmati, %d falliti%s\n",
+     "norvik-cli: batch ended: %d programmed, %d failed%s\n"},
+    {"; prossimo numero di serie %llu",
+     "; next serial number %llu"},
+    {"norvik-cli: fermato; le linee di ogni porta sono a riposo, e i chip in corso sono stati registrati come stopped\n",
+     "norvik-cli: stopped; every port's lines are idle, and the chips in progress were logged as stopped\n"},
+    {"in attesa di un chip",
+     "waiting for a chip"},
+    {"inserire un chip e premere Invio",
+     "put a chip in and press Enter"},
+    {"scrittura",
+     "writing"},
+    {"ok: %d scritte, %d immutate; togliere il chip",
+     "ok: %d written, %d unchanged; take the chip out"},
+    {"FALLITO (%s: %s); togliere il chip",
+     "FAILED (%s: %s); take the chip out"},
+    {"ok: %d scritte, %d immutate; inserire il chip seguente e premere Invio",
+     "ok: %d written, %d unchanged; put the next chip in and press Enter"},
+    {"FALLITO (%s: %s); inserire il chip seguente e premere Invio",
+     "FAILED (%s: %s); put the next chip in and press Enter"},
+    {"nessun chip ha risposto: ogni word letta valeva 0; inserire un chip e premere Invio",
+     "no chip answered: every word read 0; put a chip in and press Enter"},
+    {"nessun programmatore ha risposto: controllare il cavo, l'alimentazione del programmatore e la porta",
+     "no programmer answered: check the cable, the programmer's power and the port"},
+    {"la porta non risponde: %s; controllare il cavo e l'alimentazione del programmatore",
+     "the port failed: %s; check the programmer's cable and power"},
+    {"finita",
+     "ended"},
+    {"stazione %d  %-24.24s  %-7s  %s",
+     "station %d  %-24.24s  %-7s  %s"},
+    {"stazione %d (%s): %s%s\n",
+     "station %d (%s): %s%s\n"},
+    {"numero di serie %llu: ",
+     "serial %llu: "},
+    {"l'ingresso standard e` finito; la stazione finisce",
+     "standard input ended; the station ends"},
+    {"il registro %s non si puo` aprire in aggiunta (%s); dare a --log un file che si possa scrivere",
+     "log %s cannot be opened for appending (%s); give --log a file you may write to"},
+    {"il registro %s non si e` potuto scrivere (%s)",
+     "log %s could not be written (%s)"},
+    {"il disco ha preso solo una parte della riga",
+     "the disk took only part of the line"},
+    {"il file di stato %s e` in uso da parte di un altro batch; lasciarlo finire, o dare a --state un altro file",
+     "state file %s is in use by another batch; let it finish, or give --state another file"},
+    {"il file di stato %s non si puo` bloccare (%s: %s); controllare che la sua directory esista e sia scrivibile",
+     "state file %s cannot be locked (%s: %s); check that its directory exists and is writable"},
+    {"il file di stato %s non si puo` leggere (%s); renderlo leggibile, o dare a --state un altro file",
+     "state file %s cannot be read (%s); make it readable, or give --state another file"},
+    {"i numeri di serie sono finiti: il prossimo, %llu, non sta al suo posto (al piu` %llu)",
+     "the serial numbers are used up: the next, %llu, does not fit its place (at most %llu)"},
+    {"il file di stato %s non si e` potuto salvare (%s), percio` il numero di serie %llu non e` stato dato; liberare spazio o rendere il file scrivibile, poi ripartire col batch",
+     "state file %s could not be saved (%s), so serial number %llu was not handed out; free space or make the file writable, then start the batch again"},
+    {"il file di stato %s non contiene un numero di serie (un numero decimale su una riga); dare a --state un altro file, o scriverci il prossimo numero",
+     "state file %s does not hold a serial number (one decimal number on a line); give --state another file, or write the next number into it"},
+    {"il file di stato %s riprende da %llu, che non sta al posto del numero di serie (al piu` %llu); dare a --state un altro file o un posto piu` grande",
+     "state file %s goes on from %llu, which does not fit the serial number's place (at most %llu); give --state another file or a larger place"},
+    {"%s; il batch si ferma, perche' il suo registro sarebbe incompleto. Il risultato del chip era %s",
+     "%s; the batch stops, as its record would be incomplete. The chip's result was %s"},
+    {"batch FILE.hex [--port PORT]... [--count N] [--serial START] [--serial-step K] [--serial-at WHERE]\n"
+     "      [--state FILE] [--log FILE] [--no-auto]\n"
+     "                                una stazione di produzione su ogni --port (fino a 16; se no NORVIK_PORT):\n"
+     "                                attende un chip, lo scrive con un numero di serie, lo registra, attende che\n"
+     "                                sia tolto, e ripete; fino a N chip programmati, o Ctrl-C. WHERE: id (i 16\n"
+     "                                bit del numero nei nibble bassi delle ID word, il predefinito),\n"
+     "                                data:ADDR[:N] (N byte di EEPROM, 2 se non dato) o prog:ADDR[:N] (N word\n"
+     "                                RETLW 0x34kk); il piu` significativo prima. --state tiene il prossimo\n"
+     "                                numero, salvato prima che un chip lo riceva; --log aggiunge una riga CSV\n"
+     "                                per chip. La sua checksum e` la somma a 16 bit delle word di programma del\n"
+     "                                chip e della configuration word, 14 bit ciascuna, come scritte (numero di\n"
+     "                                serie compreso)",
+     "batch FILE.hex [--port PORT]... [--count N] [--serial START] [--serial-step K] [--serial-at WHERE]\n"
+     "      [--state FILE] [--log FILE] [--no-auto]\n"
+     "                                a production station on each --port (up to 16; else NORVIK_PORT): wait\n"
+     "                                for a chip, write it with a serial number, log it, wait for its removal,\n"
+     "                                repeat; until N chips are programmed, or Ctrl-C. WHERE: id (the number's\n"
+     "                                16 bits in the ID words' low nibbles, the default), data:ADDR[:N] (N\n"
+     "                                EEPROM bytes, 2 by default) or prog:ADDR[:N] (N RETLW 0x34kk words);\n"
+     "                                most significant first. --state keeps the next number, saved before a\n"
+     "                                chip gets it; --log appends a CSV line per chip. Its checksum is the\n"
+     "                                16-bit sum of the part's program words and the configuration word,\n"
+     "                                14 bits each, as written (serial number included)"},
     {"Licenza %s: GNU GPL versione 3 o successiva <https://www.gnu.org/licenses/gpl-3.0.html>",
      "License %s: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>"},
     {"%s va dato da solo",
