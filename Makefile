@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Thin wrapper over CMake: `make run`, `make test`, `make bench`,
 # `make package`, `make package-check`.
 BUILD      ?= build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About box, dialog 100: the icon, "Norvik Versione 1.3" and a second line.
 

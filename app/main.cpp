@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // norvik: the PIC16C84 programmer's window.
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timing of the programming protocol on the simulated programmer in real
 // time, for each timing profile: how close the wall time of a transfer comes
 // to the pauses it asks for, and how much processor it takes meanwhile. The

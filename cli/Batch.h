@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // norvik-cli batch: a production station. For each port, a station in a
 // thread of its own waits for a chip (the probe's check), writes the image

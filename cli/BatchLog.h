@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The batch's record: one CSV line per chip attempt, appended to a file,
 // with a header line when the file is new. Each line is written whole with

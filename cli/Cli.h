@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // norvik-cli: the program's command-line face. Runs without a display.
 

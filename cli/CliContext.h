@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every command of norvik-cli is handed: its arguments and the global
 // options' choices.

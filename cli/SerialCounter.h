@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial numbers of a batch, handed out in order under one lock to
 // every station. With a state file the next number is kept in it, saved

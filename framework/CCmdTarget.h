@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Objects that answer commands. A command is a number (a menu item, a
 // toolbar button, an accelerator); each class binds numbers to member

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing: device contexts and fonts. A CDC draws through a QPainter when
 // it has one (a paint of a window) and records every text and line it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialogs built from a dialog template, and the data exchange between a
 // dialog's members and its controls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a document template knows without windows: its resource number, the
 // classes it creates and the fields of its document string. The GUI's

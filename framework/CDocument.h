@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The document: data, a modified flag, a path and a title, and the open and
 // save sequences that hand a CArchive to Serialize. Every error of either

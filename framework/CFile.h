@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A document file, named by the exact bytes the user gave (no text
 // conversion: a name that is not valid UTF-8 still names its own file).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: a frame with menu bar, accelerators, icon and title from
 // its resource number, a view in its client area, and control bars (a

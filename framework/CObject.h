@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The root of the framework's classes, with run-time class records through
 // which the document template creates documents, frames and views by class.

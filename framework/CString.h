@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A byte string with printf formatting, the program's text type.
 // Texts are 8-bit: HEX lines are judged byte by byte, and the program's own

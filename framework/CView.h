@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Views: the window inside a frame that shows a document. CScrollView adds
 // scroll bars over a drawing larger than the window: a bar only in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application: one object for the whole run. AfxWinMain creates the Qt
 // application, calls InitInstance, runs the event loop only when it returned

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/CWnd.h"
 
 #include "framework/CDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows as the program's classes see them. A CWnd is a handle: its
 // operations go to a peer, the real window, which the GUI library attaches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time for the programming protocol. All device timing rests on Sleep; a
 // test or the simulator can make the clock virtual, so that Sleep advances

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialog templates: a dialog's caption, size, font and controls in dialog
 // units, as typed tables. The application hands them over with its other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The exceptions the framework raises for file and archive errors.
 // They are thrown by value and caught as const CException&; handlers that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system calls a document file makes, gathered behind function pointers
 // so a test can make any one of them fail and check what the user is left

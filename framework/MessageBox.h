@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message boxes. Every box the program shows goes through FwMessageBox, which
 // hands it to the current handler: the GUI installs one that shows a real

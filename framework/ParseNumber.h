@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers as users type them in settings and options: decimal, or hex with
 // a 0x prefix; no sign, nothing around them.

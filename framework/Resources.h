@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Resource types: menus, accelerator tables and toolbars as typed tables.
 // The application hands the framework its lookups by number at start-up

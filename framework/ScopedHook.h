@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hooks a test replaces (and the program installs at start-up): each has
 // one setter, `T SetX(T)`, that installs a value and returns the one it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Registration with the desktop, for the current user, in the freedesktop
 // form: a desktop entry that opens the program with a file, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The port trace: one line per port access and pause, in call order.
 //   W xx   byte written to the data register (two upper-case hex digits)

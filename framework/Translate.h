@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's texts are written in Italian, its own language. A text the
 // user sees passes through Tr at the moment it is shown, which gives it in

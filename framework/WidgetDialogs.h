@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real windows behind CWnd and CDialog, on Qt Widgets: a peer over any
 // QWidget, the dialog host that builds a QDialog from a dialog template,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device image as a plain value: one chip's program memory, data EEPROM,
 // ID words and configuration word, with a flag per area telling whether the

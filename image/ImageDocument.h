@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A document that holds a device image and keeps it in a HEX file, through
 // the framework's open and save sequences (and their safe replace of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hex-dump text of an image section, shared by the view and the
 // command-line dump: one line per eight words, the label being the index of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chip's memory map as the image and its HEX files see it: the four
 // sections, their sizes and their word addresses (a HEX byte address is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A parallel port reached by x86 port I/O at a fixed base address: data at
 // base, status at base + 1. Needs root or CAP_SYS_RAWIO; used only when

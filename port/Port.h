@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's only road to the programmer hardware: PortWrite and
 // PortReadBit reach the device bound to the calling thread. A run binds the

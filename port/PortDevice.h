@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A parallel-port device: the two registers the programmer uses. Each
 // implementation is one small file (ppdev, direct I/O, the simulator).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system calls the port devices make, gathered behind function pointers
 // so a test can stand in for the kernel and check the exact sequence.

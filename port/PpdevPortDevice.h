@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A parallel port through the kernel's ppdev driver (/dev/parportN). Needs
 // no root: membership of the device's group (lp) is enough.

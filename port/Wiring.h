@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Our programmer's wiring: what each line of the parallel port does to the
 // chip's programming pins.

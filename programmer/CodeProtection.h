@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Removes the chip's code protection with Microchip's disable sequence,
 // which erases the whole program memory and data EEPROM.

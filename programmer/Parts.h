@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chips of the PIC16x8x family that the same serial algorithm and the
 // same board program, and what sets them apart for a user: program memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Is the programmer there, and is a chip in it? Our wiring lets the port
 // see its own output: with bit 2 clear, data bit 0 drives RB7 and status

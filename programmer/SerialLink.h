@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chip's serial program/verify protocol over the parallel port: a clock
 // and a data line driven bit by bit from software, paced by the timing

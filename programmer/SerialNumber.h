@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial number put into an image before it is written, so that every
 // chip of a batch carries its own, and the checksum a log records.

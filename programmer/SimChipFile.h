@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated chip's file (NORVIK_PORT=sim:chip=PATH): Norvik's own HEX
 // layout, read and written through the image's document, so the file opens

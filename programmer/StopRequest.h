@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A request to stop a running transfer at the next word boundary, safe to
 // raise from a signal handler, and the signals that raise it.

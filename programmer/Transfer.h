@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transfer engine: writes the selected blocks of an image into the chip
 // with read-back verification of every word, or reads them into the image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer engine: the block walks of a write and of a read, word by
 // word through the serial link.
 

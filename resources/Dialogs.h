@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog templates: 100 the About box, 130 "PIC I/O", 133 "Cancella
 // Memoria", with their control ids.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // English, the program's second language: every text it shows, keyed by
 // its Italian, as fw::Tr asks for it. A text missing here is shown in
 // Italian; a test checks that none is.

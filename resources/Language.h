@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The language the program speaks: Italian, its own, or English. It follows
 // the user's locale as gettext reads it, unless NORVIK_LANG or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu 128, accelerator table 128, toolbar 128, the icons and the version
 // block: the main window's resources.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts the window and the command-line tool share, beside the string
 // table: what the transfer dialog, its commands and the document say.

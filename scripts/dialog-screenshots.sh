@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of a first programming session, in a real X server (Xvfb)
 # with the simulated programmer in real time: the Write dialog as it opens
 # for the sample, the dialog mid-run, the "Info" box after it, and the main

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of the main window in a real X server (Xvfb), the simulated
 # programmer in real time and the sample image open: the window, each menu
 # (with the highlighted item's prompt in the status bar), the About box, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the toolbar bitmap and the icons as 16-colour PNGs (app/pictures/),
 and the icons once more as scalable SVG.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the programmer's wiring as a pin table: docs/wiring.png.
 
 The lines and what they do come from port/Wiring.h: each constant's bit

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the screenshot scripts: checks the tools, starts a private X
 # server (and openbox for title bars, when installed) and starts Norvik on
 # the simulated programmer in real time with the sample open, all under a

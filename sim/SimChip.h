@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A software PIC16C84 (or another member of its family) seen from its
 // programming pins: VDD, MCLR at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated programmer with a software PIC16C84, reached only through
 // the port-device interface.

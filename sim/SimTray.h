@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated programmer's tray (NORVIK_PORT=sim:tray=DIR:N,swap=MS): N
 // chips put into the socket one after another, as an operator at a

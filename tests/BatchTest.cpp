@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // norvik-cli batch, run as a user runs it, on simulated trays on the
 // virtual clock: the serial numbers in the chips, the state file, the log,
 // several stations, a real kill and a real signal.

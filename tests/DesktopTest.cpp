@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's place on the desktop: when a start registers it for the
 // user (a build tree, an installed prefix, the [Shell] register key), what
 // `norvik --unregister` removes, and the options the program answers

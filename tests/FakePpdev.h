@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stand-in kernel behind the real ppdev device: each data write and status
 // read goes to a simulated chip, until one kind of ioctl starts failing at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the GUI test programs: Qt's offscreen platform, a temporary
 // XDG home, the Italian translations and the program's dialogs.
 

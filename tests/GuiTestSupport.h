@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // GUI tests: the offscreen application with the dialogs installed, and a way
 // to act on a modal dialog while DoModal runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language the programs speak, and the English table's completeness.
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up order and the driver box, the frame's menus,
 // keys, toolbar and status bar against the resource tables, the dump view
 // through the recording device context, the document commands, the

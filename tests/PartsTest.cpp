@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PIC16x8x family through the command-line tool against the simulator
 // playing each part: names, device IDs, configuration bits, protection and
 // size; verify, blank, and a backup that restores its chip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port loader and devices against a stand-in kernel: every system call
 // they make is logged, and a case can make any of them fail.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Captures the port trace of a test in memory, on the virtual clock, and
 // builds expected traces from the link's byte patterns.

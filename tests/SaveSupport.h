@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the tests of saving: a one-line text document, a count of a
 // directory's entries, and forked children (a process of its own for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save's failures as the user meets them: each system call the save makes
 // failing in turn, and the symlinks it must not follow. Whatever fails, the
 // old file stays byte for byte, no temporary file is left, and the box says

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated chip's file as users of norvik-cli meet it: one process at
 // a time holds it, a file that holds no chip is refused before any port
 // access, and a chip that could not be saved fails the command and leaves

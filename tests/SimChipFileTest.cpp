@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated chip kept in a file (chip=PATH) in Norvik's HEX layout,
 // across sessions and across runs, alone and as NORVIK_PORT names it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host side of the programming protocol, byte by byte as the serial link
 // drives the parallel port, for tests that talk to the simulated programmer

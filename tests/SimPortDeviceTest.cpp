@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated programmer, driven byte by byte as the serial link drives
 // the parallel port, on the virtual clock.
 

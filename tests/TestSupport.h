@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers shared by the tests: a message-box recorder, an environment
 // guard, and whole-file reads and writes.

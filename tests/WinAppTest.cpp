@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's run as AfxWinMain drives it: the exit status, the end
 // processing that stores the recent files, a main window that cannot be
 // made failing the start, and the program's own run under a file-size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The port device the document's commands drive: the one the application
 // claimed at start-up, or a test's. Bound for a scope; the device it

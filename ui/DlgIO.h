@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transfer dialog "PIC I/O": the request (blocks, ranges, skip of
 // matching words) and the run's counters. RunTransfer and StepProgress

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Cancella Memoria", dialog 133: which memories to erase. No menu command
 // opens it: "Cancella..." in the Interfaccia menu is grayed.

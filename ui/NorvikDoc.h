@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's document: the device image of one chip, kept in a HEX file,
 // and the "Interfaccia" menu's commands that move it to and from the chip.

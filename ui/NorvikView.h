@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hex dump of the device image: program memory, data EEPROM, ID words
 // and configuration word, one titled and framed section below the other,

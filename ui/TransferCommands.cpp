@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Interfaccia" menu's commands: "Scrivi..." and "Leggi..." (the
 // transfer dialog preset from the document, and what follows it) and
 // "Rimuovi protezione...".
