@@ -702,7 +702,7 @@ int CmdBatch(const Args& args, const Context& context)
         for (std::thread& t : threads)
             t.join();
         if (TransferStopRequested()) {
-            std::fprintf(stderr, kStoppedFmt);
+            std::fputs(kStoppedFmt, stderr);
             status = CStopOnSignals::ExitStatus(TransferStopSignal() ? TransferStopSignal() : SIGINT);
         }
     }
