@@ -316,6 +316,39 @@ TEST(Batch, PullUpProgrammerAsksForEnter)
     EXPECT_EQ(ChipFile(tray, 1), ExpectedChipFile("", std::nullopt, dir.path()));
 }
 
+// One state file, one batch: a second batch on it is refused at once while
+// the first holds it (here waiting for Enter), and gets it once that ends.
+TEST(Batch, AStateFileInUseIsRefusedToASecondBatch)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state");
+    QProcess first;
+    first.setReadChannel(QProcess::StandardOutput);
+    first.start(QString::fromStdString(BinaryPath("cli/norvik-cli")),
+                {"batch", Blink(), "--port", Tray(dir.filePath("a"), 1, "pullup"), "--count", "1", "--serial", "7",
+                 "--state", state});
+    std::string out;
+    while (out.find("press Enter") == std::string::npos && first.waitForReadyRead(60000))
+        out += first.readAllStandardOutput().toStdString();
+    ASSERT_NE(out.find("press Enter"), std::string::npos) << out;
+
+    const CliRun second = RunCli({"batch", Blink(), "--port", Tray(dir.filePath("b"), 1), "--count", "1", "--serial",
+                                  "7", "--state", state});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.err.find("state file " + state.toStdString() + " is in use by another batch"), std::string::npos)
+        << second.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("b") + "/chip-1.hex")) << "nothing written";
+
+    first.write("\n");
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0);
+    const CliRun third = RunCli({"batch", Blink(), "--port", Tray(dir.filePath("c"), 1), "--count", "1", "--serial",
+                                 "7", "--state", state});
+    EXPECT_EQ(third.exitCode, 0) << third.err;
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "9\n") << "7 went to the first chip, 8 to this one";
+}
+
 // Refused before anything is written: no chip file, no state file, no log.
 TEST(Batch, RefusalsBeforeAnythingIsWritten)
 {
