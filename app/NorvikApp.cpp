@@ -130,6 +130,15 @@ BOOL CNorvikApp::InitInstance()
     return FALSE;
 }
 
+int CNorvikApp::ExitInstance()
+{
+    const int status = CWinApp::ExitInstance();
+    m_commandPort.reset();
+    if (m_loader.m_bInstalled)
+        m_loader.ToggleDriver();
+    return CGiveIoLoader::TakeReleaseFailure() && status == 0 ? 3 : status;
+}
+
 void CNorvikApp::OnAppAbout()
 {
     CAboutDlg aboutDlg;

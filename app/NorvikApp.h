@@ -16,6 +16,9 @@ public:
     ~CNorvikApp() override = default;
 
     BOOL InitInstance() override;
+    // Also gives the port back, and returns 3 when a simulated chip that its
+    // file could not keep was lost (the simulator has said why).
+    int ExitInstance() override;
     void OnAppAbout();
 
     CGiveIoLoader m_loader;

@@ -594,7 +594,9 @@ int AfxWinMain(int argc, char** argv)
     // a transfer asks for 128 + its number).
     if (app->InitInstance())
         status = app->Run();
-    app->ExitInstance();
+    // ExitInstance may turn a run that ended well into a failure.
+    if (const int exitStatus = app->ExitInstance(); status == 0)
+        status = exitStatus;
     app->CloseAllDocuments();
     return status;
 }

@@ -3,7 +3,8 @@
 // The application: one object for the whole run. AfxWinMain creates the Qt
 // application, calls InitInstance, runs the event loop only when it returned
 // TRUE, then ExitInstance (which stores the recent-file list); the exit
-// status is 0 after a normal run and 1 when InitInstance returned FALSE.
+// status is the event loop's after a normal run (0, or what ended it), else
+// ExitInstance's when that is not 0, and 1 when InitInstance returned FALSE.
 //
 // Settings live in QSettings' INI file under the XDG configuration
 // directory: "$XDG_CONFIG_HOME/<registry key>/<application>.conf".

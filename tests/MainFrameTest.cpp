@@ -434,6 +434,25 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
     }
 }
 
+// A simulated chip that its file could not keep fails the run, as it fails
+// the command-line tool's: the window's end gives the port back and says 3.
+TEST_F(MainFrameTest, AChipItsFileCouldNotKeepFailsTheRun)
+{
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "lost" : "kept");
+        const QString chip = lost ? TempPath("no-such-folder/chip.hex") : TempPath("chip.hex");
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(Start(("sim:clock=virtual,chip=" + chip).toStdString(), {kSample}));
+        MessageBoxRecorder boxes;
+        OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+        Doc()->OnWrite();
+        EXPECT_EQ(app->ExitInstance(), lost ? 3 : 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("the chip's changes are lost") != std::string::npos, lost) << err;
+        app.reset();
+    }
+}
+
 // ---------------------------------------------------------------- menus, keys, prompts
 
 // The window in English: the menus, a prompt, the dialog and a box; and in
