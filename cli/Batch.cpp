@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/CliImage.h"
 #include "cli/CliText.h"
 #include "cli/Batch.h"
 
@@ -36,7 +37,6 @@
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
 #include "programmer/Transfer.h"
-#include "ui/NorvikDoc.h"
 
 // ---- The texts of the command ---------------------------------------------
 
@@ -599,7 +599,7 @@ int CmdBatch(const Args& args, const Context& context)
     SOptions o;
     if (const std::string e = ParseOptions(args, o); !e.empty())
         return Usage(e);
-    CNorvikDoc doc;
+    CCliImage doc;
     if (!doc.OnOpenDocument(o.files[0].c_str()))
         return kExitFileError;
 

@@ -17,6 +17,7 @@
 
 #include "cli/Batch.h"
 #include "cli/CliContext.h"
+#include "cli/CliImage.h"
 #include "framework/CDialog.h"
 #include "framework/Clock.h"
 #include "framework/Translate.h"
@@ -35,7 +36,6 @@
 #include "resources/Language.h"
 #include "resources/Resource.h"
 #include "resources/Texts.h"
-#include "ui/NorvikDoc.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ int Usage(const std::string& message)
 
 // Opens through the document's own open sequence, so the load warning and
 // any file error reach stderr as the program would show them.
-bool OpenImage(CNorvikDoc& doc, const std::string& path)
+bool OpenImage(CCliImage& doc, const std::string& path)
 {
     return doc.OnOpenDocument(path.c_str()) != FALSE;
 }
@@ -111,7 +111,7 @@ int CmdDump(const Args& args, const Context& context)
 {
     if (args.size() != 1)
         return Usage(Text(NT("dump vuole un file: norvik-cli dump FILE.hex")));
-    CNorvikDoc doc;
+    CCliImage doc;
     if (!OpenImage(doc, args[0]))
         return kExitFileError;
     for (const memmap::SSection& section : memmap::kSections) {
@@ -132,7 +132,7 @@ int CmdConvert(const Args& args, const Context&)
 {
     if (args.size() != 2)
         return Usage(Text(NT("convert vuole due file: norvik-cli convert IN.hex OUT.hex")));
-    CNorvikDoc doc;
+    CCliImage doc;
     if (!OpenImage(doc, args[0]))
         return kExitFileError;
     if (!doc.OnSaveDocument(args[1].c_str()))
@@ -387,7 +387,7 @@ std::string PortFailureReport(const STransferResult& result)
 // command's options, for `what` ("write", "verify"). The exit status when
 // the command cannot go on (said already), else nothing.
 std::optional<int> FileRequest(const Args& args, const Context& context, const char* what, bool write, Request& r,
-                               CNorvikDoc& doc, STransferRequest& request)
+                               CCliImage& doc, STransferRequest& request)
 {
     const std::vector<std::string> allowed =
         write ? std::vector<std::string>{"--blocks", "--program", "--data", "--no-auto"}
@@ -416,7 +416,7 @@ std::optional<int> FileRequest(const Args& args, const Context& context, const c
 int CmdWrite(const Args& args, const Context& context)
 {
     Request r;
-    CNorvikDoc doc;
+    CCliImage doc;
     STransferRequest request;
     if (const std::optional<int> failed = FileRequest(args, context, "write", true, r, doc, request))
         return *failed;
@@ -517,7 +517,7 @@ int CmdRead(const Args& args, const Context& context)
         return Usage(e);
     if (r.files.size() != 1)
         return Usage(Text(NT("read vuole un file d'uscita: norvik-cli read OUT.hex [opzioni]")));
-    CNorvikDoc doc;
+    CCliImage doc;
     if (r.image ? !OpenImage(doc, *r.image) : !doc.OnNewDocument())
         return kExitFileError;
 
@@ -812,7 +812,7 @@ std::optional<int> ReadForComparison(PortSession& port, const Context& context, 
 int CmdVerify(const Args& args, const Context& context)
 {
     Request r;
-    CNorvikDoc doc;
+    CCliImage doc;
     STransferRequest request;
     if (const std::optional<int> failed = FileRequest(args, context, "verify", false, r, doc, request))
         return *failed;

@@ -3,8 +3,14 @@
 
 #include "framework/Translate.h"
 
-const char kLoadWarningSingular[] = NT("Incontrato %llu errore in lettura.");
-const char kLoadWarningFormat[] = NT("Incontrati %llu errori in lettura.");
+
+CString LoadWarningText(std::uint64_t errors)
+{
+    return CString::Formatted(fw::TrN(NT("Incontrato %llu errore in lettura."), NT("Incontrati %llu errori in lettura."),
+                                      errors),
+                              static_cast<unsigned long long>(errors));
+}
+
 const char kRangeErrorText[] = NT("Range non corretto.");
 const char kWriteResultFormat[] = NT("Words scritte: %d;\r\nWords immutate: %d.");
 const char* const kVerifyErrorFormats[4] = {

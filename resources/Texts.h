@@ -3,9 +3,13 @@
 // The texts the window and the command-line tool share, beside the string
 // table: what the transfer dialog, its commands and the document say.
 
-// The document's warning after a load that rejected lines; %llu the count.
-extern const char kLoadWarningSingular[];  // "Incontrato %llu errore in lettura."
-extern const char kLoadWarningFormat[];    // "Incontrati %llu errori in lettura."
+#include <cstdint>
+
+#include "framework/CString.h"
+
+// The document's warning after a load that rejected `errors` lines, in the
+// run's language, the count said right: "Incontrati 3 errori in lettura.".
+CString LoadWarningText(std::uint64_t errors);
 // The transfer dialog's answer to a range whose first is past its last.
 extern const char kRangeErrorText[];     // "Range non corretto."
 // The write's result; %d the words written, then those left unchanged.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/Texts.h"
 #include "ui/NorvikDoc.h"
 #include "tests/TestSupport.h"
 
@@ -249,7 +250,7 @@ TEST(NorvikDoc, LoadWarningNeverShowsANegativeCount)
         {UINT64_MAX, "Incontrati 18446744073709551615 errori in lettura."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CNorvikDoc::LoadWarningText(c.errors), CString(c.text));
+        EXPECT_EQ(LoadWarningText(c.errors), CString(c.text));
 }
 
 TEST(NorvikDoc, ReportDropsOnlyCauselessArchiveExceptions)

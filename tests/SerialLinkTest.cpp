@@ -184,7 +184,7 @@ TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
     const fw::ScopedHook<SetTiming> keepTiming(CurrentTiming());
     ASSERT_EQ(ApplyTimingProfile("fast:margin=4"), "");
     for (const char* bad : {"", "Fast", "turbo", "fast:", "fast:margin=", "fast:margin=abc", "fast:margin=0.05",
-                            "fast:margin=101", "fast:margin=2x", "fast:margin=nan", "spec:margin=2",
+                            "fast:margin=101", "fast:margin=2x", "fast:margin=nan", "standard:margin=2",
                             "fast:margin= 2", "fast:margin=0x10", "fast:margin=1,5"}) {
         SCOPED_TRACE(bad);
         const std::string error = ApplyTimingProfile(bad);
@@ -194,7 +194,7 @@ TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
                              "use standard, fast or fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)");
         EXPECT_EQ(TimingProfileName(), "fast:margin=4");
     }
-    ASSERT_EQ(ApplyTimingProfile("spec"), "");
+    ASSERT_EQ(ApplyTimingProfile("standard"), "");
     EXPECT_FALSE(CurrentTiming().Fast());
 }
 

@@ -101,9 +101,9 @@ protected:
     MessageBoxRecorder boxes;
 };
 
-INSTANTIATE_TEST_SUITE_P(Timing, Engine, testing::Values("spec", "fast", "fast:margin=0.5"),
+INSTANTIATE_TEST_SUITE_P(Timing, Engine, testing::Values("standard", "fast", "fast:margin=0.5"),
                          [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param) == "spec"   ? std::string("Default")
+                             return std::string(info.param) == "standard" ? std::string("Default")
                                     : std::string(info.param) == "fast" ? std::string("Fast")
                                                                         : std::string("FastBelowMargin");
                          });

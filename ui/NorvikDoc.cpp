@@ -17,9 +17,3 @@ void CNorvikDoc::OnRejectedLines(std::uint64_t count)
 {
     FwMessageBox(AfxGetMainWnd(), LoadWarningText(count), NT("Warning"), MB_OK);
 }
-
-CString CNorvikDoc::LoadWarningText(std::uint64_t errors)
-{
-    return CString::Formatted(fw::TrN(kLoadWarningSingular, kLoadWarningFormat, errors),
-                              static_cast<unsigned long long>(errors));
-}

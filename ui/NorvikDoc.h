@@ -14,9 +14,6 @@ public:
     CNorvikDoc() = default;
     ~CNorvikDoc() override = default;
 
-    // The warning after a load that rejected `errors` lines.
-    static CString LoadWarningText(std::uint64_t errors);
-
     // Commands of the "Interfaccia" menu (TransferCommands.cpp).
     void OnWrite();
     void OnRead();
