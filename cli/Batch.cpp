@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/CliImage.h"
-#include "cli/CliText.h"
 #include "cli/Batch.h"
 
 #include <algorithm>
@@ -24,6 +22,8 @@
 
 #include "cli/BatchLog.h"
 #include "cli/Cli.h"
+#include "cli/CliImage.h"
+#include "cli/CliText.h"
 #include "cli/SerialCounter.h"
 #include "framework/CString.h"
 #include "framework/Clock.h"

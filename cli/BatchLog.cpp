@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/CliText.h"
 #include "cli/BatchLog.h"
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include <QDateTime>
 
+#include "cli/CliText.h"
 #include "framework/CString.h"
 
 namespace {

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/CliText.h"
 #include "cli/SerialCounter.h"
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "cli/CliText.h"
 #include "framework/CFile.h"
 #include "framework/CString.h"
 
