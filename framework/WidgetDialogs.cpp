@@ -617,10 +617,22 @@ QWidget* CreateControl(const DlgItemTemplate& item, CDialog& dlg, TemplateDialog
     return w;
 }
 
-// The substitute of the template's font may set a text wider than the
-// template's font did. A check box or static text whose text would be cut
-// takes the width it needs where that stays inside the dialog and clear of
-// every other control (group boxes aside, which surround them).
+// Where a control draws: a check box or static text (both left aligned)
+// only as far as its text reaches, any other control all of its rectangle.
+QRect DrawnArea(const QWidget& w)
+{
+    QRect r = w.geometry();
+    if (qobject_cast<const QCheckBox*>(&w) || qobject_cast<const QLabel*>(&w))
+        r.setWidth(std::min(r.width(), w.sizeHint().width()));
+    return r;
+}
+
+// The substitute of the template's font, or a translation, may set a text
+// wider than the template's font did. A check box or static text whose text
+// would be cut takes the width it needs where that stays inside the dialog:
+// to the right when that is clear of every other control (group boxes
+// aside, which surround them), else to the left, its right edge kept, when
+// that is clear of what the others draw.
 void WidenClippedTexts(QWidget& window)
 {
     const QList<QWidget*> controls = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -630,17 +642,24 @@ void WidenClippedTexts(QWidget& window)
         const int need = c->sizeHint().width();
         if (need <= c->width())
             continue;
-        QRect wider = c->geometry();
-        wider.setWidth(need);
-        bool clear = window.rect().contains(wider);
-        for (QWidget* other : controls) {
-            if (other == c || qobject_cast<QGroupBox*>(other))
-                continue;
-            if (other->geometry().intersects(wider) && !other->geometry().intersects(c->geometry()))
-                clear = false;
-        }
-        if (clear)
-            c->resize(need, c->height());
+        auto clear = [&](const QRect& wider, QRect (*area)(const QWidget&)) {
+            if (!window.rect().contains(wider))
+                return false;
+            for (QWidget* other : controls) {
+                if (other == c || qobject_cast<QGroupBox*>(other) || other->geometry().intersects(c->geometry()))
+                    continue;
+                if (area(*other).intersects(wider))
+                    return false;
+            }
+            return true;
+        };
+        QRect right = c->geometry(), left = c->geometry();
+        right.setWidth(need);
+        left.setLeft(left.right() + 1 - need);
+        if (clear(right, [](const QWidget& w) { return w.geometry(); }))
+            c->setGeometry(right);
+        else if (clear(left, DrawnArea))
+            c->setGeometry(left);
     }
 }
 

@@ -23,17 +23,16 @@ const std::array kAboutItems = {
     DlgItemTemplate{K::DefPushButton, IDOK, NT("OK"), 178, 7, 32, 14, kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON},
 };
 
-// The "Da" labels leave room for a translation as long as "From".
 const std::array kDlgIOItems = {
     DlgItemTemplate{K::GroupBox, IDC_STATIC, NT("Blocchi interessati"), 4, 4, 196, 60, kChild | BS_GROUPBOX | WS_GROUP},
     DlgItemTemplate{K::AutoCheckBox, IDC_PROGRAM, NT("Program EEPROM"), 12, 16, 76, 10, kCheck},
-    DlgItemTemplate{K::StaticText, IDC_PROG_FROM_LABEL, NT("Da"), 88, 16, 14, 8, kLabel},
-    DlgItemTemplate{K::Edit, IDC_PROG_FROM, NT(""), 102, 16, 38, 12, kEdit},
+    DlgItemTemplate{K::StaticText, IDC_PROG_FROM_LABEL, NT("Da"), 88, 16, 10, 8, kLabel},
+    DlgItemTemplate{K::Edit, IDC_PROG_FROM, NT(""), 100, 16, 40, 12, kEdit},
     DlgItemTemplate{K::StaticText, IDC_PROG_TO_LABEL, NT("A"), 144, 16, 8, 8, kLabel},
     DlgItemTemplate{K::Edit, IDC_PROG_TO, NT(""), 152, 16, 40, 12, kEdit},
     DlgItemTemplate{K::AutoCheckBox, IDC_DATA, NT("Data EEPROM"), 12, 28, 76, 10, kCheck},
-    DlgItemTemplate{K::StaticText, IDC_DATA_FROM_LABEL, NT("Da"), 88, 28, 14, 8, kLabel},
-    DlgItemTemplate{K::Edit, IDC_DATA_FROM, NT(""), 102, 28, 38, 12, kEdit},
+    DlgItemTemplate{K::StaticText, IDC_DATA_FROM_LABEL, NT("Da"), 88, 28, 10, 8, kLabel},
+    DlgItemTemplate{K::Edit, IDC_DATA_FROM, NT(""), 100, 28, 40, 12, kEdit},
     DlgItemTemplate{K::StaticText, IDC_DATA_TO_LABEL, NT("A"), 144, 28, 8, 8, kLabel},
     DlgItemTemplate{K::Edit, IDC_DATA_TO, NT(""), 152, 28, 40, 12, kEdit},
     DlgItemTemplate{K::AutoCheckBox, IDC_ID, NT("ID Words"), 12, 40, 76, 10, kCheck},

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,6 +13,8 @@
 
 #include "app/AboutDlg.h"
 #include "resources/Dialogs.h"
+#include "resources/Language.h"
+#include "framework/Translate.h"
 #include "ui/NorvikDoc.h"
 #include "framework/ScopedHook.h"
 #include "port/Port.h"
@@ -48,49 +52,70 @@ TEST(DialogUnits, ConvertAsWindowsMapsThemWithRoundedEdges)
 }
 
 // Every control where its template puts it, inside the dialog, and wide
-// enough for its whole text in the dialog's font.
+// enough for its whole text in the dialog's font, in either language; a
+// text that needs more room takes it to the right, or, its right edge kept,
+// to the left, never over what another control draws.
 TEST(DialogTemplates, ControlsSitWhereTheTemplateSaysWithNothingClipped)
 {
-    for (UINT id : {UINT(IDD_ABOUTBOX), UINT(IDD_DLGIO), UINT(IDD_ERASE)}) {
-        const DialogTemplate* dt = FindNorvikDialog(id);
-        ASSERT_TRUE(dt);
-        CDialog dlg(id);
-        RunScripted(dlg, [&](QDialog& w) {
-            EXPECT_EQ(w.windowTitle(), Qs(dt->caption));
-            const QSize base = fw::DialogBaseUnits(w.font());
-            EXPECT_GT(base.width(), 2);
-            EXPECT_EQ(w.size(), fw::DialogUnitsToPixels(QRect(0, 0, dt->cx, dt->cy), base).size());
-            const QList<QWidget*> controls = w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-            ASSERT_EQ(size_t(controls.size()), dt->items.size()) << "dialog " << id;
-            const QFontMetrics fm(w.font());
-            for (size_t i = 0; i < dt->items.size(); ++i) {
-                const DlgItemTemplate& item = dt->items[i];
-                QWidget* c = controls[int(i)];
-                const QRect r = fw::DialogUnitsToPixels(QRect(item.x, item.y, item.cx, item.cy), base);
-                const std::string what = std::to_string(id) + " item " + std::to_string(i) + " " + item.text;
-                EXPECT_EQ(c->pos(), r.topLeft()) << what;
-                EXPECT_TRUE(w.rect().contains(c->geometry())) << what;
-                if (item.kind == DlgControlKind::Icon) {
-                    EXPECT_FALSE(static_cast<QLabel*>(c)->pixmap().isNull()) << what;
-                    continue;
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Italian");
+        const fw::ScopedHook<fw::SetTranslator> language(english ? EnglishText : nullptr);
+        for (UINT id : {UINT(IDD_ABOUTBOX), UINT(IDD_DLGIO), UINT(IDD_ERASE)}) {
+            const DialogTemplate* dt = FindNorvikDialog(id);
+            ASSERT_TRUE(dt);
+            CDialog dlg(id);
+            RunScripted(dlg, [&](QDialog& w) {
+                EXPECT_EQ(w.windowTitle(), Qs(fw::Tr(dt->caption)));
+                const QSize base = fw::DialogBaseUnits(w.font());
+                EXPECT_GT(base.width(), 2);
+                EXPECT_EQ(w.size(), fw::DialogUnitsToPixels(QRect(0, 0, dt->cx, dt->cy), base).size());
+                const QList<QWidget*> controls = w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+                ASSERT_EQ(size_t(controls.size()), dt->items.size()) << "dialog " << id;
+                const QFontMetrics fm(w.font());
+                auto drawn = [](const QWidget* c) {
+                    QRect r = c->geometry();
+                    if (qobject_cast<const QLabel*>(c) || qobject_cast<const QCheckBox*>(c))
+                        r.setWidth(std::min(r.width(), c->sizeHint().width()));
+                    return r;
+                };
+                for (size_t i = 0; i < dt->items.size(); ++i) {
+                    const DlgItemTemplate& item = dt->items[i];
+                    QWidget* c = controls[int(i)];
+                    const QRect r = fw::DialogUnitsToPixels(QRect(item.x, item.y, item.cx, item.cy), base);
+                    const std::string what = std::to_string(id) + " item " + std::to_string(i) + " " + fw::Tr(item.text);
+                    EXPECT_TRUE(w.rect().contains(c->geometry())) << what;
+                    if (item.kind == DlgControlKind::Icon) {
+                        EXPECT_EQ(c->pos(), r.topLeft()) << what;
+                        EXPECT_FALSE(static_cast<QLabel*>(c)->pixmap().isNull()) << what;
+                        continue;
+                    }
+                    EXPECT_EQ(c->height(), r.height()) << what;
+                    if (qobject_cast<QLabel*>(c) || qobject_cast<QCheckBox*>(c)) {
+                        // As wide as the template says, or as its text needs,
+                        // from the template's left or back from its right.
+                        EXPECT_EQ(c->y(), r.y()) << what;
+                        EXPECT_TRUE(c->x() == r.x() || c->geometry().right() == r.right()) << what;
+                        EXPECT_GE(c->width(), r.width()) << what;
+                        EXPECT_LE(c->sizeHint().width(), c->width()) << what << ": text clipped";
+                    } else {
+                        EXPECT_EQ(c->geometry(), r) << what;
+                    }
+                    if (auto* b = qobject_cast<QPushButton*>(c)) {
+                        EXPECT_LE(fm.horizontalAdvance(b->text()) + 8, b->width()) << what << ": text clipped";
+                    }
+                    if (auto* g = qobject_cast<QGroupBox*>(c)) {
+                        EXPECT_LT(fm.horizontalAdvance(g->title()), g->width()) << what;
+                        continue;
+                    }
+                    for (size_t k = 0; k < i; ++k) {
+                        const QWidget* o = controls[int(k)];
+                        if (!qobject_cast<const QGroupBox*>(o))
+                            EXPECT_FALSE(drawn(o).intersects(drawn(c))) << what << " over item " << k;
+                    }
                 }
-                EXPECT_EQ(c->height(), r.height()) << what;
-                if (qobject_cast<QLabel*>(c) || qobject_cast<QCheckBox*>(c)) {
-                    // As wide as the template says, or as its text needs.
-                    EXPECT_GE(c->width(), r.width()) << what;
-                    EXPECT_LE(c->sizeHint().width(), c->width()) << what << ": text clipped";
-                } else {
-                    EXPECT_EQ(c->width(), r.width()) << what;
-                }
-                if (auto* b = qobject_cast<QPushButton*>(c)) {
-                    EXPECT_LE(fm.horizontalAdvance(b->text()) + 8, b->width()) << what << ": text clipped";
-                }
-                if (auto* g = qobject_cast<QGroupBox*>(c)) {
-                    EXPECT_LT(fm.horizontalAdvance(g->title()), g->width()) << what;
-                }
-            }
-            QTest::keyClick(&w, Qt::Key_Escape);
-        });
+                QTest::keyClick(&w, Qt::Key_Escape);
+            });
+        }
     }
 }
 
