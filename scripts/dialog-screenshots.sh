@@ -7,7 +7,7 @@
 #
 #   scripts/dialog-screenshots.sh [BUILD_DIR] [OUT_DIR]    (defaults: build docs)
 #
-# Needs xvfb, xdotool and imagemagick; a window manager (openbox) draws the
+# Needs xvfb, xdotool, imagemagick and x11-utils; a window manager (openbox) draws the
 # title bars when it is installed.
 set -euo pipefail
 
@@ -22,7 +22,7 @@ source "$root/scripts/xvfb-session.sh"
 
 window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
 shot() {  # window id, file: the window with its frame
-    import -frame -window "$1" "$out/$2"
+    window_shot "$1" "$out/$2"
     echo "dialog-screenshots: $out/$2"
 }
 settle() { sleep "${1:-0.6}"; }
@@ -44,7 +44,7 @@ xdotool key --window "$main" alt+f; settle 0.3
 xdotool key Right; settle 0.3
 xdotool key Return
 dlg=$(window "^PIC I/O$")
-settle
+settle 2  # until every control has been drawn
 shot "$dlg" write-dialog.png
 
 # "Auto" off, so that every word is programmed and the run is long enough to

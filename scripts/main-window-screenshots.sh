@@ -8,7 +8,8 @@
 #   scripts/main-window-screenshots.sh [BUILD_DIR] [OUT_DIR]   (defaults: build build/screenshots)
 #
 # The main window's picture is also copied to docs/main-window.png for the
-# README. Needs xvfb, xdotool and imagemagick; a window manager (openbox)
+# README (docs/main-window-en.png with NORVIK_LANG=en). Needs xvfb, xdotool,
+# imagemagick and x11-utils; a window manager (openbox)
 # draws the title bars when it is installed.
 set -euo pipefail
 
@@ -23,12 +24,18 @@ source "$root/scripts/xvfb-session.sh"
 mkdir -p "$root/docs"
 
 settle() { sleep "${1:-0.6}"; }
+# The windows' titles in the language the program speaks (NORVIK_LANG).
+if [ "${NORVIK_LANG:-it}" = en ]; then
+    about_title="About Norvik"; error_title="^Error$"; readme_picture=main-window-en.png
+else
+    about_title="Informazioni su Norvik"; error_title="^Errore$"; readme_picture=main-window.png
+fi
 main=$(xdotool search --sync --onlyvisible --name "blink.hex - Velmora" | head -1)
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 settle 1
 
 frame_shot() {  # the main window with its frame
-    import -frame -window "$main" "$out/$1"
+    window_shot "$main" "$out/$1"
     echo "main-window-screenshots: $out/$1"
 }
 screen_shot() {  # the screen's top left, where the window and its menus are
@@ -37,7 +44,7 @@ screen_shot() {  # the screen's top left, where the window and its menus are
 }
 
 frame_shot main-window.png
-cp "$out/main-window.png" "$root/docs/main-window.png"
+cp "$out/main-window.png" "$root/docs/$readme_picture"
 
 # The menus, opened from the keyboard: Alt+F, then Right to the next one;
 # Down highlights the first item, whose prompt the status bar shows.
@@ -59,9 +66,9 @@ done
 
 # The About box from its menu item.
 xdotool key Return
-about=$(xdotool search --sync --onlyvisible --name "Informazioni su Norvik" | head -1)
+about=$(xdotool search --sync --onlyvisible --name "$about_title" | head -1)
 settle
-import -frame -window "$about" "$out/about.png"
+window_shot "$about" "$out/about.png"
 echo "main-window-screenshots: $out/about.png"
 xdotool key Escape
 settle
@@ -74,7 +81,7 @@ for _ in $(seq 50); do xdotool search --onlyvisible --name "blink.hex - Velmora"
 # Without port access: the "Errore" box over the main window, then the end.
 NORVIK_PORT=/nonexistent/parport0 "$norvik" >/dev/null 2>&1 &
 pids+=($!)
-box=$(xdotool search --sync --onlyvisible --name "^Errore$" | head -1)
+box=$(xdotool search --sync --onlyvisible --name "$error_title" | head -1)
 settle 1
 screen_shot 1024x768+0+0 driver-error.png
 xdotool windowactivate --sync "$box" 2>/dev/null || true

@@ -5,14 +5,15 @@
 # temporary home that is removed at exit.
 #
 # Expects: $me (the script's name for messages), $build, $norvik, $out.
-# Leaves: $home, $pids (killed at exit), DISPLAY and the XDG variables set.
+# Leaves: $home, $pids (killed at exit), DISPLAY and the XDG variables set,
+# and window_shot.
 
 missing=()
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import xprop xwininfo; do
     command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if ((${#missing[@]})); then
-    echo "$me: missing ${missing[*]}; install them with: apt-get install xvfb xdotool imagemagick" >&2
+    echo "$me: missing ${missing[*]}; install them with: apt-get install xvfb xdotool imagemagick x11-utils" >&2
     exit 1
 fi
 [[ -x $norvik ]] || { echo "$me: $norvik not built; run cmake --build $build first" >&2; exit 1; }
@@ -38,6 +39,21 @@ if command -v openbox >/dev/null; then
     pids+=($!)
     sleep 0.5
 fi
+
+# The window `$1` with its frame, as the screen shows it, into `$2`. Taken
+# from the screen rather than from the window itself, which import can
+# give with controls not yet drawn.
+window_shot() {
+    local left=0 right=0 top=0 bottom=0 extents x y w h
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    [[ -n $extents ]] && IFS=, read -r left right top bottom <<<"$extents"
+    # xwininfo's absolute corner; xdotool's counts the frame in twice.
+    x=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left X: *//p')
+    y=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left Y: *//p')
+    w=$(xwininfo -id "$1" | sed -n 's/^ *Width: *//p')
+    h=$(xwininfo -id "$1" | sed -n 's/^ *Height: *//p')
+    import -window root -crop "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))" +repage "$2"
+}
 
 export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache
 export NORVIK_PORT="sim:chip=$home/sim-chip.hex"
