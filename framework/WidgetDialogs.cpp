@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -678,7 +679,7 @@ public:
         PrepareModalWindow(window, Qt::MSWindowsFixedSizeDialogHint);
         window.setWindowTitle(QString::fromUtf8(fw::Tr(dt->caption)));
         window.setFont(DialogFont(*dt));
-        window.setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+        window.setLocale(QLocale());  // the program's language, set at start
         const QSize base = DialogBaseUnits(window.font());
         window.setFixedSize(DialogUnitsToPixels(QRect(0, 0, dt->cx, dt->cy), base).size());
 
