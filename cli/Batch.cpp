@@ -56,11 +56,7 @@ const char kBatchSynopsis[] = NT(
 
 namespace {
 
-constexpr char kPrefix[] = "norvik-cli: ";
-constexpr SText kUsageFmt{NT("norvik-cli: %s (vedere norvik-cli --help)\n")};
 constexpr SText kOneFile{NT("batch vuole un file: norvik-cli batch FILE.hex [opzioni]")};
-constexpr SText kUnknownOptionFmt{NT("opzione sconosciuta '%s'")};
-constexpr SText kNeedsValueFmt{NT("%s vuole un valore")};
 constexpr SText kNotANumberFmt{NT("%s %s: non e` un numero (decimale o esadecimale 0x)")};
 constexpr SText kCountRange{NT("--count vuole un numero di chip da 1 in su")};
 constexpr SText kStepRange{NT("--serial-step vuole un passo da 1 in su")};
@@ -68,7 +64,6 @@ constexpr SText kTooManyPortsFmt{NT("--port e` dato %zu volte; un batch guida al
 constexpr SText kPortTwiceFmt{NT("--port %s e` dato due volte; ogni stazione vuole un programmatore suo")};
 constexpr SText kNeedsSerialFmt{NT("%s vuole --serial START, che attiva i numeri di serie")};
 constexpr SText kNoBlock{NT("%s non fornisce alcun blocco da scrivere")};
-constexpr SText kPastTheEndFmt{NT("%s contiene la word di programma 0x%04X (%04X), oltre la memoria del %s, di %d word: finirebbe sulla word 0x%04X, percio` non si e` scritto nulla")};
 constexpr SText kStartTooLargeFmt{NT("il numero di serie %llu non sta in %s, che ne tiene al piu` %llu")};
 constexpr char kPlaceRefusedFmt[] = "--serial-at %s";
 constexpr SText kTimingFmt{NT("norvik-cli: NORVIK_TIMING=%s: %s\n")};
@@ -76,7 +71,6 @@ constexpr SText kPortOpenFmt{NT("norvik-cli: la porta della stazione %d non si e
 constexpr SText kPortDeadFmt{NT("norvik-cli: la porta della stazione %d, %s, non risponde: %s; controllare che il programmatore sia collegato e alimentato; nessuna stazione e` partita\n")};
 constexpr SText kClocksFmt{NT("norvik-cli: --port %s va a tempo simulato (clock=virtual) e --port %s a tempo reale; un programma tiene un solo orologio, percio` dare clock=virtual a ogni porta simulata, o a nessuna; nessuna stazione e` partita\n")};
 constexpr SText kLogFailedFmt{NT("%s; il batch si ferma, perche' il suo registro sarebbe incompleto. Il risultato del chip era %s")};
-constexpr char kErrorFmt[] = "norvik-cli: %s\n";
 constexpr SText kNoStateFmt{NT("norvik-cli: nessun file --state: la prossima volta i numeri di serie ripartono da %llu; dare --state FILE per riprendere da dove un batch finisce\n")};
 constexpr SText kResumedFmt{NT("norvik-cli: file di stato %s: si riprende dal numero di serie %llu\n")};
 constexpr SText kPullUpFmt{NT("stazione %d: il programmatore tiene alta la linea di stato, percio` uno zoccolo vuoto si legge come un chip vergine; la stazione non puo` vedere un chip arrivare o andarsene, e chiede Invio prima di ogni chip")};
@@ -120,12 +114,6 @@ constexpr unsigned kPauseSliceMs = 50;    // a wait looks at the stop this often
 
 std::string Fmt(const char* fmt, auto... args) { return CString::Formatted(fmt, args...).str(); }
 
-int Usage(const std::string& message)
-{
-    std::fprintf(stderr, kUsageFmt, message.c_str());
-    return kExitUsage;
-}
-
 // ---- What the stations share ------------------------------------------------
 
 // One line per station: redrawn in place on a terminal, else one line per
@@ -162,7 +150,7 @@ public:
         const std::lock_guard lock(m_mutex);
         if (m_tty && m_drawn)
             std::printf("\033[%zuA\r\033[J", m_lines.size());
-        std::printf("%s%s\n", kPrefix, text.c_str());
+        std::printf("norvik-cli: %s\n", text.c_str());
         m_drawn = false;
         if (m_tty)
             Redraw();
@@ -494,9 +482,9 @@ std::string ParseOptions(const Args& args, SOptions& o)
             continue;
         }
         if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
-            return Fmt(kUnknownOptionFmt, a.c_str());
+            return UnknownOption(a);
         if (i + 1 >= args.size())
-            return Fmt(kNeedsValueFmt, a.c_str());
+            return NeedsValue(a);
         const std::string& v = args[++i];
         if (a == "--port") {
             o.ports.push_back(v);
@@ -637,10 +625,9 @@ int CmdBatch(const Args& args, const Context& context)
     }
     if (!request.AnyBlockSelected())
         return Usage(Fmt(kNoBlock, o.files[0].c_str()));
-    if (const std::optional<int> address = FirstWordPastTheEnd(named, doc);
-        address && request.program && !context.part.autoDetect)
-        return Usage(Fmt(kPastTheEndFmt, o.files[0].c_str(), *address, unsigned(doc.m_wProgram[*address]), named.name,
-                         named.programWords, *address % named.programWords));
+    if (request.program && !context.part.autoDetect)
+        if (const auto refusal = WrapAroundRefusal(named, doc, o.files[0]))
+            return Usage(*refusal);
 
     // The port settings as NORVIK_PORT gives them, and its timing.
     if (const char* timing = std::getenv("NORVIK_TIMING"); timing && *timing) {
@@ -654,7 +641,7 @@ int CmdBatch(const Args& args, const Context& context)
         std::string error;
         counter = CSerialCounter::Open(*o.serial, o.step, batch.place->Largest(), o.state, error);
         if (!counter) {
-            std::fprintf(stderr, kErrorFmt, error.c_str());
+            Say(error);
             return kExitFileError;
         }
         batch.counter = counter.get();
@@ -666,7 +653,7 @@ int CmdBatch(const Args& args, const Context& context)
         std::string error;
         log = CBatchLog::Open(*o.log, error);
         if (!log) {
-            std::fprintf(stderr, kErrorFmt, error.c_str());
+            Say(error);
             return kExitFileError;
         }
         batch.log = log.get();
@@ -707,7 +694,7 @@ int CmdBatch(const Args& args, const Context& context)
         }
     }
     if (!batch.fatal.empty())
-        std::fprintf(stderr, kErrorFmt, batch.fatal.c_str());
+        Say(batch.fatal);
     std::fprintf(stderr, kEndFmt, batch.programmed, batch.failed,
                  counter ? Fmt(kNextSerialFmt, static_cast<unsigned long long>(counter->Next())).c_str() : "");
     if (status == kExitOk && (batch.failed > 0 || !batch.fatal.empty()))

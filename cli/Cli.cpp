@@ -2,7 +2,6 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "cli/Batch.h"
 #include "cli/CliContext.h"
 #include "cli/CliImage.h"
+#include "cli/CliText.h"
 #include "framework/CDialog.h"
 #include "framework/Clock.h"
 #include "framework/Translate.h"
@@ -46,8 +46,6 @@ struct Command {
     bool takesPart;
 };
 
-std::string Text(const char* italianFormat, ...);
-
 // The configuration word in words for `part`: "oscillatore XT, watchdog
 // spento, ...".
 std::string DescribeConfig(const SPart& part, WORD config)
@@ -57,38 +55,6 @@ std::string DescribeConfig(const SPart& part, WORD config)
                 fw::Tr(config & 0x0004 ? NT("acceso") : NT("spento")),
                 fw::Tr(part.PowerUpTimerOn(config) ? NT("acceso") : NT("spento")),
                 fw::Tr(part.CodeProtected(config) ? NT("attiva") : NT("disattivata")));
-}
-
-// A text in the run's language, formatted as printf formats it.
-std::string Text(const char* italianFormat, ...)
-{
-    va_list args, again;
-    va_start(args, italianFormat);
-    va_copy(again, args);
-    const char* format = fw::Tr(italianFormat);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(size_t(n > 0 ? n : 0), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
-
-// A box's text for a terminal: its lines end in LF alone.
-std::string ToTerminal(std::string text)
-{
-    for (size_t p; (p = text.find("\r\n")) != std::string::npos;)
-        text.erase(p, 1);
-    return text;
-}
-
-// One of the tool's own lines on stderr: "norvik-cli: " and the text.
-void Say(const std::string& text) { std::fprintf(stderr, "norvik-cli: %s\n", text.c_str()); }
-
-int Usage(const std::string& message)
-{
-    Say(Text(NT("%s (vedere norvik-cli --help)"), message.c_str()));
-    return kExitUsage;
 }
 
 // Opens through the document's own open sequence, so the load warning and
@@ -269,11 +235,11 @@ std::string ParseOptions(const Args& args, Request& r, const std::vector<std::st
             continue;
         }
         if (std::find(allowed.begin(), allowed.end(), a) == allowed.end())
-            return Text(NT("opzione sconosciuta '%s'"), a.c_str());
+            return UnknownOption(a);
         if (a == "--no-auto") { r.noAuto = true; continue; }
         if (a == "--yes") { r.yes = true; continue; }
         if (i + 1 >= args.size())
-            return Text(NT("%s vuole un valore"), a.c_str());
+            return NeedsValue(a);
         const std::string& v = args[++i];
         if (a == "--blocks") r.blocks = v;
         else if (a == "--program") r.program = v;
@@ -422,13 +388,9 @@ int CmdWrite(const Args& args, const Context& context)
         return *failed;
     // A small chip aliases addresses past its end onto its first words: a
     // program word there would silently overwrite them, and verify.
-    const SPart& named = PartInfo(context.part.part);
-    if (const std::optional<int> address = FirstWordPastTheEnd(named, doc);
-        address && request.program && !context.part.autoDetect)
-        return Usage(Text(NT("%s contiene la word di programma 0x%04X (%04X), oltre la memoria del %s, di %d word: "
-                             "finirebbe sulla word 0x%04X, percio` non si e` scritto nulla"),
-                          r.files[0].c_str(), *address, unsigned(doc.m_wProgram[*address]), named.name,
-                          named.programWords, *address % named.programWords));
+    if (request.program && !context.part.autoDetect)
+        if (const auto refusal = WrapAroundRefusal(PartInfo(context.part.part), doc, r.files[0]))
+            return Usage(*refusal);
 
     PortSession port;
     if (!port.Ready())

@@ -1,14 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A text of the tool written in Italian, its own language, and shown in the
-// run's language: it turns into the translation where it is used.
+// How the tool speaks: its texts are written in Italian, its own language,
+// and shown in the run's language; every line it says of itself starts
+// with "norvik-cli: ".
 
+#include <optional>
 #include <string>
 
 #include "framework/Translate.h"
+#include "image/DeviceImage.h"
+#include "programmer/Parts.h"
 
+// A text constant that turns into the run's language where it is used.
 struct SText {
     const char* italian;
     operator const char*() const { return fw::Tr(italian); }
     operator std::string() const { return fw::Tr(italian); }
 };
+
+// A text in the run's language, formatted as printf formats it.
+std::string Text(const char* italianFormat, ...);
+// A box's text for a terminal: its lines end in LF alone.
+std::string ToTerminal(std::string text);
+// One of the tool's own lines on stderr.
+void Say(const std::string& text);
+// A usage error told, with the pointer to --help; returns its exit status.
+int Usage(const std::string& message);
+
+// The option errors every command's parser gives.
+std::string UnknownOption(const std::string& option);
+std::string NeedsValue(const std::string& option);
+
+// Why `file` may not be written to `part`, a chip too small for one of its
+// program words (it would land on an earlier word); nothing when it may.
+std::optional<std::string> WrapAroundRefusal(const SPart& part, const CDeviceImage& image, const std::string& file);

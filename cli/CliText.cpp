@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/CliText.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "cli/Cli.h"
+
+std::string Text(const char* italianFormat, ...)
+{
+    va_list args, again;
+    va_start(args, italianFormat);
+    va_copy(again, args);
+    const char* format = fw::Tr(italianFormat);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(size_t(n > 0 ? n : 0), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+std::string ToTerminal(std::string text)
+{
+    for (size_t p; (p = text.find("\r\n")) != std::string::npos;)
+        text.erase(p, 1);
+    return text;
+}
+
+void Say(const std::string& text) { std::fprintf(stderr, "norvik-cli: %s\n", text.c_str()); }
+
+int Usage(const std::string& message)
+{
+    Say(Text(NT("%s (vedere norvik-cli --help)"), message.c_str()));
+    return kExitUsage;
+}
+
+std::string UnknownOption(const std::string& option) { return Text(NT("opzione sconosciuta '%s'"), option.c_str()); }
+
+std::string NeedsValue(const std::string& option) { return Text(NT("%s vuole un valore"), option.c_str()); }
+
+std::optional<std::string> WrapAroundRefusal(const SPart& part, const CDeviceImage& image, const std::string& file)
+{
+    const std::optional<int> address = FirstWordPastTheEnd(part, image);
+    if (!address)
+        return std::nullopt;
+    return Text(NT("%s contiene la word di programma 0x%04X (%04X), oltre la memoria del %s, di %d word: finirebbe "
+                   "sulla word 0x%04X, percio` non si e` scritto nulla"),
+                file.c_str(), *address, unsigned(image.m_wProgram[*address]), part.name, part.programWords,
+                *address % part.programWords);
+}
