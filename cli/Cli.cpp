@@ -538,9 +538,6 @@ int CmdRead(const Args& args, const Context& context)
         Say(Text(NT("interrotto; %s e` stato prima salvato per intero"), r.files[0].c_str()));
         return PortSession::StoppedExit();
     }
-    const bool saidWhy = allZero && config == WORD(0);
-    if (!saidWhy && !(config && *config != 0 && part->CodeProtected(*config)))
-        std::printf("%s\n", Text(NT("Letto il chip in %s."), r.files[0].c_str()).c_str());
     if (allZero && config == WORD(0)) {
         Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0. C'e` %s %s contiene cio` che si e` letto"),
                  fw::Tr(kChipInSocket), r.files[0].c_str()));
@@ -553,6 +550,7 @@ int CmdRead(const Args& args, const Context& context)
                  unsigned(*config), r.files[0].c_str()));
         return kExitFileError;
     }
+    std::printf("%s\n", Text(NT("Letto il chip in %s."), r.files[0].c_str()).c_str());
     return kExitOk;
 }
 
