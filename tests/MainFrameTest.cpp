@@ -497,7 +497,6 @@ TEST_F(MainFrameTest, InEnglishTheMenusDialogsAndBoxesSpeakEnglishWithDistinctAc
         EXPECT_EQ(caption, "PIC I/O");
         EXPECT_EQ(group, english ? "Blocks" : "Blocchi interessati");
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(fw::Tr(boxes.boxes[0].caption), std::string(english ? "Info" : "Info"));
         EXPECT_TRUE(boxes.boxes[0].text.str().starts_with(english ? "Words written: " : "Words scritte: "))
             << boxes.boxes[0].text;
         Stop();

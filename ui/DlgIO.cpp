@@ -77,15 +77,6 @@ void CDlgIO::RunTransfer()
         m_strPortFailure = kNoPortOpen;
         return;
     }
-    // With auto the device ID names the part, in one more stay in
-    // program/verify mode; both parts it can name have 1024 words.
-    if (CommandPortPart().autoDetect) {
-        if (const SDeviceIdRead id = ReadDeviceId(*port); !id.portFailure.empty()) {
-            m_nOutcome = ETransferOutcome::portFailed;
-            m_strPortFailure = id.portFailure;
-            return;
-        }
-    }
     CDialogObserver observer(*this);
     // A signal that would end the program (a logout's SIGTERM) stops the
     // run at a word instead, so the lines go idle first.
