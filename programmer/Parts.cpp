@@ -10,10 +10,10 @@
 namespace {
 
 constexpr SPart kParts[] = {
-    {EPart::pic16c84, "16c84", "PIC16C84", 1024, 0x001F, 0x0010, true, false},
-    {EPart::pic16f84, "16f84", "PIC16F84", 1024, 0x3FFF, 0x3FF0, false, false},
-    {EPart::pic16f84a, "16f84a", "PIC16F84A", 1024, 0x3FFF, 0x3FF0, false, true},
-    {EPart::pic16f83, "16f83", "PIC16F83", 512, 0x3FFF, 0x3FF0, false, false},
+    {EPart::pic16c84, "16c84", "PIC16C84", 1024, 0x001F, 0x0010, true},
+    {EPart::pic16f84, "16f84", "PIC16F84", 1024, 0x3FFF, 0x3FF0, false},
+    {EPart::pic16f84a, "16f84a", "PIC16F84A", 1024, 0x3FFF, 0x3FF0, false},
+    {EPart::pic16f83, "16f83", "PIC16F83", 512, 0x3FFF, 0x3FF0, false},
 };
 
 } // namespace

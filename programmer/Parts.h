@@ -31,7 +31,6 @@ struct SPart {
     WORD configImplemented;  // the configuration bits the chip keeps; the others read 1
     WORD cpBits;             // code protection: on while any of these reads 0
     bool pwrteOnWhenSet;     // power-up timer bit 3: 1 = on (16C84) or 0 = on (F8x)
-    bool hasDeviceId;
 
     // The configuration word as the chip keeps it: 14 bits, the
     // unimplemented ones 1.
