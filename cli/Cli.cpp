@@ -96,14 +96,29 @@ int CmdDump(const Args& args, const Context& context)
 
 int CmdConvert(const Args& args, const Context&)
 {
-    if (args.size() != 2)
+    Args files;
+    EHexSaveFormat format = EHexSaveFormat::inhx32;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (!args[i].starts_with("--")) {
+            files.push_back(args[i]);
+            continue;
+        }
+        if (args[i] != "--format")
+            return Usage(UnknownOption(args[i]));
+        const std::string value = i + 1 < args.size() ? args[++i] : "";
+        if (value != "inhx32" && value != "inhx8m")
+            return Usage(Text(NT("--format vuole un formato: inhx32 (il predefinito) o inhx8m")));
+        format = value == "inhx8m" ? EHexSaveFormat::inhx8m : EHexSaveFormat::inhx32;
+    }
+    if (files.size() != 2)
         return Usage(Text(NT("convert vuole due file: norvik-cli convert IN.hex OUT.hex")));
     CCliImage doc;
-    if (!OpenImage(doc, args[0]))
+    if (!OpenImage(doc, files[0]))
         return kExitFileError;
-    if (!doc.OnSaveDocument(args[1].c_str()))
+    doc.m_eSaveFormat = format;
+    if (!doc.OnSaveDocument(files[1].c_str()))
         return kExitFileError;
-    std::printf("%s\n", Text(NT("Salvato %s in %s."), args[0].c_str(), args[1].c_str()).c_str());
+    std::printf("%s\n", Text(NT("Salvato %s in %s."), files[0].c_str(), files[1].c_str()).c_str());
     return kExitOk;
 }
 
@@ -830,7 +845,8 @@ int CmdBlank(const Args& args, const Context& context)
 const Command kCommands[] = {
     {"dump", NT("dump FILE.hex                 stampa l'immagine in esadecimale, con la configuration word spiegata"),
      CmdDump, true},
-    {"convert", NT("convert IN.hex OUT.hex        apre IN e lo salva nel formato di Norvik"), CmdConvert, false},
+    {"convert", NT("convert IN.hex OUT.hex [--format inhx32|inhx8m]\n                                apre IN (INHX8M, INHX32 o INHX16) e lo salva in INHX32, il formato di Norvik, o in INHX8M"),
+     CmdConvert, false},
     {"write", NT("write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto]\n                                scrive l'immagine nel chip, verificando ogni word"),
      CmdWrite, true},
     {"verify", NT("verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n                                confronta il chip con l'immagine; non programma nulla"),

@@ -44,7 +44,7 @@ int CDeviceImage::HexDigitValue(char c)
     return 0;
 }
 
-BOOL CDeviceImage::ParseHexLine(const CString& line)
+BOOL CDeviceImage::ParseHexLine(const CString& line, EHexRecords records)
 {
     // Keep only printable ASCII: blanks, control characters and bytes
     // 0x80-0xFF (negative as signed chars) drop out wherever they stand.
@@ -60,9 +60,10 @@ BOOL CDeviceImage::ParseHexLine(const CString& line)
     if (len < 11 || s[0] != ':')
         return FALSE;
     auto byteAt = [&](int i) { return 16 * HexDigitValue(s[i]) + HexDigitValue(s[i + 1]); };
+    const bool inWords = records == EHexRecords::words;
     const int n = byteAt(1);
     const int a = 256 * byteAt(3) + byteAt(5);
-    if (len - 2 * n != 11)
+    if (len - (inWords ? 4 : 2) * n != 11)
         return FALSE;
 
     int sum = 0;
@@ -73,12 +74,16 @@ BOOL CDeviceImage::ParseHexLine(const CString& line)
 
     if (s[7] != '0' || s[8] != '0')
         return TRUE;  // not a data record: accepted, nothing to store
-    if (a % 2 != 0 || n % 2 != 0)
+    if (!inWords && (a % 2 != 0 || n % 2 != 0))
         return FALSE;
 
-    for (int k = 0; k < n / 2; ++k) {
-        const UINT w = UINT(a / 2 + k);
-        const WORD v = WORD(256 * byteAt(11 + 4 * k) + byteAt(9 + 4 * k));
+    const int words = inWords ? n : n / 2;
+    const int first = inWords ? a : a / 2;
+    const int lowAt = inWords ? 11 : 9;
+    const int highAt = inWords ? 9 : 11;
+    for (int k = 0; k < words; ++k) {
+        const UINT w = UINT(first + k);
+        const WORD v = WORD(256 * byteAt(highAt + 4 * k) + byteAt(lowAt + 4 * k));
         if (w <= kProgramLast) {
             m_wProgram[w] = v;
             m_bProgramLoaded = TRUE;
@@ -98,16 +103,29 @@ BOOL CDeviceImage::ParseHexLine(const CString& line)
 
 std::uint64_t CDeviceImage::ReadHex(CArchive& ar)
 {
-    std::uint64_t errors = 0;
+    // A file does not say whether its records count bytes or words, and a
+    // record of either kind breaks the other's length rule unless it is
+    // empty: each line is read both ways, into this image and into a copy,
+    // and the reading with fewer rejected lines is the file's.
+    CDeviceImage inWords = *this;
+    std::uint64_t byteErrors = 0;
+    std::uint64_t wordErrors = 0;
     CString line;
     // The filter runs as the line is read, so blanks however many cost no
     // memory; more kept characters than a record can have make the line an
     // error without keeping it.
     while (ar.ReadString(line, IsRecordChar, kMaxRecordChars)) {
-        if (ar.IsLineTooLong() || !ParseHexLine(line))
-            ++errors;
+        const bool tooLong = ar.IsLineTooLong();
+        if (tooLong || !ParseHexLine(line, EHexRecords::bytes))
+            ++byteErrors;
+        if (tooLong || !inWords.ParseHexLine(line, EHexRecords::words))
+            ++wordErrors;
     }
-    return errors;
+    if (wordErrors < byteErrors) {
+        *this = inWords;
+        return wordErrors;
+    }
+    return byteErrors;
 }
 
 void CDeviceImage::WriteHexRecords(CArchive& ar, const WORD* words, UINT first, UINT count)
@@ -129,9 +147,11 @@ void CDeviceImage::WriteHexRecords(CArchive& ar, const WORD* words, UINT first, 
     }
 }
 
-void CDeviceImage::WriteHex(CArchive& ar) const
+void CDeviceImage::WriteHex(CArchive& ar, EHexSaveFormat format) const
 {
-    ar.WriteString(":020000040000FA\r\n");
+    // Upper address 0: the chip's byte addresses all lie below 0x10000.
+    if (format == EHexSaveFormat::inhx32)
+        ar.WriteString(":020000040000FA\r\n");
     for (const SSection& s : kSections)
         WriteHexRecords(ar, Words(s.section), s.address, UINT(s.words));
     ar.WriteString(":00000001FF\r\n");

@@ -12,7 +12,7 @@ void CImageDocument::DeleteContents()
 void CImageDocument::Serialize(CArchive& ar)
 {
     if (!ar.IsLoading()) {
-        WriteHex(ar);
+        WriteHex(ar, m_eSaveFormat);
         return;
     }
     if (const std::uint64_t errors = ReadHex(ar); errors > 0)

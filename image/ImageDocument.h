@@ -15,6 +15,9 @@ public:
     void DeleteContents() override;
     void ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving, UINT prompt) override;
 
+    // The layout the next saves write.
+    EHexSaveFormat m_eSaveFormat = EHexSaveFormat::inhx32;
+
 protected:
     // After a read that rejected `count` lines (at least one).
     virtual void OnRejectedLines(std::uint64_t count) { (void)count; }

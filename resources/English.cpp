@@ -261,6 +261,8 @@ const SEntry kEnglish[] = {
      "'%s' is not a range FROM-TO of numbers (decimal or 0x-hex)"},
     {"--blocks non sceglie alcun blocco",
      "--blocks selects no block"},
+    {"--format vuole un formato: inhx32 (il predefinito) o inhx8m",
+     "--format takes a format: inhx32 (the default) or inhx8m"},
     {"--part vuole un chip: %s",
      "--part needs a part: %s"},
     {"--timing vuole un profilo: standard, fast o fast:margin=N",
@@ -615,8 +617,10 @@ const SEntry kEnglish[] = {
      "check the programmer's cable and power, then run it again"},
     {"controllare il cavo e l'alimentazione del programmatore, poi riprovare.",
      "check the programmer's cable and power, then try again."},
-    {"convert IN.hex OUT.hex        apre IN e lo salva nel formato di Norvik",
-     "convert IN.hex OUT.hex        open IN and save it in Norvik's layout"},
+    {"convert IN.hex OUT.hex [--format inhx32|inhx8m]\n"
+     "                                apre IN (INHX8M, INHX32 o INHX16) e lo salva in INHX32, il formato di Norvik, o in INHX8M",
+     "convert IN.hex OUT.hex [--format inhx32|inhx8m]\n"
+     "                                open IN (INHX8M, INHX32 or INHX16) and save it in INHX32, Norvik's layout, or in INHX8M"},
     {"convert vuole due file: norvik-cli convert IN.hex OUT.hex",
      "convert takes two files: norvik-cli convert IN.hex OUT.hex"},
     {"disattivata",

@@ -117,6 +117,46 @@ TEST(Cli, ConvertReproducesANorvikFileByteForByte)
     EXPECT_EQ(ReadWholeFile(second.toStdString()), bytes);
 }
 
+// What convert writes, as binutils' own Intel HEX reader sees it: INHX32
+// by default (an extended linear address record first), INHX8M without
+// that record, the same bytes either way, from either of gpasm's layouts.
+TEST(Cli, ConvertWritesInhx32OrInhx8m)
+{
+    QTemporaryDir dir;
+    const QString in16 = QString::fromStdString(SourcePath("tests/gpasm/twins-inhx16.hex"));
+    const QString in8m = QString::fromStdString(SourcePath("tests/gpasm/twins-inhx8m.hex"));
+    const QString out32 = dir.filePath("32.hex"), out8m = dir.filePath("8m.hex");
+    const QString from8m = dir.filePath("from8m.hex"), again = dir.filePath("again.hex");
+    ASSERT_EQ(RunCli({"convert", in16, out32}).exitCode, 0);
+    ASSERT_EQ(RunCli({"convert", in8m, from8m, "--format", "inhx32"}).exitCode, 0);
+    ASSERT_EQ(RunCli({"convert", "--format=inhx8m", in16, out8m}).exitCode, 0);
+    ASSERT_EQ(RunCli({"convert", out32, again}).exitCode, 0);
+    const std::string inhx32 = ReadWholeFile(out32.toStdString());
+    const std::string inhx8m = ReadWholeFile(out8m.toStdString());
+    EXPECT_EQ(ReadWholeFile(from8m.toStdString()), inhx32);
+    EXPECT_EQ(ReadWholeFile(again.toStdString()), inhx32);
+    EXPECT_EQ(inhx32.substr(0, 17), ":020000040000FA\r\n");
+    EXPECT_EQ(inhx32.substr(17), inhx8m);
+    EXPECT_EQ(std::count(inhx8m.begin(), inhx8m.end(), '\n'), 139);
+
+    for (const QString& file : {out32, out8m}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString bin = file + ".bin";
+        QProcess objcopy;
+        objcopy.start("objcopy", {"-I", "ihex", "-O", "binary", file, bin});
+        ASSERT_TRUE(objcopy.waitForFinished(60000));
+        ASSERT_EQ(objcopy.exitCode(), 0) << objcopy.readAllStandardError().toStdString();
+        const std::string b = ReadWholeFile(bin.toStdString());
+        ASSERT_EQ(b.size(), 0x4280u);  // byte address 0 to the last EEPROM byte's
+        EXPECT_EQ(b.substr(0x0000, 4), std::string("\x83\x16\x86\x01"));
+        EXPECT_EQ(b.substr(0x07FE, 2), std::string("\x20\x3F"));
+        EXPECT_EQ(b.substr(0x4000, 8), std::string("\x01\x00\x02\x00\x03\x00\x04\x00", 8));
+        EXPECT_EQ(b.substr(0x400E, 2), std::string("\xF1\x3F"));
+        EXPECT_EQ(b.substr(0x4200, 4), std::string("N\0O\0", 4));
+        EXPECT_EQ(b.substr(0x427E, 2), std::string("\xFF\x00", 2));
+    }
+}
+
 TEST(Cli, ExitStatusAndErrors)
 {
     QTemporaryDir dir;
@@ -133,6 +173,9 @@ TEST(Cli, ExitStatusAndErrors)
         {{"frobnicate"}, 2, "norvik-cli: unknown command 'frobnicate'"},
         {{"dump"}, 2, "norvik-cli: dump takes one file"},
         {{"convert", blink}, 2, "norvik-cli: convert takes two files"},
+        {{"convert", blink, missing, "--format", "inhx16"}, 2,
+         "norvik-cli: --format takes a format: inhx32 (the default) or inhx8m"},
+        {{"convert", blink, missing, "--force"}, 2, "norvik-cli: unknown option '--force'"},
         {{"dump", missing}, 1, "norvik-cli: Could not open the document " + missing.toStdString() + ": the file does not exist."},
         {{"dump", dir.path()}, 1, "norvik-cli: Could not open the document " + dir.path().toStdString() + ": it is a directory"},
         {{"convert", blink, dir.path()}, 1, "norvik-cli: Could not save the document " + dir.path().toStdString()},

@@ -198,6 +198,74 @@ TEST(NorvikDoc, LoadWarnsOnceWithTheCountAndKeepsTheRest)
     EXPECT_FALSE(doc.IsModified());
 }
 
+// gpasm's INHX16 counts words at word addresses, each word's high byte
+// first; the same source assembled to INHX8M is the same image.
+TEST(NorvikDoc, Inhx16FileReadsAsItsInhx8mTwin)
+{
+    MessageBoxRecorder boxes;
+    Doc words, bytes;
+    ASSERT_TRUE(words.OnOpenDocument(SourcePath("tests/gpasm/twins-inhx16.hex").c_str()));
+    ASSERT_TRUE(bytes.OnOpenDocument(SourcePath("tests/gpasm/twins-inhx8m.hex").c_str()));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(SameImage(words, bytes));
+    EXPECT_EQ(Flags(words), "PDIC");
+    EXPECT_EQ(Flags(bytes), "PDIC");
+    // What tests/gpasm/twins.asm assembles to.
+    EXPECT_EQ(words.m_wProgram[0], 0x1683);      // bsf 0x03, 5
+    EXPECT_EQ(words.m_wProgram[8], 0x2803);      // goto loop
+    EXPECT_EQ(words.m_wProgram[9], 0x3FFF);
+    EXPECT_EQ(words.m_wProgram[0x3F0], 0x0102);
+    EXPECT_EQ(words.m_wProgram[0x3FF], 0x3F20);
+    EXPECT_EQ(words.m_wData[0], 0x004E);         // 'N'
+    EXPECT_EQ(words.m_wData[7], 0x0080);
+    EXPECT_EQ(words.m_wData[8], 0x00FF);
+    EXPECT_EQ(words.m_wId[0], 0x0001);
+    EXPECT_EQ(words.m_wId[3], 0x0004);
+    EXPECT_EQ(words.m_wConfig, 0x3FF1);
+}
+
+// Which records a file holds is told by its lines: the reading that rejects
+// fewer lines wins, byte records on a tie, and the loser's lines count for
+// nothing.
+TEST(NorvikDoc, AFileIsReadInTheRecordsMostOfItsLinesHold)
+{
+    const std::string twin16 = ReadWholeFile(SourcePath("tests/gpasm/twins-inhx16.hex"));
+    const std::string lastProgram = ":0803F8001112131415161718191A1B1C1D1E3F2055\n";
+    std::string damaged16 = twin16;
+    damaged16.replace(damaged16.find(lastProgram), lastProgram.size(), ":0803F8001112131415161718191A1B1C1D1E3F2056\n");
+    const struct {
+        const char* what;
+        std::string text;
+        const char* warning;  // nullptr: none
+        std::string flags;
+        std::function<bool(const CNorvikDoc&)> effect;
+    } cases[] = {
+        {"INHX16, one checksum broken: that line alone is lost", damaged16, "Incontrato 1 errore in lettura.", "PDIC",
+         [](auto& d) { return d.m_wProgram[0x3F7] == 0x0F10 && d.m_wProgram[0x3F8] == 0x3FFF && d.m_wConfig == 0x3FF1; }},
+        {"word records at an odd address and count", ":03000100123456789ABC92\n:00000001FF\n", nullptr, "P---",
+         [](auto& d) { return d.m_wProgram[0] == 0x3FFF && d.m_wProgram[1] == 0x1234 && d.m_wProgram[3] == 0x9ABC; }},
+        {"one of each: byte records win the tie", ":02400E00F13F80\n:012007003FF2A7\n", "Incontrato 1 errore in lettura.",
+         "---C", [](auto& d) { return d.m_wConfig == 0x3FF1; }},
+        {"two word records outvote one byte record", ":02400E00F13F80\n:012007003FF2A7\n:01200000000AD5\n",
+         "Incontrato 1 errore in lettura.", "--IC",
+         [](auto& d) { return d.m_wConfig == 0x3FF2 && d.m_wId[0] == 0x000A; }},
+    };
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("mixed.hex").toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(path, c.text);
+        MessageBoxRecorder boxes;
+        Doc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+        ASSERT_EQ(boxes.boxes.size(), c.warning ? 1u : 0u);
+        if (c.warning)
+            EXPECT_EQ(boxes.boxes[0].text, CString(c.warning));
+        EXPECT_EQ(Flags(doc), c.flags);
+        EXPECT_TRUE(c.effect(doc));
+    }
+}
+
 TEST(NorvikDoc, EmptyFileAndLongLines)
 {
     QTemporaryDir dir;
@@ -211,17 +279,19 @@ TEST(NorvikDoc, EmptyFileAndLongLines)
 
     // A record padded with 64 MiB of NULs (a hole in a sparse file) reads as
     // if the padding were not there, without keeping the padding. The
-    // longest record there can be (255 bytes, 521 characters) is accepted;
-    // one character more is a failed line.
+    // longest byte record (255 bytes, 521 characters) is accepted; one
+    // character more is a failed line, and so is one longer than any record
+    // can be.
     const std::string longest = Record(0x10, 0, std::vector<int>(255, 0));
-    ASSERT_EQ(longest.size(), CNorvikDoc::kMaxRecordChars);
+    ASSERT_EQ(longest.size(), 521u);
     const std::string path = dir.filePath("long.hex").toStdString();
     WriteWholeFile(path, ":02400E00");
     {
         FILE* f = std::fopen(path.c_str(), "r+b");
         ASSERT_TRUE(f);
         std::fseek(f, 64L << 20, SEEK_SET);
-        const std::string rest = "F13F80\n" + longest + "\n" + longest.substr(0, 9) + "0" + longest.substr(9) + "\n";
+        const std::string rest = "F13F80\n" + longest + "\n" + longest.substr(0, 9) + "0" + longest.substr(9) + "\n" +
+                                 ":" + std::string(4000, 'F') + "\n";
         std::fwrite(rest.data(), 1, rest.size(), f);
         std::fclose(f);
     }
@@ -233,7 +303,7 @@ TEST(NorvikDoc, EmptyFileAndLongLines)
     EXPECT_EQ(doc.m_wConfig, 0x3FF1);
     EXPECT_EQ(Flags(doc), "---C");
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, CString("Incontrato 1 errore in lettura."));
+    EXPECT_EQ(boxes.boxes[0].text, CString("Incontrati 2 errori in lettura."));
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "max RSS grew by (KiB)";
 }
 
