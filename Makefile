@@ -45,14 +45,24 @@ bench: build
 deps-package:
 	scripts/install-deps --package
 
+# The time a build of this tree stands for: its last commit's, else (a tree
+# without its history) the top CMakeLists.txt's modification time. Qt's
+# resource compiler stamps the files it embeds with it and CPack the files
+# in the package, so that two builds of one commit give the same .deb.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
+
 # A binary .deb built as a distribution builds: no tests, the prefix /usr,
-# dpkg-buildflags' hardened flags and nothing else.
+# dpkg-buildflags' hardened flags (their -ffile-prefix-map keeps this
+# folder's path out of the programs) and nothing else; the programs stripped
+# as dh_strip strips them (packaging/strip).
 package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+package: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
 package: deps-package
 	cmake -S . -B $(BUILD_PKG) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_COMPILE_WARNING_AS_ERROR=$(PKG_WERROR) \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  -DCMAKE_STRIP="$(CURDIR)/packaging/strip"
 	cmake --build $(BUILD_PKG)
 	rm -f $(BUILD)/norvik_*.deb
 	cd $(BUILD_PKG) && cpack -G DEB -B "$(abspath $(BUILD))"

@@ -38,7 +38,7 @@ extern const char kDriverErrorText[];
 // The file and product version, the project version set in CMakeLists.txt.
 extern const char kNorvikVersion[];
 // The copyright line of the version block, of --version and of LICENSE.
-extern const char kNorvikCopyright[];  // "Copyright (C) Marwen Corporation"
+extern const char kNorvikCopyright[];  // "Copyright (C) 2026 Marwen Corporation"
 // The licence as an SPDX identifier: "GPL-3.0-or-later".
 extern const char kNorvikLicence[];
 

@@ -7,7 +7,7 @@
 
 // The version has one source, the project's in CMakeLists.txt.
 const char kNorvikVersion[] = NORVIK_VERSION;
-const char kNorvikCopyright[] = "Copyright (C) Marwen Corporation";
+const char kNorvikCopyright[] = "Copyright (C) 2026 Marwen Corporation";
 const char kNorvikLicence[] = "GPL-3.0-or-later";
 
 const char kDriverErrorText[] = NT(

@@ -189,7 +189,7 @@ TEST(Cli, ExitStatusAndErrors)
         }
     }
     EXPECT_EQ(RunCli({"--version"}).out,
-              "norvik-cli 1.3.0.0\nCopyright (C) Marwen Corporation\n"
+              "norvik-cli 1.3.0.0\nCopyright (C) 2026 Marwen Corporation\n"
               "License GPL-3.0-or-later: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>\n");
 }
 

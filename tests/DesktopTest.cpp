@@ -285,7 +285,7 @@ TEST(NorvikOptions, TheLoneOptionsAnswerWithoutADisplayAndWithoutThePort)
         {{"--version"},
          0,
          std::string("norvik ") + kNorvikVersion +
-             "\nCopyright (C) Marwen Corporation\n"
+             "\nCopyright (C) 2026 Marwen Corporation\n"
              "Licenza GPL-3.0-or-later: GNU GPL versione 3 o successiva <https://www.gnu.org/licenses/gpl-3.0.html>\n",
          ""},
         {{"--help"}, 0, "Uso: norvik [OPZIONI DI QT] [FILE.hex]\n", ""},

@@ -259,8 +259,9 @@ TEST(NorvikDoc, AFileIsReadInTheRecordsMostOfItsLinesHold)
         Doc doc;
         ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
         ASSERT_EQ(boxes.boxes.size(), c.warning ? 1u : 0u);
-        if (c.warning)
+        if (c.warning) {
             EXPECT_EQ(boxes.boxes[0].text, CString(c.warning));
+        }
         EXPECT_EQ(Flags(doc), c.flags);
         EXPECT_TRUE(c.effect(doc));
     }
