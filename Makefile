@@ -65,7 +65,8 @@ package: deps-package
 	  -DCMAKE_STRIP="$(CURDIR)/packaging/strip"
 	cmake --build $(BUILD_PKG)
 	rm -f $(BUILD)/norvik_*.deb
-	cd $(BUILD_PKG) && cpack -G DEB -B "$(abspath $(BUILD))"
+	# CPack gives the .deb's members the modes the umask leaves them.
+	cd $(BUILD_PKG) && umask 022 && cpack -G DEB -B "$(abspath $(BUILD))"
 
 # The package's files, lintian, the desktop entry, the MIME type, the
 # AppStream metadata and the man pages; fails on an error.
