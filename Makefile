@@ -46,15 +46,17 @@ deps-package:
 	scripts/install-deps --package
 
 # The time a build of this tree stands for: its last commit's, else (a tree
-# without its history) the top CMakeLists.txt's modification time. Qt's
-# resource compiler stamps the files it embeds with it and CPack the files
-# in the package, so that two builds of one commit give the same .deb.
+# without its history) the top CMakeLists.txt's modification time. CPack
+# stamps the package's files and members with it, so that two builds of one
+# commit give the same .deb (the programs' resources carry no times at all:
+# app/CMakeLists.txt).
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y CMakeLists.txt)
 
 # A binary .deb built as a distribution builds: no tests, the prefix /usr,
 # dpkg-buildflags' hardened flags (their -ffile-prefix-map keeps this
 # folder's path out of the programs) and nothing else; the programs stripped
-# as dh_strip strips them (packaging/strip).
+# as dh_strip strips them (packaging/strip). CPack gives the .deb's members
+# the modes the umask leaves them, so the umask is set.
 package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 package: export SOURCE_DATE_EPOCH := $(SOURCE_DATE_EPOCH)
 package: deps-package
@@ -65,7 +67,6 @@ package: deps-package
 	  -DCMAKE_STRIP="$(CURDIR)/packaging/strip"
 	cmake --build $(BUILD_PKG)
 	rm -f $(BUILD)/norvik_*.deb
-	# CPack gives the .deb's members the modes the umask leaves them.
 	cd $(BUILD_PKG) && umask 022 && cpack -G DEB -B "$(abspath $(BUILD))"
 
 # The package's files, lintian, the desktop entry, the MIME type, the
