@@ -267,7 +267,8 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
         {"standard", "fast:margin=3", "standard", nullptr},
         {"fast:margin=4", "slow", "fast:margin=4", nullptr},  // the key is not even read
         {nullptr, "slow", "standard", "[Timing] profile=slow in "},
-        {nullptr, "fast:margin=0", "standard", "the margin must be a number from 0.1 to 100"},
+        {nullptr, "fast:margin=0", "standard", "the margin must be a number from 1 to 100"},
+        {nullptr, "fast:margin=0.5", "standard", "the margin must be a number from 1 to 100"},  // below the minimums
         {nullptr, "fast, margin=2", "standard", "[Timing] profile=fast,margin=2 in "},
     };
     for (const auto& c : cases) {
