@@ -121,11 +121,9 @@ public:
     {
         fw::LowerTimerSlack();
         if (!m_loader.m_bReady) {
-            // A bad NORVIK_PORT or NORVIK_TIMING value is told by its cause
-            // alone; the driver text is for a port that could not be had.
-            Say(m_loader.Cause());
-            if (!m_loader.BadSetting())
-                Say(ToTerminal(fw::Tr(kDriverErrorText)));
+            // As the window's box says it: the cause, then what to check
+            // for a port that could not be had.
+            Say(ToTerminal(m_loader.FailureText()));
             return;
         }
         m_signals.emplace();

@@ -296,7 +296,14 @@ TEST(Cli, ProgrammingExitStatus)
         int exitCode;
         std::string errHas;
     } cases[] = {
-        {{"write", blink}, "NORVIK_PORT=/dev/null", 3, "norvik-cli: Could not install the driver"},
+        {{"write", blink}, "NORVIK_PORT=/dev/null", 3,
+         "norvik-cli: /dev/null: not a parallel-port device — use a ppdev device such as /dev/parport0\n\n"
+         "Could not use the parallel port /dev/null. Check:\n"
+         "-that the ppdev device is there: load the modules parport_pc and ppdev (sudo modprobe parport_pc ppdev);\n"
+         "-the permission to open it, which group lp has: add yourself to the group (sudo adduser $USER lp) and log "
+         "in again;\n"
+         "-that no other program or driver (the printer's, lp) holds the port;\n"
+         "-NORVIK_PORT chooses another device, NORVIK_PORT=sim the simulated programmer.\n"},
         {{"write", blink}, "NORVIK_PORT=sim:bogus", 3, "sim option \"bogus\""},
         {{"write", blink, "--no-auto"}, SimPort(chip, "stuck=3"), 1, "norvik-cli: Verify error (prog 0x0003)!"},
         {{"write", blink, "--program", "5-3"}, SimPort(chip), 2, "norvik-cli: Range not valid."},
