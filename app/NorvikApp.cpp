@@ -26,14 +26,6 @@ MESSAGE_MAP(CNorvikApp, CWinApp,
 
 CNorvikApp::CNorvikApp() = default;
 
-CString DriverErrorText(const CGiveIoLoader& loader)
-{
-    CString text(fw::Tr(kDriverErrorText));
-    // The four lines name a Windows driver; the cause below says what to do here.
-    if (!loader.Cause().empty())
-        text += CString("\r\n\r\n") + CString(loader.Cause());
-    return text;
-}
 
 CString ApplyTimingSetting(const CWinApp& app)
 {
@@ -126,7 +118,7 @@ BOOL CNorvikApp::InitInstance()
     }
     if (!m_loader.Cause().empty())
         std::fprintf(stderr, "norvik: %s\n", m_loader.Cause().c_str());
-    errorBox(DriverErrorText(m_loader));
+    errorBox(CString(m_loader.FailureText()));
     return FALSE;
 }
 

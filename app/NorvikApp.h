@@ -44,9 +44,6 @@ CString ApplyTimingSetting(const CWinApp& app);
 // accepted.
 CString ChoosePartSetting(const CWinApp& app, SPartChoice& part);
 
-// The driver box's text: its four lines, then what went wrong on this system.
-CString DriverErrorText(const CGiveIoLoader& loader);
-
 // The options the program answers before its application object exists,
 // so before the port is claimed and before Qt looks for a display, each the
 // only argument: --version (version, copyright, licence), --help and

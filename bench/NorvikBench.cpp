@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <vector>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -155,6 +158,55 @@ std::optional<Figures> RunBatch(const std::string& image, const std::string& dir
     return Figures{wall, 0, cpu};
 }
 
+// A process that keeps one core busy at the ordinary priority, as a
+// compiler or a browser tab would: pinned to `cpu`, it spins until killed.
+pid_t StartBusyProcess(int cpu)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+        for (;;)
+            asm volatile("" ::: "memory");
+    }
+    return pid;
+}
+
+// The standard read alone and then with a busy process on its own core,
+// both with the bench pinned to that core: the second's wall time over the
+// first's. A link that gives up the processor between clock edges waits
+// out the busy process's time slice each time.
+double ReadOnABusyCore(CSimPortDevice& port, CDeviceImage& image)
+{
+    cpu_set_t all;
+    sched_getaffinity(0, sizeof all, &all);
+    const int cpu = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+
+    STransferRequest request;
+    request.program = request.data = request.id = request.config = true;
+    const Figures alone = Measure("standard", "full read, core alone", port, request, image);
+    const pid_t busy = StartBusyProcess(cpu);
+    const double busy0 = Seconds(CLOCK_MONOTONIC);
+    const Figures shared = Measure("standard", "full read, core busy", port, request, image);
+    if (busy > 0) {
+        kill(busy, SIGKILL);
+        rusage usage{};
+        wait4(busy, nullptr, 0, &usage);
+        // What the busy process had of the core meanwhile: the condition held.
+        std::printf("         the busy process on core %d                cpu/wall %5.2f %%\n", cpu,
+                    100.0 * (double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6) /
+                        (Seconds(CLOCK_MONOTONIC) - busy0));
+    }
+    sched_setaffinity(0, sizeof all, &all);
+    return shared.wall / alone.wall;
+}
+
 void Goal(const char* what, double value, double limit, const char* unit)
 {
     std::printf("  goal %-34s %8.3f %-3s <= %6.3f %-3s %s\n", what, value, unit, limit, unit,
@@ -201,6 +253,7 @@ int main()
         if (std::string(profile) == "standard") {
             Goal("full write: wall / pauses", write.wall / write.pauses, 1.01, "");
             Goal("full write: cpu / wall", 100 * write.cpu / write.wall, 10, "%");
+            Goal("full read: busy core / alone, wall", ReadOnABusyCore(*sim, image), 1.10, "");
         }
         if (std::string(profile) == "fast") {
             Goal("full write: wall / pauses", write.wall / write.pauses, 1.02, "");

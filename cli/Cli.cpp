@@ -136,11 +136,9 @@ public:
     {
         fw::LowerTimerSlack();
         if (!m_loader.m_bReady) {
-            // A bad NORVIK_PORT or NORVIK_TIMING value is told by its cause
-            // alone; the driver text is for a port that could not be had.
-            Say(m_loader.Cause());
-            if (!m_loader.BadSetting())
-                Say(ToTerminal(fw::Tr(kDriverErrorText)));
+            // As the window's box says it: the cause, then what to check
+            // for a port that could not be had.
+            Say(ToTerminal(m_loader.FailureText()));
             return;
         }
         m_signals.emplace();
@@ -947,11 +945,11 @@ int RunCommand(int argc, char** argv)
     if (auto t = std::find(args.begin(), args.end(), "--timing"); t != args.end()) {
         if (t + 1 == args.end())
             return Usage(Text(NT("--timing vuole un profilo: standard, fast o fast:margin=N")));
-        // Applied here, before any port use; a bad one stops the command as
-        // a bad NORVIK_TIMING does.
+        // Applied here, before any port use; a bad one is a wrong command
+        // line, told with what is accepted.
         if (const std::string e = ApplyTimingProfile(*(t + 1)); !e.empty()) {
             std::fprintf(stderr, "norvik-cli: --timing %s: %s\n", (t + 1)->c_str(), e.c_str());
-            return kExitNoPort;
+            return kExitUsage;
         }
         // The option replaces the environment's profile, so a stale or bad
         // NORVIK_TIMING cannot stop a command that names its own.

@@ -139,12 +139,6 @@ BOOL CFile::OpenForWrite(const CString& path, CFileException* error)
         m_targetMode = unsigned(st.st_mode & 07777);
         m_targetUid = unsigned(st.st_uid);
         m_targetGid = unsigned(st.st_gid);
-    } else {
-        // A new file gets what open() would give it. (umask can only be
-        // read by setting it; the program has one thread.)
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        m_targetMode = unsigned(0666 & ~mask);
     }
     m_targetExists = exists;
 
@@ -156,7 +150,12 @@ BOOL CFile::OpenForWrite(const CString& path, CFileException* error)
         // taken here falls between the two: its handler removes every
         // marked file.
         fw::CSaveSignalsHeld held;
-        fd = FileSys().Mkostemp(name.data(), O_CLOEXEC);  // mode 0600 until Close
+        // A new file is created as open() would create the target: 0666
+        // narrowed by the umask (or the directory's default ACL) in the
+        // kernel, so that no thread need read or change the process's
+        // umask. A replacement stays 0600 until Close gives it the old
+        // file's mode.
+        fd = FileSys().CreateTemporary(name.data(), O_CLOEXEC, exists ? 0600 : 0666);
         if (fd >= 0)
             m_signalSlot = fw::MarkTemporary(name.c_str());
     }
@@ -226,7 +225,7 @@ void CFile::Close()
             FileSys().Fchown(m_fd, m_targetUid, m_targetGid) != 0)
             (void)!FileSys().Fchown(m_fd, uid_t(-1), m_targetGid);
     }
-    if (FileSys().Fchmod(m_fd, mode_t(m_targetMode)) != 0)
+    if (m_targetExists && FileSys().Fchmod(m_fd, mode_t(m_targetMode)) != 0)
         fail(errno);
     // Data a file system could not place (delayed allocation, a network
     // file system) is reported here or at close, never after the rename.

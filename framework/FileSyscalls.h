@@ -9,7 +9,10 @@
 
 struct FileSyscalls {
     int (*Open)(const char* path, int flags);
-    int (*Mkostemp)(char* name, int flags);  // creates the save's temporary file
+    // Creates the save's temporary file: replaces the name's trailing
+    // XXXXXX with a new unique suffix and opens it O_RDWR | O_CREAT |
+    // O_EXCL | flags with `mode`, which the kernel narrows by the umask.
+    int (*CreateTemporary)(char* name, int flags, mode_t mode);
     ssize_t (*Read)(int fd, void* buffer, size_t count);
     ssize_t (*Write)(int fd, const void* buffer, size_t count);
     int (*Fstat)(int fd, struct stat* st);

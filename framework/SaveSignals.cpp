@@ -14,19 +14,23 @@ namespace {
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
 // Read by the handler, so a fixed buffer and a flag: a slot's path is
-// complete before its flag is set and is not changed while it is set.
+// complete before its flag says so and is not changed while it does. The
+// flag is a lock-free atomic, so that saves in several threads (the batch's
+// stations) each claim a slot of their own and the handler may read it.
+enum : int { kFree = 0, kFilling = 1, kMarked = 2 };
 struct Slot {
-    volatile sig_atomic_t used;
+    std::atomic<int> state;
     char path[PATH_MAX];
 };
-// One save at a time in practice; a few more for a save made while another
-// is open (the simulated chip's file).
-Slot g_slots[4];
+static_assert(std::atomic<int>::is_always_lock_free);
+// A save per batch station at once, and one made while another is open
+// (the simulated chip's file).
+Slot g_slots[64];
 
 extern "C" void RemoveTemporariesAndEnd(int sig)
 {
     for (const Slot& slot : g_slots)
-        if (slot.used)
+        if (slot.state.load() == kMarked)
             ::unlink(slot.path);
     // SA_RESETHAND has put the default action back; the signal, held while
     // this handler runs, ends the program as it would have once it returns.
@@ -67,11 +71,11 @@ int MarkTemporary(const char* path)
         return -1;  // no such name was ever created: open refuses it
     for (int i = 0; i < int(std::size(g_slots)); ++i) {
         Slot& slot = g_slots[i];
-        if (slot.used)
+        int expected = kFree;
+        if (!slot.state.compare_exchange_strong(expected, kFilling))
             continue;
         std::memcpy(slot.path, path, length + 1);
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        slot.used = 1;
+        slot.state.store(kMarked);
         return i;
     }
     return -1;
@@ -80,15 +84,16 @@ int MarkTemporary(const char* path)
 void UnmarkTemporary(int slot)
 {
     if (slot >= 0 && slot < int(std::size(g_slots)))
-        g_slots[slot].used = 0;
+        g_slots[slot].state.store(kFree);
 }
 
+// The calling thread's mask: the save runs in whichever thread saves.
 CSaveSignalsHeld::CSaveSignalsHeld()
 {
     const sigset_t set = EndingSignals();
-    sigprocmask(SIG_BLOCK, &set, &m_previous);
+    pthread_sigmask(SIG_BLOCK, &set, &m_previous);
 }
 
-CSaveSignalsHeld::~CSaveSignalsHeld() { sigprocmask(SIG_SETMASK, &m_previous, nullptr); }
+CSaveSignalsHeld::~CSaveSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
 
 } // namespace fw

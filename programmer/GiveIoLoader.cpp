@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <string_view>
 
+#include "framework/CString.h"
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
+#include "framework/Translate.h"
 #include "port/DirectIoPortDevice.h"
 #include "port/PpdevPortDevice.h"
 #include "programmer/SimChipFile.h"
 #include "programmer/Timing.h"
+#include "resources/Resource.h"
 #include "sim/SimPortDevice.h"
 
 namespace {
@@ -86,6 +89,14 @@ SOpenedPort OpenPortSetting(const std::string& setting, const std::string& origi
 }
 
 std::string PortSettingName(const std::string& setting) { return setting.empty() ? kDefaultDevice : setting; }
+
+std::string PortFailureText(const std::string& setting, const std::string& cause, bool badSetting)
+{
+    if (badSetting)
+        return cause;
+    const char* advice = setting.starts_with("io:") ? kDirectIoAccessAdvice : kPpdevAccessAdvice;
+    return cause + "\r\n\r\n" + CString::Formatted(fw::Tr(advice), PortSettingName(setting).c_str()).str();
+}
 
 bool ReleasePortDevice(std::unique_ptr<CPortDevice>& device)
 {

@@ -34,6 +34,12 @@ struct SOpenedPort {
 SOpenedPort OpenPortSetting(const std::string& setting, const std::string& origin);
 // The port a setting names, as a user reads it: "/dev/parport0" for "".
 std::string PortSettingName(const std::string& setting);
+// What a user is told when the port a setting names could not be opened:
+// the cause, then, unless the setting itself was at fault, what to check for
+// that kind of port (a ppdev device, direct I/O). In the run's language,
+// lines joined by CR LF; the window shows it as its box, the tool as its
+// lines.
+std::string PortFailureText(const std::string& setting, const std::string& cause, bool badSetting);
 // Gives back a device OpenPortSetting opened; false when it was the
 // simulated programmer and its chip could not be kept (it has said why).
 bool ReleasePortDevice(std::unique_ptr<CPortDevice>& device);
@@ -72,6 +78,8 @@ public:
     // the simulated programmer was given: no port driver was involved, and
     // the cause alone tells the user what to fix.
     BOOL BadSetting() const { return m_bBadSetting; }
+    // PortFailureText of the last failed load.
+    std::string FailureText() const { return PortFailureText(m_setting, m_cause, m_bBadSetting); }
     // The port as NORVIK_PORT names it ("/dev/parport0" when unset).
     std::string PortName() const;
     // The device held while installed, else null.

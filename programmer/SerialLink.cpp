@@ -11,14 +11,13 @@ using namespace wiring;
 
 namespace {
 
-// The pause after a clock edge: a yield, or the fast profile's minimum.
+// The pause after a clock edge: the clock's high or low time, spun on the
+// clock in either profile. A yield here would hand the processor to any
+// busy process for the rest of its time slice, twice per bit.
 void AfterClockEdge(bool high)
 {
     const STiming& t = CurrentTiming();
-    if (t.Fast())
-        ShortPause(high ? t.clockHighNs : t.clockLowNs);
-    else
-        Sleep(0);
+    ShortPause(high ? t.clockHighNs : t.clockLowNs);
 }
 
 // The pause after a command's bits, before its data or the next command.
@@ -31,14 +30,9 @@ void AfterCommand()
         Sleep(1);
 }
 
-// After a data frame, before the next command's clock rises. The default
-// profile leaves this to the time the next command takes to begin.
-void AfterFrame()
-{
-    const STiming& t = CurrentTiming();
-    if (t.Fast())
-        ShortPause(t.gapNs);
-}
+// After a data frame, before the next command's clock rises (TDLY2): on a
+// fast port the next command's first edge would otherwise follow at once.
+void AfterFrame() { ShortPause(CurrentTiming().gapNs); }
 
 // The data bit rises with the clock and is held through its falling edge,
 // on which the chip latches it.

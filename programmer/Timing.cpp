@@ -25,11 +25,6 @@ constexpr double kThld1Ns = 100;
 constexpr double kTdly1Ns = 1000;
 constexpr double kTdly2Ns = 1000;
 
-// The default margin of 2 doubles every minimum: the table's figures are
-// for the chip alone, while a programmer's drivers, a metre of cable and a
-// slow edge on RB6 each eat into them. Doubled, the short pauses still add
-// well under 1 % to a full write, whose floor is its 10 ms cycles.
-
 STiming g_timing;
 
 STiming FastTiming(double margin)
@@ -44,8 +39,19 @@ STiming FastTiming(double margin)
     return t;
 }
 
+// The standard profile's short waits are the table's minimums times the
+// default margin, as the fast profile's are.
+constexpr STiming kStandard{};
+static_assert(kStandard.clockHighNs == kTset1Ns * kDefaultTimingMargin &&
+              kStandard.clockLowNs == kThld1Ns * kDefaultTimingMargin &&
+              kStandard.gapNs == std::max(kTdly1Ns, kTdly2Ns) * kDefaultTimingMargin);
+
+// Below a margin of 1 the pauses break the chip's minimums.
+constexpr double kMinMargin = 1;
+constexpr double kMaxMargin = 100;
+
 constexpr char kAccepted[] =
-    "use standard, fast or fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)";
+    "use standard, fast or fast:margin=N (N from 1 to 100, e.g. fast:margin=3)";
 
 } // namespace
 
@@ -67,11 +73,11 @@ std::string ApplyTimingProfile(const std::string& text)
         const std::string_view number = t.substr(12);
         double margin = NAN;
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), margin);
-        if (error == std::errc() && end == number.data() + number.size() && margin >= 0.1 && margin <= 100) {
+        if (error == std::errc() && end == number.data() + number.size() && margin >= kMinMargin && margin <= kMaxMargin) {
             g_timing = FastTiming(margin);
             return {};
         }
-        return std::string("the margin must be a number from 0.1 to 100; ") + kAccepted;
+        return std::string("the margin must be a number from 1 to 100; ") + kAccepted;
     }
     return std::string("not a timing profile; ") + kAccepted;
 }

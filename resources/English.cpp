@@ -395,16 +395,27 @@ const SEntry kEnglish[] = {
      "Enter a positive whole number."},
     {"Impossibile aprire il documento %s: %s.",
      "Could not open the document %s: %s."},
-    {"Impossibile installare il driver per l'accesso diretto della porta parallela. Possibili cause: \r\n"
-     "-GIVEIO.SYS non e` nella stessa directory dell'eseguibile;\r\n"
-     "-Gia` un altro programma sta usando il driver;\r\n"
-     "-Non si hanno i sufficienti privilegi di utente per installare dinamicamente un driver.",
-     "Could not install the driver for direct access to the parallel port. Possible causes: \r\n"
-     "-GIVEIO.SYS is not in the same directory as the program;\r\n"
-     "-another program is already using the driver;\r\n"
-     "-the user lacks the privileges to install a driver."},
     {"Impossibile salvare il documento %s: %s. Il file esistente non e` stato modificato.",
      "Could not save the document %s: %s. The existing file was not changed."},
+    {"Impossibile usare la porta parallela %s. Da controllare:\r\n"
+     "-che il dispositivo ppdev ci sia: caricare i moduli parport_pc e ppdev (sudo modprobe parport_pc ppdev);\r\n"
+     "-il permesso di aprirlo, che ha il gruppo lp: aggiungersi al gruppo (sudo adduser $USER lp) e rientrare;\r\n"
+     "-che nessun altro programma o driver (la stampante, lp) tenga la porta;\r\n"
+     "-NORVIK_PORT sceglie un altro dispositivo, NORVIK_PORT=sim il programmatore simulato.",
+     "Could not use the parallel port %s. Check:\r\n"
+     "-that the ppdev device is there: load the modules parport_pc and ppdev (sudo modprobe parport_pc ppdev);\r\n"
+     "-the permission to open it, which group lp has: add yourself to the group (sudo adduser $USER lp) and log in "
+     "again;\r\n"
+     "-that no other program or driver (the printer's, lp) holds the port;\r\n"
+     "-NORVIK_PORT chooses another device, NORVIK_PORT=sim the simulated programmer."},
+    {"Impossibile usare la porta parallela %s. Da controllare:\r\n"
+     "-l'accesso diretto alle porte vuole root o la capacita` CAP_SYS_RAWIO;\r\n"
+     "-NORVIK_PORT=/dev/parport0 usa invece il dispositivo ppdev, che basta il gruppo lp ad aprire;\r\n"
+     "-NORVIK_PORT=sim sceglie il programmatore simulato.",
+     "Could not use the parallel port %s. Check:\r\n"
+     "-direct port access needs root or the capability CAP_SYS_RAWIO;\r\n"
+     "-NORVIK_PORT=/dev/parport0 uses the ppdev device instead, which group lp is enough to open;\r\n"
+     "-NORVIK_PORT=sim chooses the simulated programmer."},
     {"Incontrati %llu errori in lettura.",
      "%llu errors found while reading."},
     {"Incontrato %llu errore in lettura.",

@@ -32,8 +32,11 @@ std::span<const char* const> NorvikIcon(UINT id);
 // at start, before any window or dialog opens.
 void InstallNorvikResources();
 
-// Shown when the parallel port cannot be used; lines joined by CR LF.
-extern const char kDriverErrorText[];
+// What to check when the parallel port cannot be used, after the cause;
+// lines joined by CR LF, %s the port's name. One for a ppdev device, one
+// for direct I/O.
+extern const char kPpdevAccessAdvice[];
+extern const char kDirectIoAccessAdvice[];
 
 // The file and product version, the project version set in CMakeLists.txt.
 extern const char kNorvikVersion[];

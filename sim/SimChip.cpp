@@ -209,6 +209,13 @@ void CSimChip::CheckLineTimes(const SPins& old, bool oldLevel, std::int64_t nowN
     }
 }
 
+// A real chip whose minimum times were broken latches a wrong bit, misses
+// a clock or takes a command half-formed, and from then on its state
+// machine and the host's disagree. The simulator makes that deterministic
+// and visible: out of step, it carries out no command (a load is not
+// latched, an address not incremented, no cycle started) and sends the
+// complement of what it holds, so that the next word read back differs in
+// every bit, until MCLR drops and it is entered afresh.
 void CSimChip::CheckTime(ERule rule, std::int64_t seenNs)
 {
     if (seenNs >= kRules[int(rule)].minNs)
@@ -216,7 +223,10 @@ void CSimChip::CheckTime(ERule rule, std::int64_t seenNs)
     const std::int8_t context = rule <= ERule::Thld0        ? std::int8_t(-2)
                                 : m_phase == EPhase::Command ? std::int8_t(-1)
                                                              : std::int8_t(m_command);
-    Record({EEvent::Timing, context, -1, ECycle::WriteProgram, ENoLoad::SinceEntry, m_address, seenNs, rule}, false);
+    SEvent event{EEvent::Timing, context, -1, ECycle::WriteProgram, ENoLoad::SinceEntry, m_address, seenNs, rule};
+    event.lostStep = !m_outOfStep;
+    m_outOfStep = true;
+    Record(event, false);
 }
 
 void CSimChip::Enter(std::int64_t nowNs)
@@ -257,6 +267,7 @@ void CSimChip::Leave(std::int64_t nowNs, bool powered)
     }
     m_inProgramMode = false;
     m_chipDrives = false;
+    m_outOfStep = false;
 }
 
 void CSimChip::OnRisingEdge(std::int64_t nowNs)
@@ -279,7 +290,7 @@ void CSimChip::OnRisingEdge(std::int64_t nowNs)
     ++m_rises;
     if (m_rises >= 2 && m_rises <= 15) {
         m_chipDrives = true;
-        m_chipBit = (m_readWord >> (m_rises - 2)) & 1;
+        m_chipBit = (((m_readWord >> (m_rises - 2)) & 1) != 0) != m_outOfStep;
     } else {
         m_chipDrives = false;
     }
@@ -316,10 +327,12 @@ void CSimChip::OnFallingEdge(std::int64_t nowNs)
     case EPhase::LoadFrame:
         m_shift |= std::uint32_t(bit) << m_bits;
         if (++m_bits == 16) {
-            m_loadedWord = WORD((m_shift >> 1) & kWordMask);  // start bit, 14 bits, stop bit
-            m_loaded = m_loadKind;
-            if (m_command == kLoadConfiguration)
-                m_configLoadCp = (m_loadedWord & m_part.configCp) == m_part.configCp;
+            if (!m_outOfStep) {
+                m_loadedWord = WORD((m_shift >> 1) & kWordMask);  // start bit, 14 bits, stop bit
+                m_loaded = m_loadKind;
+                if (m_command == kLoadConfiguration)
+                    m_configLoadCp = (m_loadedWord & m_part.configCp) == m_part.configCp;
+            }
             m_phase = EPhase::Command;
             m_bits = 0;
             m_shift = 0;
@@ -349,6 +362,19 @@ void CSimChip::Execute(unsigned code, std::int64_t nowNs)
 
     const int step = m_disableStep;
     m_disableStep = 0;
+
+    if (m_outOfStep) {
+        // Only the frames still follow: the host sends or clocks them all the same.
+        if (code == kLoadConfiguration || code == kLoadData || code == kLoadDataMemory) {
+            m_phase = EPhase::LoadFrame;
+        } else if (code == kReadData || code == kReadDataMemory) {
+            m_readWord = code == kReadData ? ReadWord() : IsProtected() ? 0 : m_mem.data[m_address & 0x3F];
+            m_phase = EPhase::ReadFrame;
+            m_rises = 0;
+            m_frameConflict = false;
+        }
+        return;
+    }
 
     switch (code) {
     case kLoadConfiguration:
@@ -552,13 +578,16 @@ std::string CSimChip::Describe(const SEvent& e)
     case ECycle::EraseData: lost = "data memory was not erased"; break;
     }
 
-    char text[256];
+    char text[384];
     switch (e.what) {
     case EEvent::Timing: {
         const SRuleText& rule = kRules[int(e.rule)];
-        std::snprintf(text, sizeof text, "%s at 0x%04X: %s needs %s, saw %s",
+        std::snprintf(text, sizeof text, "%s at 0x%04X: %s needs %s, saw %s%s",
                       e.command == -1 ? "Command bits" : CommandName(e.command), e.address, rule.what,
-                      Duration(rule.minNs).c_str(), Duration(e.elapsedNs).c_str());
+                      Duration(rule.minNs).c_str(), Duration(e.elapsedNs).c_str(),
+                      e.lostStep ? "; the chip lost step: it takes no command and answers every bit wrong until "
+                                   "it leaves program/verify mode"
+                                 : "");
         break;
     }
     case EEvent::DisableWithCpClear:

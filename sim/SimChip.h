@@ -6,7 +6,9 @@
 // program/verify mode: 6-bit commands and 16-clock data frames latched on
 // the falling clock edge, the 10 ms programming cycle, code protection and
 // its disable sequence. It holds the host to the minimum times of the
-// program/verify mode (see SimChip.cpp for the table). Faults of the driving
+// program/verify mode (see SimChip.cpp for the table): a host that breaks
+// one puts the chip out of step until MCLR drops, so that a run which broke
+// the chip's timing cannot pass for one that kept it. Faults of the driving
 // side (timing violations, bus conflicts) are counted, and the first few are
 // kept for the report.
 //
@@ -148,6 +150,7 @@ private:
         WORD address;
         std::int64_t elapsedNs;  // for Timing: the time seen
         ERule rule = ERule::Tset0;
+        bool lostStep = false;   // for Timing: this one put the chip out of step
     };
 
     void Enter(std::int64_t nowNs);
@@ -188,6 +191,10 @@ private:
     bool m_chipDrives = false;
     bool m_chipBit = false;
     bool m_frameConflict = false;  // one conflict counted per read frame
+    // A minimum time was broken since MCLR rose: the chip carries out no
+    // command and sends the complement of every bit it is asked for, until
+    // it leaves program/verify mode.
+    bool m_outOfStep = false;
 
     ELoad m_loadKind = ELoad::None;  // the kind of the frame being received
     ELoad m_loaded = ELoad::None;    // the last loaded word's kind

@@ -339,7 +339,14 @@ TEST(Cli, ProgrammingExitStatus)
         int exitCode;
         std::string errHas;
     } cases[] = {
-        {{"write", blink}, "NORVIK_PORT=/dev/null", 3, "norvik-cli: Could not install the driver"},
+        {{"write", blink}, "NORVIK_PORT=/dev/null", 3,
+         "norvik-cli: /dev/null: not a parallel-port device — use a ppdev device such as /dev/parport0\n\n"
+         "Could not use the parallel port /dev/null. Check:\n"
+         "-that the ppdev device is there: load the modules parport_pc and ppdev (sudo modprobe parport_pc ppdev);\n"
+         "-the permission to open it, which group lp has: add yourself to the group (sudo adduser $USER lp) and log "
+         "in again;\n"
+         "-that no other program or driver (the printer's, lp) holds the port;\n"
+         "-NORVIK_PORT chooses another device, NORVIK_PORT=sim the simulated programmer.\n"},
         {{"write", blink}, "NORVIK_PORT=sim:bogus", 3, "sim option \"bogus\""},
         {{"write", blink, "--no-auto"}, SimPort(chip, "stuck=3"), 1, "norvik-cli: Verify error (prog 0x0003)!"},
         {{"write", blink, "--program", "5-3"}, SimPort(chip), 2, "norvik-cli: Range not valid."},
@@ -378,6 +385,7 @@ TEST(Cli, BadPortOrTimingSettingIsOneLineAndTouchesNoPort)
         QStringList env;
         QStringList extraArgs;
         std::string err;  // the whole of stderr
+        int exitCode = 3;  // a bad setting; a bad --timing is a wrong command line
     } cases[] = {
         {{"NORVIK_PORT=junk"}, {},
          "norvik-cli: NORVIK_PORT=junk: not a port — use a ppdev device path (/dev/parport0), io:BASE for direct I/O "
@@ -389,23 +397,30 @@ TEST(Cli, BadPortOrTimingSettingIsOneLineAndTouchesNoPort)
          "clock=virtual, nochip, protect, stuck=ADDR, access=NS, pullup, noprogrammer, raise=SIGNAL@N, part=PART, rev=N, "
          "tray=DIR:N, swap=MS.\n"},
         {{"NORVIK_PORT=sim:clock=virtual", "NORVIK_TIMING=turbo"}, {},
-         "norvik-cli: NORVIK_TIMING=turbo: not a timing profile; use standard, fast or fast:margin=N (N from 0.1 to 100, "
+         "norvik-cli: NORVIK_TIMING=turbo: not a timing profile; use standard, fast or fast:margin=N (N from 1 to 100, "
          "e.g. fast:margin=3)\n"},
         {{"NORVIK_PORT=sim:clock=virtual"}, {"--timing", "fast:margin=0.05"},
-         "norvik-cli: --timing fast:margin=0.05: the margin must be a number from 0.1 to 100; use standard, fast or "
-         "fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)\n"},
+         "norvik-cli: --timing fast:margin=0.05: the margin must be a number from 1 to 100; use standard, fast or "
+         "fast:margin=N (N from 1 to 100, e.g. fast:margin=3)\n", 2},
+        // Below 1 the pauses would break the chip's minimums.
+        {{"NORVIK_PORT=sim:clock=virtual"}, {"--timing", "fast:margin=0.99"},
+         "norvik-cli: --timing fast:margin=0.99: the margin must be a number from 1 to 100; use standard, fast or "
+         "fast:margin=N (N from 1 to 100, e.g. fast:margin=3)\n", 2},
+        {{"NORVIK_PORT=sim:clock=virtual", "NORVIK_TIMING=fast:margin=0.5"}, {},
+         "norvik-cli: NORVIK_TIMING=fast:margin=0.5: the margin must be a number from 1 to 100; use standard, fast or "
+         "fast:margin=N (N from 1 to 100, e.g. fast:margin=3)\n"},
         // A value with a ": " of its own is still named whole, once.
         {{"NORVIK_PORT=sim:clock=virtual", "NORVIK_TIMING=x: y"}, {},
-         "norvik-cli: NORVIK_TIMING=x: y: not a timing profile; use standard, fast or fast:margin=N (N from 0.1 to 100, "
+         "norvik-cli: NORVIK_TIMING=x: y: not a timing profile; use standard, fast or fast:margin=N (N from 1 to 100, "
          "e.g. fast:margin=3)\n"},
         {{"NORVIK_PORT=sim:clock=virtual"}, {"--timing", "fast:margin=a: b"},
-         "norvik-cli: --timing fast:margin=a: b: the margin must be a number from 0.1 to 100; use standard, fast or "
-         "fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)\n"},
+         "norvik-cli: --timing fast:margin=a: b: the margin must be a number from 1 to 100; use standard, fast or "
+         "fast:margin=N (N from 1 to 100, e.g. fast:margin=3)\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
         const CliRun r = RunCli(QStringList{"write", blink} + c.extraArgs, c.env + QStringList{"NORVIK_TRACE=" + trace});
-        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadWholeFile(trace.toStdString()), "") << "no port access";
@@ -442,11 +457,29 @@ TEST(Cli, FastTimingWritesAndReadsWithoutFaults)
     EXPECT_NE(ReadWholeFile(trace.toStdString()).find("\nU 0.1\n"), std::string::npos) << "the margin from the environment";
     const std::string original = RunCli({"dump", blink}).out, back = RunCli({"dump", out}).out;
     EXPECT_EQ(back.substr(0, back.rfind("loaded:")), original.substr(0, original.rfind("loaded:")));
+}
 
-    // Below the table's minimums the chip says so.
-    r = RunCli({"read", out, "--timing", "fast:margin=0.5"}, {port});
-    EXPECT_NE(r.err.find("norvik sim: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("needs 100 ns, saw 50 ns"), std::string::npos) << r.err;
+// In real time, on a port whose accesses take no time or 300 ns, each
+// profile's own pauses hold the chip's minimum times: the simulated chip,
+// which would lose step at the first one broken, reports nothing.
+TEST(Cli, RealTimeRunsKeepTheChipsMinimumsOnAFastPort)
+{
+    QTemporaryDir dir;
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    for (const char* profile : {"standard", "fast:margin=1"}) {
+        for (const char* access : {"access=0", "access=300"}) {
+            SCOPED_TRACE(std::string(profile) + " " + access);
+            const QString port = "NORVIK_PORT=sim:chip=" + dir.filePath(QString(profile) + access) + "," + access;
+            // Every word the file holds, each programmed, and the configuration word.
+            const QStringList part = {"--blocks", "program,config", "--program", "0-63", "--timing", profile};
+            const CliRun w = RunCli(QStringList{"write", blink, "--no-auto"} + part, {port});
+            EXPECT_EQ(w.exitCode, 0) << w.err;
+            EXPECT_EQ(w.err, "");
+            const CliRun v = RunCli(QStringList{"verify", blink} + part, {port});
+            EXPECT_EQ(v.exitCode, 0) << v.err;
+            EXPECT_EQ(v.err, "");
+        }
+    }
 }
 
 TEST(Cli, ProbeTellsProgrammerAndChipApart)

@@ -222,8 +222,18 @@ TEST_F(MainFrameTest, WithoutPortAccessTheErrorBoxFollowsTheShownWindowAndNamesT
     EXPECT_EQ(boxes[0].owner, Frame());
     EXPECT_TRUE(windowShownUnderBox);
     const std::string text = boxes[0].text.str();
-    EXPECT_EQ(text.rfind(kDriverErrorText, 0), 0u) << text;  // the four lines first
-    EXPECT_NE(text.find("\r\n\r\n/nonexistent/parport9"), std::string::npos) << text;
+    // The cause, then what applies to a ppdev device: the command-line tool's wording.
+    EXPECT_EQ(text,
+              "/nonexistent/parport9: no such device — load the ppdev module (sudo modprobe ppdev) or set "
+              "NORVIK_PORT=sim:chip=$HOME/.local/state/norvik/sim-chip.hex for the simulated programmer, whose chip "
+              "lasts between commands\r\n\r\n"
+              "Impossibile usare la porta parallela /nonexistent/parport9. Da controllare:\r\n"
+              "-che il dispositivo ppdev ci sia: caricare i moduli parport_pc e ppdev (sudo modprobe parport_pc "
+              "ppdev);\r\n"
+              "-il permesso di aprirlo, che ha il gruppo lp: aggiungersi al gruppo (sudo adduser $USER lp) e "
+              "rientrare;\r\n"
+              "-che nessun altro programma o driver (la stampante, lp) tenga la porta;\r\n"
+              "-NORVIK_PORT sceglie un altro dispositivo, NORVIK_PORT=sim il programmatore simulato.");
     EXPECT_TRUE(trace.Lines().empty());
     // Settings and registration happen before the check.
     EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/applications/norvik.desktop"));
@@ -267,7 +277,8 @@ TEST_F(MainFrameTest, TheTimingKeyIsAppliedUnlessTheEnvironmentSetsOneAndABadKey
         {"standard", "fast:margin=3", "standard", nullptr},
         {"fast:margin=4", "slow", "fast:margin=4", nullptr},  // the key is not even read
         {nullptr, "slow", "standard", "[Timing] profile=slow in "},
-        {nullptr, "fast:margin=0", "standard", "the margin must be a number from 0.1 to 100"},
+        {nullptr, "fast:margin=0", "standard", "the margin must be a number from 1 to 100"},
+        {nullptr, "fast:margin=0.5", "standard", "the margin must be a number from 1 to 100"},  // below the minimums
         {nullptr, "fast, margin=2", "standard", "[Timing] profile=fast,margin=2 in "},
     };
     for (const auto& c : cases) {

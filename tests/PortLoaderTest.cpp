@@ -335,6 +335,14 @@ TEST_F(PortLoaderTest, DirectIoUsesDataAtBaseAndStatusAtBasePlusOne)
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(loader.Cause(), "io:0x278: direct I/O needs root or CAP_SYS_RAWIO — use a ppdev device instead "
                               "(unset NORVIK_PORT for /dev/parport0)");
+    // What the faces tell: the cause, then what applies to direct I/O.
+    EXPECT_EQ(loader.FailureText(),
+              "io:0x278: direct I/O needs root or CAP_SYS_RAWIO — use a ppdev device instead (unset NORVIK_PORT for "
+              "/dev/parport0)\r\n\r\n"
+              "Impossibile usare la porta parallela io:0x278. Da controllare:\r\n"
+              "-l'accesso diretto alle porte vuole root o la capacita` CAP_SYS_RAWIO;\r\n"
+              "-NORVIK_PORT=/dev/parport0 usa invece il dispositivo ppdev, che basta il gruppo lp ad aprire;\r\n"
+              "-NORVIK_PORT=sim sceglie il programmatore simulato.");
     ExpectConsistent(loader, stderrText);
     EXPECT_EQ(g_kernel.log, (Log{"ioperm 0x278 2 1"}));
 }

@@ -59,10 +59,10 @@ struct Expect {
     Expect& Edge(bool high)
     {
         const STiming& t = CurrentTiming();
-        return t.Fast() ? U(high ? t.clockHighNs : t.clockLowNs) : S(0);
+        return U(high ? t.clockHighNs : t.clockLowNs);
     }
     Expect& AfterCommand() { return CurrentTiming().Fast() ? U(CurrentTiming().gapNs) : S(1); }
-    Expect& AfterFrame() { return CurrentTiming().Fast() ? U(CurrentTiming().gapNs) : *this; }
+    Expect& AfterFrame() { return U(CurrentTiming().gapNs); }
     Expect& R(int bit) { lines.push_back(std::string("R ") + (bit ? "1" : "0")); return *this; }
     // A bit step: clock high with the data bit, then clock low holding it.
     Expect& Bit(int b) { return W(0x0A | b).Edge(true).W(0x08 | b).Edge(false); }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "framework/CFile.h"
 #include "framework/FileSyscalls.h"
 #include "tests/SaveSupport.h"
 #include "tests/TestSupport.h"
@@ -57,7 +60,8 @@ const FailingCall kFailingCalls[] = {
      "accesso negato, controllare i permessi del file e della directory"},
     {"access", EROFS, [](FileSyscalls& c) { c.Access = [](const char*, int) { return Fail<int>(); }; },
      "accesso negato, controllare i permessi del file e della directory"},
-    {"mkostemp", ENOSPC, [](FileSyscalls& c) { c.Mkostemp = [](char*, int) { return Fail<int>(); }; },
+    {"creating the temporary file", ENOSPC,
+     [](FileSyscalls& c) { c.CreateTemporary = [](char*, int, mode_t) { return Fail<int>(); }; },
      "spazio su disco esaurito"},
     {"write", EIO, [](FileSyscalls& c) { c.Write = [](int, const void*, size_t) { return Fail<ssize_t>(); }; },
      "errore di lettura o scrittura del disco"},
@@ -221,4 +225,71 @@ TEST(Save, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt)
         EXPECT_EQ(CountEntries(at("shared")), 1) << "no temporary file left";
         EXPECT_EQ(CountEntries(at("real")), c.dangling && !c.followed ? 0 : 1) << "no temporary file left";
     }
+}
+
+// Saves in several threads at once, as the batch's stations make them, while
+// another thread creates files of its own: a new file gets 0666 less the
+// umask, a replaced one keeps its mode, whatever the other threads do.
+TEST(Save, ThreadsSavingAtOnceGiveEveryFileItsMode)
+{
+    struct Umask {
+        mode_t saved = umask(027);
+        ~Umask() { umask(saved); }
+    } mask;
+    QTemporaryDir dir;
+    constexpr int kThreads = 8, kFiles = 150;
+    auto path = [&](int t, int i) { return dir.filePath(QString("s%1-%2.hex").arg(t).arg(i)).toStdString(); };
+    // Every other file is there already, with a mode of its own.
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 1; i < kFiles; i += 2) {
+            WriteWholeFile(path(t, i), kOld);
+            ASSERT_EQ(chmod(path(t, i).c_str(), 0604), 0);
+        }
+    std::vector<std::string> failures(kThreads + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kFiles; ++i) {
+                CFile file;
+                CFileException error;
+                try {
+                    if (!file.Open(CString(path(t, i)), CFile::modeCreate | CFile::modeWrite, &error))
+                        throw error;
+                    file.Write(kNew.data(), UINT(kNew.size()));
+                    file.Close();
+                } catch (const CFileException& e) {
+                    failures[t] += path(t, i) + ": " + std::strerror(int(e.m_lOsError)) + "\n";
+                }
+            }
+        });
+    threads.emplace_back([&] {
+        for (int i = 0; i < kThreads * kFiles; ++i) {
+            const int fd = ::open(dir.filePath(QString("plain%1").arg(i)).toStdString().c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0)
+                failures[kThreads] += "plain file: " + std::string(std::strerror(errno)) + "\n";
+            else
+                ::close(fd);
+        }
+    });
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::string& f : failures)
+        EXPECT_EQ(f, "");
+
+    std::string wrongModes;  // "file mode" for each file whose mode is not the one expected
+    auto check = [&](const std::string& file, mode_t expected) {
+        struct stat st {};
+        if (stat(file.c_str(), &st) != 0 || (st.st_mode & 07777) != expected)
+            wrongModes += file + " " + std::to_string(st.st_mode & 07777) + "\n";
+    };
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kFiles; ++i) {
+            EXPECT_EQ(ReadWholeFile(path(t, i)), kNew);
+            check(path(t, i), i % 2 ? 0604 : 0640);
+        }
+    for (int i = 0; i < kThreads * kFiles; ++i)
+        check(dir.filePath(QString("plain%1").arg(i)).toStdString(), 0640);
+    EXPECT_EQ(wrongModes, "");
+    EXPECT_EQ(CountEntries(dir.path().toStdString()), 2 * kThreads * kFiles) << "no temporary file left";
 }

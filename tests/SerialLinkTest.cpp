@@ -74,7 +74,7 @@ TEST_F(SerialLink, CommandsByteAndPauseExact)
              Expect e;
              for (int i = 0; i < 14; ++i) e.Bit(1);
              return e;
-         }()).Bit(0)},
+         }()).Bit(0).AfterFrame()},
         {"load 0 sends sixteen 0 bits", kLoadData, 0, 0, 1, Expect().Command(2).Data(0)},
         {"load configuration", kLoadConfiguration, 0x3FF0, 0, 1, Expect().Command(0).Data(0x3FF0)},
         {"load data memory, high byte kept", kLoadDataForDataMemory, 0x12AB, 0, 1, Expect().Command(3).Data(0x12AB)},
@@ -140,18 +140,20 @@ TEST(Wiring, NamedFormsAreTheLinksBytes)
         EXPECT_EQ(b.named, b.byte) << std::hex << b.byte;
 }
 
-TEST_F(SerialLink, FastProfilePausesAreTheMinimumsTimesTheMargin)
+TEST_F(SerialLink, EveryProfilePausesAtLeastTheChipsMinimums)
 {
+    // The chip's minimums: 100 ns each clock phase, 1 us from a command or
+    // a frame to the next clock. commandNs -1: the standard 1 ms sleep.
     const struct {
         const char* profile;
-        long long highNs, lowNs, gapNs;
+        long long highNs, lowNs, commandNs, frameNs;
     } cases[] = {
-        {"fast", 200, 200, 2000},
-        {"fast:margin=1", 100, 100, 1000},
-        {"fast:margin=3.5", 350, 350, 3500},
-        {"fast:margin=100", 10000, 10000, 100000},  // both ends of the range are accepted
-        {"fast:margin=0.1", 10, 10, 100},
-        {"fast:margin=0.123", 13, 13, 123},  // 12.3 ns rounds up: a pause is never shorter than asked
+        {"standard", 200, 200, -1, 2000},
+        {"fast", 200, 200, 2000, 2000},
+        {"fast:margin=1", 100, 100, 1000, 1000},
+        {"fast:margin=3.5", 350, 350, 3500, 3500},
+        {"fast:margin=100", 10000, 10000, 100000, 100000},  // both ends of the range are accepted
+        {"fast:margin=1.0001", 101, 101, 1001, 1001},  // 100.01 ns rounds up: a pause is never shorter than asked
     };
     const fw::ScopedHook<SetTiming> keepTiming(CurrentTiming());
     for (const auto& c : cases) {
@@ -168,14 +170,16 @@ TEST_F(SerialLink, FastProfilePausesAreTheMinimumsTimesTheMargin)
         for (int code : {int(kIncrementAddress), int(kLoadData)}) {
             for (int i = 0; i < 6; ++i)
                 bit((code >> i) & 1);
-            e.W(0x0C).U(c.gapNs);
+            e.W(0x0C);
+            c.commandNs < 0 ? e.S(1) : e.U(c.commandNs);
         }
         for (int i = 0; i < 16; ++i)
             bit(0);
-        e.U(c.gapNs);  // after the frame, before the next command
+        e.U(c.frameNs);  // after the frame, before the next command
         EXPECT_EQ(trace.Lines(), e.lines);
         // The port here takes no time: the virtual clock moved by the pauses alone.
-        EXPECT_EQ(fw::MonotonicNs() - start, 28 * (c.highNs + c.lowNs) + 3 * c.gapNs);
+        const long long commandNs = c.commandNs < 0 ? 1'000'000 : c.commandNs;
+        EXPECT_EQ(fw::MonotonicNs() - start, 28 * (c.highNs + c.lowNs) + 2 * commandNs + c.frameNs);
     }
 }
 
@@ -184,14 +188,15 @@ TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
     const fw::ScopedHook<SetTiming> keepTiming(CurrentTiming());
     ASSERT_EQ(ApplyTimingProfile("fast:margin=4"), "");
     for (const char* bad : {"", "Fast", "turbo", "fast:", "fast:margin=", "fast:margin=abc", "fast:margin=0.05",
-                            "fast:margin=101", "fast:margin=2x", "fast:margin=nan", "standard:margin=2",
-                            "fast:margin= 2", "fast:margin=0x10", "fast:margin=1,5"}) {
+                            "fast:margin=0.999", "fast:margin=0", "fast:margin=-2", "fast:margin=101",
+                            "fast:margin=2x", "fast:margin=nan", "standard:margin=2", "fast:margin= 2",
+                            "fast:margin=0x10", "fast:margin=1,5"}) {
         SCOPED_TRACE(bad);
         const std::string error = ApplyTimingProfile(bad);
         // The cause alone: each caller names the value and where it came from.
         const bool margin = std::string_view(bad).starts_with("fast:margin=");
-        EXPECT_EQ(error, std::string(margin ? "the margin must be a number from 0.1 to 100; " : "not a timing profile; ") +
-                             "use standard, fast or fast:margin=N (N from 0.1 to 100, e.g. fast:margin=3)");
+        EXPECT_EQ(error, std::string(margin ? "the margin must be a number from 1 to 100; " : "not a timing profile; ") +
+                             "use standard, fast or fast:margin=N (N from 1 to 100, e.g. fast:margin=3)");
         EXPECT_EQ(TimingProfileName(), "fast:margin=4");
     }
     ASSERT_EQ(ApplyTimingProfile("standard"), "");

@@ -230,8 +230,9 @@ struct Gaps {
     std::int64_t rh = 300, rl = 300;  // read clock high and low
 };
 
-// Load Data, Read Data and Increment Address with exact gaps between bytes.
-void TimedSession(CSimPortDevice& dev, const Gaps& g)
+// Load Data, Read Data and Increment Address with exact gaps between bytes;
+// returns the 14 bits Read Data brought back.
+unsigned TimedSession(CSimPortDevice& dev, const Gaps& g)
 {
     std::uint8_t data = 0;
     auto w = [&](std::uint8_t byte, std::int64_t ns) {
@@ -264,41 +265,49 @@ void TimedSession(CSimPortDevice& dev, const Gaps& g)
         bit(((0x1555u << 1) >> i) & 1);
     ShortPause(g.e);
     command(kReadData);
+    unsigned samples = 0;
     for (int i = 0; i < 16; ++i) {
         w(0x0E, g.rh);
-        w(0x0C, g.rl);
+        dev.WriteData(0x0C);
+        samples |= (dev.ReadStatus() & 0x40 ? 1u : 0u) << i;
+        ShortPause(g.rl);
     }
     ShortPause(g.e);
     command(kIncrement);
     w(0x24, 0);
+    return (samples >> 1) & 0x3FFF;
 }
 
+// A broken minimum puts the chip out of step until MCLR drops: the word
+// read back (program word 0 of a blank chip, 3FFF) comes back in
+// complement, and the Load before it was not latched.
 TEST_F(SimPortDevice, HostIsHeldToTheMinimumTimes)
 {
     const struct {
         const char* rule;  // what every message must name; empty: none expected
         const char* seen;
         std::function<void(Gaps&)> change;
+        unsigned read;     // what Read Data gave
     } cases[] = {
-        {"RB6 and RB7 low before MCLR rises (TSET0) needs 100 ns", "saw 90 ns", [](Gaps& g) { g.tset0 = 90; }},
-        {"held low after MCLR rises (THLD0) needs 5 us", "saw 4.99 us", [](Gaps& g) { g.entry = 4990; }},
-        {"data setup before the falling clock (TSET1) needs 100 ns", "saw 90 ns", [](Gaps& g) { g.late = 90; }},
-        {"data hold after the falling clock (THLD1) needs 100 ns", "saw 90 ns", [](Gaps& g) { g.b = 90; }},
-        {"RB7 released before the first read clock (TDLY1) needs 1 us", "saw 990 ns", [](Gaps& g) { g.d = 990; }},
+        {"RB6 and RB7 low before MCLR rises (TSET0) needs 100 ns", "saw 90 ns", [](Gaps& g) { g.tset0 = 90; }, 0},
+        {"held low after MCLR rises (THLD0) needs 5 us", "saw 4.99 us", [](Gaps& g) { g.entry = 4990; }, 0},
+        {"data setup before the falling clock (TSET1) needs 100 ns", "saw 90 ns", [](Gaps& g) { g.late = 90; }, 0},
+        {"data hold after the falling clock (THLD1) needs 100 ns", "saw 90 ns", [](Gaps& g) { g.b = 90; }, 0},
+        {"RB7 released before the first read clock (TDLY1) needs 1 us", "saw 990 ns", [](Gaps& g) { g.d = 990; }, 0},
         {"falling clock to the next command or data (TDLY2) needs 1 us", "saw 990 ns",
-         [](Gaps& g) { g.e = 990 - g.a - g.b; }},
-        {"clock high time needs 100 ns", "saw 90 ns", [](Gaps& g) { g.h = 90; }},
-        {"clock low time needs 100 ns", "saw 90 ns", [](Gaps& g) { g.rl = 90; }},
+         [](Gaps& g) { g.e = 990 - g.a - g.b; }, 0},
+        {"clock high time needs 100 ns", "saw 90 ns", [](Gaps& g) { g.h = 90; }, 0},
+        {"clock low time needs 100 ns", "saw 90 ns", [](Gaps& g) { g.rl = 90; }, 0},
         {"", "", [](Gaps& g) {  // every gap at its minimum exactly
              g = {100, 5000, 0, 100, 0, 100, 1000, 900, 100, 100};
-         }},
+         }, 0x3FFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
         auto dev = MakeDevice("access=0");
         Gaps g;
         c.change(g);
-        TimedSession(*dev, g);
+        EXPECT_EQ(TimedSession(*dev, g), c.read);
         const auto messages = dev->Messages();
         EXPECT_EQ(dev->ConflictCount(), 0);
         if (!*c.rule) {
@@ -306,11 +315,39 @@ TEST_F(SimPortDevice, HostIsHeldToTheMinimumTimes)
             continue;
         }
         ASSERT_GE(dev->ViolationCount(), 1);
+        EXPECT_NE(messages[0].find("; the chip lost step: it takes no command and answers every bit wrong until it "
+                                   "leaves program/verify mode"),
+                  std::string::npos)
+            << messages[0];
         for (const std::string& m : messages) {
             EXPECT_NE(m.find(c.rule), std::string::npos) << m;
             EXPECT_NE(m.find(c.seen), std::string::npos) << m;
         }
     }
+}
+
+// Out of step, the chip takes no command until it is entered afresh; then
+// it answers right again.
+TEST_F(SimPortDevice, AChipOutOfStepTakesNoCommandUntilItIsEnteredAgain)
+{
+    auto dev = MakeDevice("access=500");  // 500 ns from a frame's last clock to the next command
+    dev->SetMemory(Filled(0x0AAA, 0x55));
+    Host host{*dev};
+    host.Enter();
+    host.Load(kLoadData, 0x1555);
+    host.Program();  // begun 500 ns after the frame: not taken
+    host.Command(kIncrement);
+    EXPECT_EQ(host.Read(kReadData), 0x3555u) << "word 0 in complement: the address did not move";
+    host.Enter();
+    EXPECT_EQ(host.Read(kReadData), 0x0AAAu);
+    Sleep(20);
+    EXPECT_EQ(dev->Memory().program[0], 0x0AAA);
+    EXPECT_EQ(dev->Memory().program[1], 0x0AAA);
+    ASSERT_EQ(dev->Messages().size(), 1u);
+    EXPECT_EQ(dev->Messages()[0],
+              "norvik sim: Command bits at 0x0000: falling clock to the next command or data (TDLY2) needs 1 us, saw "
+              "500 ns; the chip lost step: it takes no command and answers every bit wrong until it leaves "
+              "program/verify mode");
 }
 
 TEST_F(SimPortDevice, DisableSequenceNeedsCpSetInItsLoadConfiguration)

@@ -34,18 +34,16 @@ struct Doc : CNorvikDoc {
 };
 
 // The engine against a simulated chip on the virtual clock, with the port
-// trace captured, once for each timing profile. The fast profiles run on a
-// port that takes no time, so that their own pauses alone must meet the
-// chip's minimum times; below a margin of 1 they must not.
+// trace captured, once for each timing profile, on a port that takes no
+// time: each profile's own pauses alone must meet the chip's minimum times,
+// at a margin of exactly 1 too.
 class Engine : public testing::TestWithParam<const char*> {
 protected:
     void UseChip(const std::string& options)
     {
         ReleaseChip();
         std::string error;
-        std::string all = "clock=virtual";
-        if (CurrentTiming().Fast())
-            all += ",access=0";
+        std::string all = "clock=virtual,access=0";
         if (!options.empty())
             all += "," + options;
         sim = CreateSimPortDevice(all, error);
@@ -66,13 +64,7 @@ protected:
         bound.reset();
         if (sim) {
             EXPECT_EQ(sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
-            if (CurrentTiming().Fast() && CurrentTiming().margin < 1) {
-                if (sim->WritesToChip() > 0) {
-                    EXPECT_GT(sim->ViolationCount(), 0) << "the chip must notice pauses below its minimums";
-                }
-            } else {
-                EXPECT_EQ(sim->ViolationCount(), 0) << testing::PrintToString(sim->Messages());
-            }
+            EXPECT_EQ(sim->ViolationCount(), 0) << testing::PrintToString(sim->Messages());
         }
         sim.reset();
     }
@@ -101,11 +93,11 @@ protected:
     MessageBoxRecorder boxes;
 };
 
-INSTANTIATE_TEST_SUITE_P(Timing, Engine, testing::Values("standard", "fast", "fast:margin=0.5"),
+INSTANTIATE_TEST_SUITE_P(Timing, Engine, testing::Values("standard", "fast", "fast:margin=1"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param) == "standard" ? std::string("Default")
                                     : std::string(info.param) == "fast" ? std::string("Fast")
-                                                                        : std::string("FastBelowMargin");
+                                                                        : std::string("FastAtTheMinimums");
                          });
 
 int CountLines(const std::vector<std::string>& lines, const std::string& line)
@@ -577,6 +569,61 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
     EXPECT_EQ(dlg.m_nOutcome, ETransferOutcome::portFailed);
     EXPECT_EQ(dlg.m_strPortFailure, CString("no parallel port is open"));
     bound.emplace(sim.get());
+}
+
+// Pauses below the chip's minimums, as no profile gives them, on a port that
+// takes no time: the chip loses step at the first one, programs nothing and
+// answers wrong, so the run ends at its first word with a verify error.
+TEST(Transfer, ARunThatBreaksTheChipsMinimumTimesFailsAndProgramsNothing)
+{
+    const fw::ScopedHook<SetTiming> keepTiming(CurrentTiming());
+    ASSERT_EQ(ApplyTimingProfile("fast:margin=1"), "");
+    const STiming atMinimums = CurrentTiming();
+    const struct {
+        const char* what;
+        std::function<void(STiming&)> change;
+        const char* message;  // the first fault the chip reports
+    } cases[] = {
+        {"clock high 90 ns", [](STiming& t) { t.clockHighNs = 90; },
+         "Command bits at 0x0000: clock high time needs 100 ns, saw 90 ns; the chip lost step"},
+        {"clock low 90 ns", [](STiming& t) { t.clockLowNs = 90; },
+         "Command bits at 0x0000: clock low time needs 100 ns, saw 90 ns; the chip lost step"},
+        {"900 ns from a command's last clock to its frame", [](STiming& t) { t.gapNs = 800; },
+         "Load Data at 0x0000: falling clock to the next command or data (TDLY2) needs 1 us, saw 900 ns; the chip "
+         "lost step"},
+        // The standard profile as it was: 1 ms after a command, nothing after a frame.
+        {"no pause after a frame", [](STiming& t) { t = STiming{}; t.gapNs = 0; },
+         "Command bits at 0x0000: falling clock to the next command or data (TDLY2) needs 1 us, saw 200 ns; the "
+         "chip lost step"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        STiming timing = atMinimums;
+        c.change(timing);
+        SetTiming(timing);
+        CapturedTrace trace;
+        std::string error;
+        const std::unique_ptr<CSimPortDevice> sim = CreateSimPortDevice("clock=virtual,access=0", error);
+        ASSERT_TRUE(sim) << error;
+        SChipMemory memory = SChipMemory::Blank();
+        memory.program.fill(0x0AAA);
+        sim->SetMemory(memory);
+        CDeviceImage image;
+        std::fill(std::begin(image.m_wProgram), std::end(image.m_wProgram), WORD(0x1555));
+        STransferRequest request;
+        request.write = request.program = true;
+        request.autoSkip = false;
+        CTransferObserver observer;
+        const STransferResult result = RunTransfer(*sim, request, image, observer);
+        EXPECT_EQ(result.outcome, ETransferOutcome::verifyError);
+        EXPECT_EQ(result.failedBlock, memmap::ESection::program);
+        EXPECT_EQ(result.failedIndex, 0);
+        EXPECT_EQ(result.done, 0);
+        EXPECT_EQ(sim->Memory().program[0], 0x0AAA) << "nothing programmed";
+        EXPECT_EQ(trace.Lines().back(), "W 24");
+        ASSERT_GE(sim->ViolationCount(), 1);
+        EXPECT_NE(sim->Messages()[0].find(c.message), std::string::npos) << sim->Messages()[0];
+    }
 }
 
 // Two programmers in one process: two transfers at once, each in its own
