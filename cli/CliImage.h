@@ -9,15 +9,9 @@
 #include "resources/Texts.h"
 
 class CCliImage : public CImageDocument {
-public:
-    // The lines the last open rejected: a command that programs or compares
-    // refuses such an image unless told to go on.
-    std::uint64_t m_rejectedLines = 0;
-
 protected:
     void OnRejectedLines(std::uint64_t count) override
     {
-        m_rejectedLines = count;
         FwMessageBox(nullptr, LoadWarningText(count), NT("Warning"), MB_OK);
     }
 };

@@ -75,7 +75,9 @@ std::string BaseNameOf(const std::string& path)
 std::string RemoveSaveLeftovers(const std::string& file)
 {
     const std::string dir = DirectoryOf(file);
-    const std::string prefix = "." + BaseNameOf(file).substr(0, 200) + ".";
+    std::string prefix(1, '.');
+    prefix.append(BaseNameOf(file), 0, 200);
+    prefix.push_back('.');
     std::string removed;
     DIR* d = ::opendir(dir.c_str());
     if (!d)

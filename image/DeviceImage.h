@@ -11,6 +11,17 @@
 #include "framework/CArchive.h"
 #include "image/MemoryMap.h"
 
+// The words a save writes: per section (in memmap::ESection's order)
+// whether it is written and which of its words, from..to, clamped to its
+// size. By default every word of every section.
+struct SHexSelection {
+    struct SRange {
+        bool on = true;
+        UINT from = 0, to = ~UINT(0);
+    };
+    SRange section[4];
+};
+
 class CDeviceImage {
 public:
     CDeviceImage() { Reset(); }
@@ -36,8 +47,8 @@ public:
     std::uint64_t ReadHex(CArchive& ar);
     // The fixed layout: an extended-address record, program memory, data
     // EEPROM, ID words and configuration word in records of eight words,
-    // then the end record.
-    void WriteHex(CArchive& ar) const;
+    // then the end record. `selection` leaves out sections or words.
+    void WriteHex(CArchive& ar, const SHexSelection& selection = {}) const;
 
     // One HEX line: TRUE when accepted (applied or ignored), FALSE when it
     // breaks a rule, in which case nothing was changed.

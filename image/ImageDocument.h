@@ -15,6 +15,12 @@ public:
     void DeleteContents() override;
     void ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving, UINT prompt) override;
 
+    // What a save writes; every word unless a command narrows it.
+    SHexSelection m_saveSelection;
+    // The lines the last open rejected: what is left is not the file's
+    // image, and programming it needs a word from the user.
+    std::uint64_t m_rejectedLines = 0;
+
 protected:
     // After a read that rejected `count` lines (at least one).
     virtual void OnRejectedLines(std::uint64_t count) { (void)count; }
