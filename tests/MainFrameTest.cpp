@@ -425,11 +425,20 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
             else
                 Doc()->OnRemoveProtection();
         });
+        // A signal the run did not take leaves the loop running: it ends
+        // with a failure here rather than at the test's time limit.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the program did not end within 30 s";
+            QCoreApplication::exit(-1);
+        });
+        guard.start(30000);
         EXPECT_EQ(app->Run(), c.status);
         for (const MessageBoxRequest& b : boxes.boxes)
             EXPECT_EQ(b.caption.str(), "Attenzione") << "no result box: " << b.text;
         ASSERT_FALSE(trace.Lines().empty());
-        EXPECT_EQ(trace.Lines().back(), "W 24");
+        EXPECT_EQ(LastLine(trace.Lines()), "W 24");
         Stop();
     }
 }
