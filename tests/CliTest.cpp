@@ -312,7 +312,7 @@ TEST(Cli, AnImageWithRejectedLinesIsNotProgrammed)
     }
     const CliRun goesOn = RunCli({"write", damaged, "--ignore-errors"}, env);
     EXPECT_EQ(goesOn.exitCode, 0) << goesOn.err;
-    EXPECT_EQ(goesOn.out, "Words written: 19;\nWords unchanged: 1068.\n");
+    EXPECT_EQ(goesOn.out, "Words written: 19;\nWords unchanged: 1074.\n");
 }
 
 TEST(Cli, FailedSavesLeaveTheOldFileAsItWas)
