@@ -16,7 +16,6 @@
 #include <QProcess>
 
 #include "image/ImageDocument.h"
-#include "programmer/SerialNumber.h"
 #include "programmer/SimChipFile.h"
 #include "tests/CliRun.h"
 #include "tests/TestSupport.h"
@@ -43,43 +42,6 @@ CliRun RunWithInput(const QStringList& args, const QByteArray& input)
             p.readAllStandardError().toStdString()};
 }
 
-CDeviceImage BlinkImage()
-{
-    CImageDocument doc;
-    EXPECT_TRUE(doc.OnOpenDocument(Blink().toStdString().c_str()));
-    return doc;
-}
-
-// The chip file a blank PIC16C84 written with the sample and `serial` at
-// `at` leaves, as the simulator saves it.
-std::string ExpectedChipFile(const std::string& at, std::optional<std::uint64_t> serial, const QString& scratch)
-{
-    CDeviceImage image = BlinkImage();
-    std::string error;
-    if (serial) {
-        const std::optional<SSerialPlace> place = ParseSerialPlace(at, error);
-        EXPECT_TRUE(place) << error;
-        PutSerial(image, *place, *serial);
-    }
-    SChipMemory m = SChipMemory::Blank();
-    for (int i = 0; i < memmap::kProgramWords; ++i)
-        m.program[size_t(i)] = image.m_wProgram[i];
-    for (int i = 0; i < memmap::kDataWords; ++i)
-        m.data[size_t(i)] = BYTE(image.m_wData[i]);
-    // A write leaves an ID word whose low four bits, the only ones it
-    // compares, already match: a blank chip's keeps 3FFF.
-    for (int i = 0; i < memmap::kIdWords; ++i)
-        m.id[size_t(i)] = (image.m_wId[i] & 0xF) == 0xF ? 0x3FFF : image.m_wId[i];
-    m.config = image.m_wConfig;
-    m.Normalize();
-    CSimChipFile file;
-    const std::string path = scratch.toStdString() + "/expected.hex";
-    EXPECT_TRUE(file.Save(path, m, error)) << error;
-    const std::string bytes = ReadWholeFile(path);
-    QFile::remove(QString::fromStdString(path));
-    return bytes;
-}
-
 // The log's lines after its header, split into fields (no field of these
 // tests holds a quoted comma but the port, which comes third).
 struct LogLine {
@@ -96,7 +58,10 @@ std::vector<LogLine> ReadLog(const QString& path)
     for (size_t i = 1; i < lines.size(); ++i) {
         std::string l = lines[i];
         const size_t q1 = l.find(",\""), q2 = l.find("\",");
-        EXPECT_NE(q1, std::string::npos) << l;
+        if (q1 == std::string::npos || q2 == std::string::npos || q1 < 24) {
+            ADD_FAILURE() << "not a log line: " << l;
+            continue;
+        }
         const std::string port = l.substr(q1 + 2, q2 - q1 - 2);
         const std::string head = l.substr(0, q1), tail = l.substr(q2 + 2);
         std::vector<std::string> f;
@@ -131,57 +96,111 @@ int IdSerial(const QString& dir, int k)
 
 } // namespace
 
-// A tray of five: START ... START+4 in the place chosen, each chip file the
-// image with its own number byte for byte, five ok lines, the state file
-// past the last number.
+namespace {
+
+// The dump of a chip file, line by line.
+std::vector<std::string> DumpLines(const QString& chipFile)
+{
+    const CliRun r = RunCli({"dump", chipFile});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Lines(r.out);
+}
+
+// The lines of `chip`'s dump that differ from `reference`'s.
+std::vector<std::string> DifferingLines(const std::vector<std::string>& chip, const std::vector<std::string>& reference)
+{
+    EXPECT_EQ(chip.size(), reference.size());
+    std::vector<std::string> out;
+    for (size_t i = 0; i < chip.size() && i < reference.size(); ++i)
+        if (chip[i] != reference[i])
+            out.push_back(chip[i]);
+    return out;
+}
+
+} // namespace
+
+// A tray of five: each chip is the sample as `write` leaves it but for the
+// serial number's place, whose dump line is given for the first and the
+// last chip; the log's checksums and counts are literals (the sample's
+// program words and configuration word sum to E656).
 TEST(Batch, TrayOfFiveGetsSerialsInOrderInThePlaceChosen)
 {
+    QTemporaryDir scratch;
+    const QString reference = scratch.filePath("reference.hex");
+    ASSERT_EQ(RunCli({"write", Blink()}, {"NORVIK_PORT=sim:clock=virtual,chip=" + reference}).exitCode, 0);
+    const std::vector<std::string> referenceDump = DumpLines(reference);
+    // The sample without its ID record: the default place still puts the
+    // number into the ID words, over the image's reset 0000.
+    const QString noIds = scratch.filePath("no-ids.hex");
+    {
+        std::string text = ReadWholeFile(Blink().toStdString());
+        const size_t id = text.find(":08400000");
+        ASSERT_NE(id, std::string::npos);
+        text.erase(id, text.find('\n', id) + 1 - id);
+        WriteWholeFile(noIds.toStdString(), text);
+    }
     const struct {
-        const char* at;  // --serial-at; empty: the default
-        const char* start;
-        std::uint64_t first;
+        QStringList options;
+        QString image;
+        std::uint64_t first, step;
+        const char* first1;  // the place's dump line on chip 1
+        const char* last5;   // and on chip 5
+        const char* checksums[5];
+        const char* counts1;  // written,unchanged of chip 1
+        const char* counts5;
     } cases[] = {
-        {"", "1000", 1000},
-        {"id", "0xFFFB", 0xFFFB},
-        {"data:0x30", "0x1234", 0x1234},
-        {"data:60:4", "0x01020304", 0x01020304},
-        {"prog:0x3F0:3", "70000", 70000},
+        {{"--serial", "1000"}, Blink(), 1000, 1, " 0000 0000 0003 000E 0008", " 0000 0000 0003 000E 000C",
+         {"E656", "E656", "E656", "E656", "E656"}, "25,1068", "25,1068"},
+        {{"--serial", "1000"}, noIds, 1000, 1, " 0000 0000 0003 000E 0008", " 0000 0000 0003 000E 000C",
+         {"E656", "E656", "E656", "E656", "E656"}, "25,1068", "25,1068"},
+        {{"--serial", "1000", "--no-auto"}, Blink(), 1000, 1, " 0000 0000 0003 000E 0008", " 0000 0000 0003 000E 000C",
+         {"E656", "E656", "E656", "E656", "E656"}, "1093,0", "1093,0"},
+        // A blank chip's ID word keeps 3FFF where the number's nibble is F.
+        {{"--serial", "0xFFFB", "--serial-at", "id"}, Blink(), 0xFFFB, 1, " 0000 3FFF 3FFF 3FFF 000B",
+         " 0000 3FFF 3FFF 3FFF 3FFF", {"E656", "E656", "E656", "E656", "E656"}, "22,1071", "21,1072"},
+        {{"--serial", "0x1234", "--serial-at", "data:0x30"}, Blink(), 0x1234, 1,
+         " 0030 0012 0034 00FF 00FF 00FF 00FF 00FF 00FF", " 0030 0012 0038 00FF 00FF 00FF 00FF 00FF 00FF",
+         {"E656", "E656", "E656", "E656", "E656"}, "27,1066", "27,1066"},
+        {{"--serial", "0x01020304", "--serial-at", "data:60:4"}, Blink(), 0x01020304, 1,
+         " 0038 00FF 00FF 00FF 00FF 0001 0002 0003 0004", " 0038 00FF 00FF 00FF 00FF 0001 0002 0003 0008",
+         {"E656", "E656", "E656", "E656", "E656"}, "29,1064", "29,1064"},
+        // RETLW 01, 11, 70 for 70000 (0x011170): the sum changes with it.
+        {{"--serial", "70000", "--serial-at", "prog:0x3F0:3"}, Blink(), 70000, 1,
+         " 03F0 3401 3411 3470 3FFF 3FFF 3FFF 3FFF 3FFF", " 03F0 3401 3411 3474 3FFF 3FFF 3FFF 3FFF 3FFF",
+         {"C2DB", "C2DC", "C2DD", "C2DE", "C2DF"}, "28,1065", "28,1065"},
+        {{"--serial", "16", "--serial-step", "3", "--serial-at", "prog:0x3F0:1"}, Blink(), 16, 3,
+         " 03F0 3410 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF", " 03F0 341C 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF",
+         {"DA67", "DA6A", "DA6D", "DA70", "DA73"}, "26,1067", "26,1067"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("--serial-at ") + c.at);
+        SCOPED_TRACE(c.options.join(' ').toStdString() + (c.image == noIds ? " (no ID record)" : ""));
         QTemporaryDir dir;
         const QString tray = dir.filePath("tray"), log = dir.filePath("log.csv"), state = dir.filePath("state");
-        QStringList args{"batch", Blink(), "--port", Tray(tray, 5), "--serial", c.start, "--count", "5",
-                         "--log", log, "--state", state};
-        if (*c.at)
-            args << "--serial-at" << c.at;
+        QStringList args{"batch", c.image, "--port", Tray(tray, 5), "--count", "5", "--log", log, "--state", state};
+        args << c.options;
         const CliRun r = RunCli(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const std::string at = *c.at ? c.at : "id";
         const std::vector<LogLine> lines = ReadLog(log);
         ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(DifferingLines(DumpLines(tray + "/chip-1.hex"), referenceDump), std::vector<std::string>{c.first1});
+        EXPECT_EQ(DifferingLines(DumpLines(tray + "/chip-5.hex"), referenceDump), std::vector<std::string>{c.last5});
         for (int k = 1; k <= 5; ++k) {
             SCOPED_TRACE("chip " + std::to_string(k));
-            const std::uint64_t serial = c.first + std::uint64_t(k - 1);
-            EXPECT_EQ(ChipFile(tray, k), ExpectedChipFile(at, serial, dir.path()));
             const LogLine& l = lines[size_t(k - 1)];
             EXPECT_EQ(l.station, "1");
             EXPECT_EQ(l.port, Tray(tray, 5).toStdString());
             EXPECT_EQ(l.part, "PIC16C84");
-            EXPECT_EQ(l.serial, std::to_string(serial));
+            EXPECT_EQ(l.serial, std::to_string(c.first + c.step * std::uint64_t(k - 1)));
             EXPECT_EQ(l.result, "ok");
             EXPECT_EQ(l.detail, "");
-            EXPECT_EQ(std::stoi(l.written) + std::stoi(l.unchanged), 1093);
-            CDeviceImage image = BlinkImage();
-            std::string error;
-            PutSerial(image, *ParseSerialPlace(at, error), serial);
-            char checksum[8];
-            std::snprintf(checksum, sizeof checksum, "%04X", unsigned(ImageChecksum(image, PartInfo(EPart::pic16c84))));
-            EXPECT_EQ(l.checksum, checksum);
+            EXPECT_EQ(l.checksum, c.checksums[k - 1]);
         }
+        EXPECT_EQ(lines[0].written + "," + lines[0].unchanged, c.counts1);
+        EXPECT_EQ(lines[4].written + "," + lines[4].unchanged, c.counts5);
         EXPECT_FALSE(QFile::exists(tray + "/chip-6.hex"));
-        EXPECT_EQ(ReadWholeFile(state.toStdString()), std::to_string(c.first + 5) + "\n");
-        EXPECT_NE(r.err.find("batch ended: 5 programmed, 0 failed; next serial number " + std::to_string(c.first + 5)),
+        const std::uint64_t next = c.first + 5 * c.step;
+        EXPECT_EQ(ReadWholeFile(state.toStdString()), std::to_string(next) + "\n");
+        EXPECT_NE(r.err.find("batch ended: 5 programmed, 0 failed; next serial number " + std::to_string(next)),
                   std::string::npos)
             << r.err;
     }
@@ -207,7 +226,7 @@ TEST(Batch, KilledMidChipAndStartedAgainReusesNoNumber)
     EXPECT_EQ(before[0].serial, "500");
     EXPECT_EQ(before[1].serial, "501");
     const std::string logBytes = ReadWholeFile(log.toStdString());
-    EXPECT_EQ(logBytes.back(), '\n');
+    EXPECT_TRUE(logBytes.ends_with('\n'));
     EXPECT_EQ(IdSerial(first, 1), 500);
     EXPECT_EQ(IdSerial(first, 2), 501);
     EXPECT_FALSE(QFile::exists(first + "/chip-3.hex")) << "the chip in progress was never saved";
@@ -313,7 +332,9 @@ TEST(Batch, PullUpProgrammerAsksForEnter)
     ASSERT_NE(r.out.find(why), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(why, r.out.find(why) + 1), std::string::npos) << "said once";
     EXPECT_NE(r.out.find("put a chip in and press Enter"), std::string::npos) << r.out;
-    EXPECT_EQ(ChipFile(tray, 1), ExpectedChipFile("", std::nullopt, dir.path()));
+    const QString reference = dir.filePath("reference.hex");
+    ASSERT_EQ(RunCli({"write", Blink()}, {"NORVIK_PORT=sim:clock=virtual,chip=" + reference}).exitCode, 0);
+    EXPECT_EQ(DifferingLines(DumpLines(tray + "/chip-1.hex"), DumpLines(reference)), std::vector<std::string>{});
 }
 
 // One state file, one batch: a second batch on it is refused at once while
