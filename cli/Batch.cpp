@@ -61,7 +61,7 @@ constexpr SText kOneFile{NT("batch vuole un file: norvik-cli batch FILE.hex [opz
 constexpr SText kNotANumberFmt{NT("%s %s: non e` un numero (decimale o esadecimale 0x)")};
 constexpr SText kCountRange{NT("--count vuole un numero di chip da 1 in su")};
 constexpr SText kStateIsLogFmt{NT("--state %s e --log %s sono lo stesso file: il salvataggio del numero sostituirebbe il registro; dare loro due file diversi")};
-constexpr SText kInputEndedFmt{NT("l'ingresso standard e` finito dopo %d chip programmati, prima dei %llu di --count")};
+constexpr SText kInputEndedFmt{NT("l'ingresso standard e` finito prima di --count %llu: chip programmati %d")};
 constexpr SText kStepRange{NT("--serial-step vuole un passo da 1 in su")};
 constexpr SText kTooManyPortsFmt{NT("--port e` dato %zu volte; un batch guida al piu` %d stazioni")};
 constexpr SText kPortTwiceFmt{NT("--port %s e` dato due volte; ogni stazione vuole un programmatore suo")};
@@ -397,8 +397,8 @@ void RunStation(SBatch& batch, SStation& station)
                     // Fewer chips than asked for is no success.
                     const std::lock_guard lock(batch.mutex);
                     if (batch.count && std::uint64_t(batch.programmed) < *batch.count && batch.fatal.empty())
-                        batch.fatal = Fmt(kInputEndedFmt, batch.programmed,
-                                          static_cast<unsigned long long>(*batch.count));
+                        batch.fatal = Fmt(kInputEndedFmt, static_cast<unsigned long long>(*batch.count),
+                                          batch.programmed);
                 }
                 break;
             }

@@ -9,12 +9,20 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 
+#include "framework/CFile.h"
 #include "image/ImageDocument.h"
 #include "programmer/SimChipFile.h"
 #include "tests/CliRun.h"
@@ -392,13 +400,19 @@ TEST(Batch, RefusalsBeforeAnythingIsWritten)
         {{"--serial-step", "0", "--serial", "1"}, 2, "--serial-step needs a step from 1 on"},
         {{"--count", "0"}, 2, "--count needs a number of chips from 1 on"},
         {{"--port", "sim:bogus"}, 3, "station 2's port could not be opened, so no station started"},
+        {{"--serial", "1", "--serial-at", "data:0xFFFFFFFF:2"}, 2, "data:0xFFFFFFFF:2 runs past the end of the data EEPROM"},
+        {{"--serial", "1", "--serial-at", "prog:0xFFFFFFFF:2"}, 2, "prog:0xFFFFFFFF:2 runs past the end of program memory"},
+        {{"--serial", "1", "--state", "LOG"}, 2, "and --log " /* the path */},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
         QTemporaryDir dir;
         const QString tray = dir.filePath("tray"), state = dir.filePath("state"), log = dir.filePath("log.csv");
-        QStringList args{"batch", Blink(), "--port", Tray(tray, 1), "--log", log};
-        args << c.options;
+        // --count: a case that is not refused ends after one chip instead
+        // of waiting for the next.
+        QStringList args{"batch", Blink(), "--port", Tray(tray, 1), "--count", "1", "--log", log};
+        for (const QString& o : c.options)
+            args << (o == "LOG" ? log : o);
         if (!c.options.contains("--state") && c.options.contains("--serial"))
             args << "--state" << state;
         const CliRun r = RunCli(args);
@@ -407,5 +421,271 @@ TEST(Batch, RefusalsBeforeAnythingIsWritten)
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(QFile::exists(tray + "/chip-1.hex"));
         EXPECT_FALSE(QFile::exists(state));
+        if (c.status == 2)
+            EXPECT_FALSE(QFile::exists(log));
     }
+}
+
+namespace {
+
+// Runs the tool and gives up after `seconds`, killing it: a test that
+// would hang fails at once.
+CliRun RunWithin(int seconds, const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(QString::fromStdString(BinaryPath("cli/norvik-cli")), args);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(seconds * 1000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "still running after " << seconds << " s: " << args.join(' ').toStdString();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
+}
+
+// The tool under a file-size limit of `blocks` 512-byte blocks (sh's
+// ulimit -f): a write past it fails with EFBIG, as on a full disk.
+CliRun RunWithFileLimit(int blocks, const QStringList& args)
+{
+    QStringList quoted;
+    for (const QString& a : args)
+        quoted << "'" + a + "'";
+    QProcess p;
+    p.start("sh", {"-c", "ulimit -f " + QString::number(blocks) + "; exec '" +
+                             QString::fromStdString(BinaryPath("cli/norvik-cli")) + "' " + quoted.join(' ')});
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(20000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
+}
+
+} // namespace
+
+// One state file under several names (symlinks beside it and elsewhere,
+// a link to a link) is one file: a second batch is refused while the
+// first holds it. A hard link is refused outright, since a save would part
+// the names; so is a state file that is also the log.
+TEST(Batch, AStateFileUnderAnotherNameIsStillOneFile)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state");
+    WriteWholeFile(state.toStdString(), "7\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+    ASSERT_TRUE(QFile::link(state, dir.filePath("link")));
+    ASSERT_TRUE(QFile::link("../link", dir.filePath("elsewhere/link-to-link")));
+    QProcess first;
+    first.start(QString::fromStdString(BinaryPath("cli/norvik-cli")),
+                {"batch", Blink(), "--port", Tray(dir.filePath("a"), 1, "pullup"), "--count", "1", "--serial", "7",
+                 "--state", dir.filePath("link")});
+    std::string out;
+    while (out.find("press Enter") == std::string::npos && first.waitForReadyRead(20000))
+        out += first.readAllStandardOutput().toStdString();
+    ASSERT_NE(out.find("press Enter"), std::string::npos) << out;
+
+    ASSERT_EQ(::link(state.toLocal8Bit().constData(), dir.filePath("hard").toLocal8Bit().constData()), 0);
+    const struct {
+        QString name;
+        std::string err;
+    } cases[] = {
+        {state, "state file " + state.toStdString() + " is in use by another batch"},
+        {dir.filePath("elsewhere/link-to-link"),
+         "state file " + dir.filePath("elsewhere/link-to-link").toStdString() + " is in use by another batch"},
+        {dir.filePath("hard"), "state file " + dir.filePath("hard").toStdString() + " has 2 names (hard links)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const CliRun second = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("b"), 1), "--count", "1",
+                                             "--serial", "7", "--state", c.name});
+        EXPECT_EQ(second.exitCode, 1);
+        EXPECT_NE(second.err.find(c.err), std::string::npos) << second.err;
+        EXPECT_FALSE(QFile::exists(dir.filePath("b") + "/chip-1.hex")) << "nothing written";
+    }
+    ASSERT_TRUE(QFile::remove(dir.filePath("hard")));
+    first.write("\n");
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "8\n") << "saved through the link, into the file";
+    EXPECT_TRUE(QFileInfo(dir.filePath("link")).isSymLink());
+
+    // The state file named again, through a link, as the log.
+    const std::string before = ReadWholeFile(state.toStdString());
+    const CliRun same = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("c"), 1), "--count", "1",
+                                       "--serial", "7", "--state", state, "--log", dir.filePath("elsewhere/link-to-link")});
+    EXPECT_EQ(same.exitCode, 2);
+    EXPECT_NE(same.err.find("--state " + state.toStdString() + " and --log " +
+                            dir.filePath("elsewhere/link-to-link").toStdString() + " are one file"),
+              std::string::npos)
+        << same.err;
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), before);
+}
+
+// The numbers at the top of their place: the largest is handed out once,
+// to one chip, whether the batch starts at it or resumes at it; a batch
+// that runs out mid-way programs no chip without its number and fails.
+TEST(Batch, TheLargestNumberIsHandedOutOnce)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state"), log = dir.filePath("log.csv");
+    const char kRetlwFF[] = " 03F0 34FF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF";
+
+    // Starting at 255 in one byte: chip 1 gets it, chip 2 nothing.
+    const CliRun out = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("a"), 2), "--serial", "255",
+                                      "--serial-at", "prog:0x3F0:1", "--count", "2", "--state", state, "--log", log});
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_NE(out.err.find("the serial numbers are used up: the next, 256, does not fit its place (at most 255)"),
+              std::string::npos)
+        << out.err;
+    EXPECT_NE(out.err.find("batch ended: 1 programmed, 1 failed"), std::string::npos) << out.err;
+    const std::vector<std::string> a1 = DumpLines(dir.filePath("a/chip-1.hex"));
+    EXPECT_NE(std::find(a1.begin(), a1.end(), kRetlwFF), a1.end());
+    EXPECT_FALSE(QFile::exists(dir.filePath("a/chip-2.hex"))) << "no chip without its number";
+    EXPECT_EQ(ReadLog(log).size(), 1u);
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "256\n");
+    const CliRun after = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("b"), 1), "--serial", "1",
+                                        "--serial-at", "prog:0x3F0:1", "--count", "1", "--state", state});
+    EXPECT_EQ(after.exitCode, 1);
+    EXPECT_NE(after.err.find("goes on from 256, which does not fit the serial number's place (at most 255)"),
+              std::string::npos)
+        << after.err;
+
+    // Resuming at exactly 255.
+    WriteWholeFile(state.toStdString(), "255\n");
+    const CliRun resumed = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("c"), 1), "--serial", "1",
+                                          "--serial-at", "prog:0x3F0:1", "--count", "1", "--state", state});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    const std::vector<std::string> c1 = DumpLines(dir.filePath("c/chip-1.hex"));
+    EXPECT_NE(std::find(c1.begin(), c1.end(), kRetlwFF), c1.end());
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "256\n");
+
+    // 2^64 - 1 in eight bytes: the state then says the numbers are used up.
+    QFile::remove(state);
+    const CliRun top = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("d"), 1), "--serial",
+                                      "18446744073709551615", "--serial-at", "prog:0x3F0:8", "--count", "1",
+                                      "--state", state});
+    EXPECT_EQ(top.exitCode, 0) << top.err;
+    const std::vector<std::string> d1 = DumpLines(dir.filePath("d/chip-1.hex"));
+    EXPECT_NE(std::find(d1.begin(), d1.end(), " 03F0 34FF 34FF 34FF 34FF 34FF 34FF 34FF 34FF"), d1.end());
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "18446744073709551616\n");
+    const CliRun again = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("e"), 1), "--serial",
+                                        "18446744073709551615", "--serial-at", "prog:0x3F0:8", "--count", "1",
+                                        "--state", state});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("says the serial numbers are used up"), std::string::npos) << again.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("e/chip-1.hex")));
+}
+
+// A count past 2^31 is a count like any other; a pull-up station whose
+// input ends before it is reached fails the batch.
+TEST(Batch, InputEndingBeforeTheCountFailsTheBatch)
+{
+    QTemporaryDir dir;
+    const CliRun r = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("tray"), 1, "pullup"), "--count",
+                                    "2147483648"},
+                               "\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("standard input ended short of --count 2147483648: chips programmed 1"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(QFile::exists(dir.filePath("tray/chip-1.hex")));
+}
+
+// The log: a FIFO (no reader) is refused at once, before any chip; a log
+// whose last line lacks its newline gets one before the next record; a
+// line the disk takes only in part is taken back.
+TEST(Batch, TheLogIsARegularFileOfWholeLines)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const CliRun refused = RunWithin(10, {"batch", Blink(), "--port", Tray(dir.filePath("a"), 1), "--count", "1",
+                                          "--log", fifo});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("log " + fifo.toStdString() + " is not a regular file"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("a/chip-1.hex")));
+
+    const QString log = dir.filePath("log.csv");
+    const std::string unfinished = "time,station,port,part,serial,checksum,written,unchanged,result,detail\nhalf a line";
+    WriteWholeFile(log.toStdString(), unfinished);
+    const CliRun ended = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("b"), 1), "--count", "1",
+                                        "--log", log});
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+    EXPECT_NE(ended.err.find("log " + log.toStdString() + " ended in the middle of a line; a newline was added"),
+              std::string::npos)
+        << ended.err;
+    const std::vector<std::string> lines = Lines(ReadWholeFile(log.toStdString()));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "half a line");
+    EXPECT_NE(lines[2].find(",ok,"), std::string::npos) << lines[2];
+
+    // 1001 bytes under a limit of 1024: the next line fits only in part.
+    const QString full = dir.filePath("full.csv");
+    const std::string before = std::string(1000, 'x') + "\n";
+    WriteWholeFile(full.toStdString(), before);
+    const CliRun cut = RunWithFileLimit(2, {"batch", Blink(), "--port", Tray(dir.filePath("c"), 1), "--count", "1",
+                                            "--log", full});
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_NE(cut.err.find("log " + full.toStdString() + " could not be written (the disk took only part of the "
+                           "line); the batch stops"),
+              std::string::npos)
+        << cut.err;
+    EXPECT_EQ(ReadWholeFile(full.toStdString()), before);
+}
+
+// The state file that cannot be saved hands out no number: no chip is
+// programmed, the file keeps its number and no temporary file is left.
+TEST(Batch, AStateFileThatCannotBeSavedHandsOutNoNumber)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state");
+    WriteWholeFile(state.toStdString(), "1000\n");
+    const CliRun r = RunWithFileLimit(0, {"batch", Blink(), "--port", Tray(dir.filePath("tray"), 1), "--serial",
+                                          "1000", "--count", "1", "--state", state});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("state file " + state.toStdString() + " could not be saved (File too large), so serial "
+                         "number 1000 was not handed out"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("batch ended: 0 programmed, 1 failed"), std::string::npos) << r.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("tray/chip-1.hex")));
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "1000\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"state", "state.lock"}));
+}
+
+// A save of the state file killed outright (kill -9) between writing its
+// temporary file and renaming it leaves that file; the next batch on the
+// state removes it, says so, and goes on from the number the file kept.
+TEST(Batch, AStateSaveLeftByAKilledBatchIsRemoved)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state");
+    WriteWholeFile(state.toStdString(), "42\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CFile file;
+        if (file.Open(CString(state.toStdString()), CFile::modeWrite | CFile::modeCreate)) {
+            file.Write("43\n", 3);
+            ::kill(::getpid(), SIGKILL);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList left = QDir(dir.path()).entryList({".state.*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << "the killed save left its temporary file";
+
+    const CliRun r = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("tray"), 1), "--serial", "1",
+                                    "--count", "1", "--state", state});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("removed " + dir.filePath(left[0]).toStdString() + ", left by a save of the state file that "
+                         "was broken off"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(IdSerial(dir.filePath("tray"), 1), 42);
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "43\n");
+    EXPECT_TRUE(QDir(dir.path()).entryList({".state.*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
