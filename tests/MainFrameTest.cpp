@@ -443,6 +443,53 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
     }
 }
 
+// An image that lost a line as it was opened is written only after a
+// Yes to the question, whose default is No; No touches no port.
+TEST_F(MainFrameTest, AnImageWithRejectedLinesIsWrittenOnlyAfterAYes)
+{
+    std::string text = ReadWholeFile(kSample);
+    const size_t record = text.find(":0C001000");
+    ASSERT_NE(record, std::string::npos);
+    text[record + 9] = text[record + 9] == '0' ? '1' : '0';  // its checksum no longer holds
+    const QString damaged = TempPath("damaged.hex");
+    WriteWholeFile(damaged.toStdString(), text);
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        MessageBoxRecorder boxes(answer);
+        ASSERT_TRUE(Start("sim:clock=virtual", {damaged.toStdString()}));
+        CapturedTrace trace;
+        // A dialog that should not have come is closed, the test failed.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "a dialog came after No";
+                w->done(-2);
+            }
+        });
+        if (answer == IDYES)
+            OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+        else
+            guard.start(5000);
+        Doc()->OnWrite();
+        ASSERT_GE(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[0].caption.str(), "Warning");
+        const MessageBoxRequest& ask = boxes.boxes[1];
+        EXPECT_EQ(ask.caption.str(), "Attenzione");
+        EXPECT_EQ(ask.type, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+        EXPECT_EQ(ask.text.str(), "Il file aperto aveva righe rifiutate (1): le loro word resterebbero vergini nel "
+                                  "chip. Scrivere lo stesso?");
+        if (answer == IDNO) {
+            EXPECT_EQ(boxes.boxes.size(), 2u);
+            EXPECT_TRUE(trace.Lines().empty()) << "no port traffic";
+        } else {
+            ASSERT_EQ(boxes.boxes.size(), 3u);
+            EXPECT_EQ(boxes.boxes[2].text.str(), "Words scritte: 19;\r\nWords immutate: 1074.");
+        }
+        Stop();
+    }
+}
+
 // A simulated chip that its file could not keep fails the run, as it fails
 // the command-line tool's: the window's end gives the port back and says 3.
 TEST_F(MainFrameTest, AChipItsFileCouldNotKeepFailsTheRun)
