@@ -284,6 +284,28 @@ TEST(Batch, TwoStationsShareOneCounterWithoutADuplicate)
     EXPECT_EQ(next["2"], 4);
 }
 
+// --count 4 over two trays of three: four chips in all, however the
+// stations share them; --part auto names each chip's part in its line.
+TEST(Batch, TheCountHoldsAcrossStationsAndAutoNamesEachPart)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a"), b = dir.filePath("b"), log = dir.filePath("log.csv");
+    const CliRun r = RunCli({"batch", Blink(), "--port", Tray(a, 3), "--port", Tray(b, 3, "part=16f84a"), "--part",
+                             "auto", "--count", "4", "--log", log});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<LogLine> lines = ReadLog(log);
+    ASSERT_EQ(lines.size(), 4u);
+    int files = 0;
+    for (const QString& tray : {a, b})
+        files += int(QDir(tray).entryList(QDir::Files).size());
+    EXPECT_EQ(files, 4);
+    for (const LogLine& l : lines) {
+        EXPECT_EQ(l.part, l.station == "1" ? "PIC16C84" : "PIC16F84A") << l.station;
+        EXPECT_EQ(l.result, "ok");
+    }
+    EXPECT_NE(r.err.find("batch ended: 4 programmed, 0 failed"), std::string::npos) << r.err;
+}
+
 // A chip whose word does not program fails verification: its line says
 // so, the station goes on with the next chip, whose number is the next one,
 // and the batch ends with status 1.
