@@ -407,6 +407,8 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
         int status;
     } cases[] = {
         {"write", "TERM@3000", 128 + SIGTERM},
+        // In the last word: the chip is written, the run still ends so.
+        {"write", "INT@83930", 128 + SIGINT},
         {"read", "HUP@3000", 128 + SIGHUP},
         {"unprotect", "QUIT@100", 128 + SIGQUIT},
     };
