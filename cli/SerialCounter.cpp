@@ -28,6 +28,7 @@ constexpr SText kUnreadableFmt{NT("il file di stato %s non si puo` leggere (%s);
 constexpr SText kNoNumberFmt{NT("il file di stato %s non contiene un numero di serie (un numero decimale su una riga); dare a --state un altro file, o scriverci il prossimo numero")};
 constexpr SText kPastLargestFmt{NT("il file di stato %s riprende da %llu, che non sta al posto del numero di serie (al piu` %llu); dare a --state un altro file o un posto piu` grande")};
 constexpr SText kUsedUpFmt{NT("i numeri di serie sono finiti: il prossimo, %llu, non sta al suo posto (al piu` %llu)")};
+constexpr SText kLastGiven{NT("i numeri di serie sono finiti: anche l'ultimo, 18446744073709551615, e` stato dato")};
 constexpr SText kNotRegularFmt{NT("il file di stato %s non e` un file regolare; dare a --state un file normale")};
 constexpr SText kLinkedFmt{NT("il file di stato %s ha %llu nomi (hard link): un salvataggio li separerebbe e un batch sull'altro nome ridarebbe gli stessi numeri; dare a --state un file con un nome solo (un link simbolico va bene)")};
 constexpr SText kAllUsedFmt{NT("il file di stato %s dice che i numeri di serie sono finiti: anche l'ultimo, 18446744073709551615, e` stato dato; dare a --state un altro file")};
@@ -216,6 +217,10 @@ std::uint64_t CSerialCounter::Next() const
 std::optional<std::uint64_t> CSerialCounter::Take(std::string& error)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_usedUp && m_largest == ~std::uint64_t(0)) {
+        error = std::string(kLastGiven);
+        return std::nullopt;
+    }
     if (m_usedUp || m_next > m_largest) {
         error = CString::Formatted(kUsedUpFmt, static_cast<unsigned long long>(m_next),
                                    static_cast<unsigned long long>(m_largest))

@@ -769,6 +769,8 @@ const SEntry kEnglish[] = {
      "--state %s and --log %s are one file: saving the number would replace the log; give them two different files"},
     {"l'ingresso standard e` finito prima di --count %llu: chip programmati %d",
      "standard input ended short of --count %llu: chips programmed %d"},
+    {"i numeri di serie sono finiti: anche l'ultimo, 18446744073709551615, e` stato dato",
+     "the serial numbers are used up: the last, 18446744073709551615, was handed out too"},
     {"il file di stato %s non e` un file regolare; dare a --state un file normale",
      "state file %s is not a regular file; give --state an ordinary file"},
     {"il file di stato %s ha %llu nomi (hard link): un salvataggio li separerebbe e un batch sull'altro nome ridarebbe gli stessi numeri; dare a --state un file con un nome solo (un link simbolico va bene)",

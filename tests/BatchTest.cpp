@@ -584,10 +584,14 @@ TEST(Batch, TheLargestNumberIsHandedOutOnce)
 
     // 2^64 - 1 in eight bytes: the state then says the numbers are used up.
     QFile::remove(state);
-    const CliRun top = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("d"), 1), "--serial",
-                                      "18446744073709551615", "--serial-at", "prog:0x3F0:8", "--count", "1",
+    const CliRun top = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("d"), 2), "--serial",
+                                      "18446744073709551615", "--serial-at", "prog:0x3F0:8", "--count", "2",
                                       "--state", state});
-    EXPECT_EQ(top.exitCode, 0) << top.err;
+    EXPECT_EQ(top.exitCode, 1);
+    EXPECT_NE(top.err.find("the serial numbers are used up: the last, 18446744073709551615, was handed out too"),
+              std::string::npos)
+        << top.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("d/chip-2.hex")));
     const std::vector<std::string> d1 = DumpLines(dir.filePath("d/chip-1.hex"));
     EXPECT_NE(std::find(d1.begin(), d1.end(), " 03F0 34FF 34FF 34FF 34FF 34FF 34FF 34FF 34FF"), d1.end());
     EXPECT_EQ(ReadWholeFile(state.toStdString()), "18446744073709551616\n");
