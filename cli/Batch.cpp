@@ -42,7 +42,7 @@
 
 const char kBatchSynopsis[] = NT(
     "batch FILE.hex [--port PORT]... [--count N] [--serial START] [--serial-step K] [--serial-at WHERE]\n"
-    "      [--state FILE] [--log FILE] [--no-auto]\n"
+    "      [--state FILE] [--log FILE] [--no-auto] [--ignore-errors]\n"
     "                                una stazione di produzione su ogni --port (fino a 16; se no NORVIK_PORT):\n"
     "                                attende un chip, lo scrive con un numero di serie, lo registra, attende che\n"
     "                                sia tolto, e ripete; fino a N chip programmati, o Ctrl-C. WHERE: id (i 16\n"
@@ -52,13 +52,16 @@ const char kBatchSynopsis[] = NT(
     "                                numero, salvato prima che un chip lo riceva; --log aggiunge una riga CSV\n"
     "                                per chip. La sua checksum e` la somma a 16 bit delle word di programma del\n"
     "                                chip e della configuration word, 14 bit ciascuna, come scritte (numero di\n"
-    "                                serie compreso)");
+    "                                serie compreso). Un file con righe rifiutate non si programma, se non con\n"
+    "                                --ignore-errors");
 
 namespace {
 
 constexpr SText kOneFile{NT("batch vuole un file: norvik-cli batch FILE.hex [opzioni]")};
 constexpr SText kNotANumberFmt{NT("%s %s: non e` un numero (decimale o esadecimale 0x)")};
 constexpr SText kCountRange{NT("--count vuole un numero di chip da 1 in su")};
+constexpr SText kStateIsLogFmt{NT("--state %s e --log %s sono lo stesso file: il salvataggio del numero sostituirebbe il registro; dare loro due file diversi")};
+constexpr SText kInputEndedFmt{NT("l'ingresso standard e` finito prima di --count %llu: chip programmati %d")};
 constexpr SText kStepRange{NT("--serial-step vuole un passo da 1 in su")};
 constexpr SText kTooManyPortsFmt{NT("--port e` dato %zu volte; un batch guida al piu` %d stazioni")};
 constexpr SText kPortTwiceFmt{NT("--port %s e` dato due volte; ogni stazione vuole un programmatore suo")};
@@ -232,7 +235,7 @@ struct SBatch {
     std::optional<SSerialPlace> place;
     CSerialCounter* counter = nullptr;
     CBatchLog* log = nullptr;
-    std::optional<int> count;
+    std::optional<std::uint64_t> count;
     CStatusBoard board;
     CEnterGate enter;
 
@@ -247,7 +250,7 @@ struct SBatch {
     bool BeginChip()
     {
         const std::lock_guard lock(mutex);
-        if (done || (count && programmed + inProgress >= *count))
+        if (done || (count && std::uint64_t(programmed + inProgress) >= *count))
             return false;
         ++inProgress;
         return true;
@@ -257,7 +260,7 @@ struct SBatch {
         const std::lock_guard lock(mutex);
         --inProgress;
         ++(ok ? programmed : failed);
-        if (count && programmed >= *count)
+        if (count && std::uint64_t(programmed) >= *count)
             done = true;
     }
     void Fail(const std::string& why)
@@ -389,8 +392,14 @@ void RunStation(SBatch& batch, SStation& station)
     while (!batch.Ending()) {
         if (enterMode) {
             if (!batch.enter.Wait([&] { return batch.Ending(); })) {
-                if (!batch.Ending())
+                if (!batch.Ending()) {
                     batch.board.Set(station.number, std::nullopt, kNoStdin);
+                    // Fewer chips than asked for is no success.
+                    const std::lock_guard lock(batch.mutex);
+                    if (batch.count && std::uint64_t(batch.programmed) < *batch.count && batch.fatal.empty())
+                        batch.fatal = Fmt(kInputEndedFmt, static_cast<unsigned long long>(*batch.count),
+                                          batch.programmed);
+                }
                 break;
             }
         } else if (wait == EWait::removal) {
@@ -445,12 +454,13 @@ void RunStation(SBatch& batch, SStation& station)
 
 struct SOptions {
     std::vector<std::string> files, ports;
-    std::optional<unsigned> count;
+    std::optional<std::uint64_t> count;
     std::optional<std::uint64_t> serial;
     std::uint64_t step = 1;
     std::optional<std::string> serialAt, state, log;
     bool stepGiven = false;
     bool noAuto = false;
+    bool ignoreErrors = false;
 };
 
 std::optional<std::uint64_t> ParseSerialNumber(const std::string& text)
@@ -477,8 +487,8 @@ std::string ParseOptions(const Args& args, SOptions& o)
             o.files.push_back(a);
             continue;
         }
-        if (a == "--no-auto") {
-            o.noAuto = true;
+        if (a == "--no-auto" || a == "--ignore-errors") {
+            (a == "--no-auto" ? o.noAuto : o.ignoreErrors) = true;
             continue;
         }
         if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
@@ -489,7 +499,7 @@ std::string ParseOptions(const Args& args, SOptions& o)
         if (a == "--port") {
             o.ports.push_back(v);
         } else if (a == "--count") {
-            const auto n = fw::ParseDecimalOrHex(v);
+            const auto n = ParseSerialNumber(v);
             if (!n || *n == 0)
                 return kCountRange;
             o.count = *n;
@@ -590,11 +600,18 @@ int CmdBatch(const Args& args, const Context& context)
     CCliImage doc;
     if (!doc.OnOpenDocument(o.files[0].c_str()))
         return kExitFileError;
+    if (!o.ignoreErrors)
+        if (const std::optional<std::string> refusal = DamagedImageRefusal(doc, o.files[0])) {
+            Say(*refusal);
+            return kExitFileError;
+        }
+    if (o.state && o.log && CSerialCounter::FileOf(*o.state) == CSerialCounter::FileOf(*o.log))
+        return Usage(Fmt(kStateIsLogFmt, o.state->c_str(), o.log->c_str()));
 
     SBatch batch;
     batch.image = &doc;
     batch.part = context.part;
-    batch.count = o.count ? std::optional<int>(int(*o.count)) : std::nullopt;
+    batch.count = o.count;
     const SPart& named = PartInfo(context.part.part);
     STransferRequest& request = batch.request;
     request.write = true;
@@ -645,6 +662,8 @@ int CmdBatch(const Args& args, const Context& context)
             return kExitFileError;
         }
         batch.counter = counter.get();
+        if (!counter->Notice().empty())
+            Say(counter->Notice());
         if (counter->Resumed())
             std::fprintf(stderr, kResumedFmt, o.state->c_str(), static_cast<unsigned long long>(counter->Next()));
     }
@@ -657,6 +676,8 @@ int CmdBatch(const Args& args, const Context& context)
             return kExitFileError;
         }
         batch.log = log.get();
+        if (!log->Notice().empty())
+            Say(log->Notice());
     }
     const bool fromEnvironment = o.ports.empty();
     if (fromEnvironment)

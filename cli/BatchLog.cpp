@@ -20,6 +20,8 @@ namespace {
 constexpr char kHeader[] = "time,station,port,part,serial,checksum,written,unchanged,result,detail\n";
 constexpr SText kNoOpenFmt{NT("il registro %s non si puo` aprire in aggiunta (%s); dare a --log un file che si possa scrivere")};
 constexpr SText kNoWriteFmt{NT("il registro %s non si e` potuto scrivere (%s)")};
+constexpr SText kNotRegularFmt{NT("il registro %s non e` un file regolare (una FIFO, un dispositivo, una directory); dare a --log un file normale")};
+constexpr SText kNoNewlineFmt{NT("il registro %s finiva a meta` riga; si e` aggiunto un a capo, cosi` la riga seguente resta sua")};
 constexpr SText kShortWrite{NT("il disco ha preso solo una parte della riga")};
 
 // A CSV field: quoted when it holds a comma, a quote or a line break, a
@@ -48,18 +50,32 @@ std::unique_ptr<CBatchLog> CBatchLog::Open(const std::string& path, std::string&
 {
     std::unique_ptr<CBatchLog> log(new CBatchLog);
     log->m_path = path;
-    log->m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // Read too, for the last byte. A FIFO's or a device's open must not
+    // wait for the other end: O_NONBLOCK returns at once, and the check
+    // below refuses anything but a regular file.
+    log->m_fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int openError = errno;
     struct stat st {};
+    if (log->m_fd < 0 ? ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
+                      : ::fstat(log->m_fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = CString::Formatted(kNotRegularFmt, path.c_str()).str();
+        return nullptr;
+    }
     if (log->m_fd < 0 || ::fstat(log->m_fd, &st) != 0) {
-        error = CString::Formatted(kNoOpenFmt, path.c_str(), std::strerror(errno)).str();
+        error = CString::Formatted(kNoOpenFmt, path.c_str(), std::strerror(log->m_fd < 0 ? openError : errno)).str();
         return nullptr;
     }
-    if (!S_ISREG(st.st_mode)) {
-        error = CString::Formatted(kNoOpenFmt, path.c_str(), std::strerror(EINVAL)).str();
-        return nullptr;
+    ::fcntl(log->m_fd, F_SETFL, O_APPEND);
+    if (st.st_size == 0)
+        return log->WriteWhole(kHeader, error) ? std::move(log) : nullptr;
+    // A line left without its newline (another program, an editor) would
+    // take the next record into it.
+    char last = '\n';
+    if (::pread(log->m_fd, &last, 1, st.st_size - 1) == 1 && last != '\n') {
+        if (!log->WriteWhole("\n", error))
+            return nullptr;
+        log->m_notice = CString::Formatted(kNoNewlineFmt, path.c_str()).str();
     }
-    if (st.st_size == 0 && !log->WriteWhole(kHeader, error))
-        return nullptr;
     return log;
 }
 

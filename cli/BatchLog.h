@@ -41,6 +41,9 @@ public:
     // The line of a record at `time` (ISO 8601), newline included.
     static std::string Line(const std::string& time, const SBatchRecord& record);
     static const char* Header();
+    // What Open did that the user should know (a newline added), empty
+    // when nothing.
+    const std::string& Notice() const { return m_notice; }
 
 private:
     CBatchLog() = default;
@@ -49,4 +52,5 @@ private:
     std::mutex m_mutex;
     int m_fd = -1;
     std::string m_path;
+    std::string m_notice;
 };

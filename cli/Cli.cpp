@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/Batch.h"
@@ -236,6 +237,7 @@ struct Request {
     std::optional<std::string> program, data, image;
     bool noAuto = false;
     bool yes = false;
+    bool ignoreErrors = false;
 };
 
 // Parses options; returns an error text, empty on success.
@@ -251,6 +253,7 @@ std::string ParseOptions(const Args& args, Request& r, const std::vector<std::st
             return UnknownOption(a);
         if (a == "--no-auto") { r.noAuto = true; continue; }
         if (a == "--yes") { r.yes = true; continue; }
+        if (a == "--ignore-errors") { r.ignoreErrors = true; continue; }
         if (i + 1 >= args.size())
             return NeedsValue(a);
         const std::string& v = args[++i];
@@ -369,14 +372,21 @@ std::optional<int> FileRequest(const Args& args, const Context& context, const c
                                CCliImage& doc, STransferRequest& request)
 {
     const std::vector<std::string> allowed =
-        write ? std::vector<std::string>{"--blocks", "--program", "--data", "--no-auto"}
-              : std::vector<std::string>{"--blocks", "--program", "--data"};
+        write ? std::vector<std::string>{"--blocks", "--program", "--data", "--no-auto", "--ignore-errors"}
+              : std::vector<std::string>{"--blocks", "--program", "--data", "--ignore-errors"};
     if (auto e = ParseOptions(args, r, allowed); !e.empty())
         return Usage(e);
     if (r.files.size() != 1)
         return Usage(Text(NT("%s vuole un file: norvik-cli %s FILE.hex [opzioni]"), what, what));
     if (!OpenImage(doc, r.files[0]))
         return kExitFileError;
+    // Before any port traffic: the words of a rejected line would be
+    // programmed (or compared) as blank.
+    if (!r.ignoreErrors)
+        if (const std::optional<std::string> refusal = DamagedImageRefusal(doc, r.files[0])) {
+            Say(*refusal);
+            return kExitFileError;
+        }
     // With auto the part is known only at the port: ranges as on the default.
     request = FullRequest(PartInfo(context.part.part), write);
     request.program = doc.m_bProgramLoaded;
@@ -485,6 +495,22 @@ bool EveryWordReadIsZero(const STransferRequest& r, const CDeviceImage& image)
 // What to check when no chip answered, after "is there ".
 const char kChipInSocket[] = NT("un chip nello zoccolo, orientato nel verso giusto?");
 
+// A name beside `path` that no file has: "keep.hex" gives "keep.read.hex",
+// then "keep.read-2.hex" and on.
+std::string UnusedNameBeside(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    const std::string extension = hasExtension ? path.substr(dot) : std::string(".hex");
+    for (int n = 1;; ++n) {
+        const std::string name = stem + (n == 1 ? std::string(".read") : ".read-" + std::to_string(n)) + extension;
+        if (::access(name.c_str(), F_OK) != 0 && errno == ENOENT)
+            return name;
+    }
+}
+
 int CmdRead(const Args& args, const Context& context)
 {
     Request r;
@@ -542,25 +568,48 @@ int CmdRead(const Args& args, const Context& context)
         Say(Text(NT("interrotto; %s"), notWritten.c_str()));
         return PortSession::StoppedExit();
     }
-    // What was read is saved either way: nothing is lost.
-    if (!doc.OnSaveDocument(r.files[0].c_str()))
+    const bool noChip = allZero && config == WORD(0);
+    const bool protectedChip = !noChip && config && *config != 0 && part->CodeProtected(*config);
+    // The file holds what was read and what the image gave, nothing else:
+    // written back, a block it did not read must not overwrite the chip's.
+    using memmap::ESection;
+    auto keep = [&](ESection section, bool read, BOOL imageGives, UINT from, UINT to) {
+        SHexSelection::SRange& range = doc.m_saveSelection.section[int(section)];
+        range.on = read || (r.image && imageGives);
+        if (read && !(r.image && imageGives))
+            range.from = from, range.to = to;
+    };
+    keep(ESection::program, request.program, doc.m_bProgramLoaded, request.progFrom, request.progTo);
+    keep(ESection::data, request.data, doc.m_bDataLoaded, request.dataFrom, request.dataTo);
+    keep(ESection::id, request.id, doc.m_bIdLoaded, 0, memmap::kIdWords - 1);
+    keep(ESection::config, request.config, doc.m_bConfigLoaded, 0, 0);
+    // Zeros from an empty socket or a protected chip never replace a file
+    // (yesterday's backup): they go to a new file beside it.
+    std::string saved = r.files[0];
+    struct stat existing {};
+    if ((noChip || protectedChip) && ::lstat(saved.c_str(), &existing) == 0)
+        saved = UnusedNameBeside(r.files[0]);
+    if (!doc.OnSaveDocument(saved.c_str()))
         return kExitFileError;
     // A signal during the save let it finish whole; the command still ends
     // as the signal asked.
     if (PortSession::Stopped()) {
-        Say(Text(NT("interrotto; %s e` stato prima salvato per intero"), r.files[0].c_str()));
+        Say(Text(NT("interrotto; %s e` stato prima salvato per intero"), saved.c_str()));
         return PortSession::StoppedExit();
     }
-    if (allZero && config == WORD(0)) {
-        Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0. C'e` %s %s contiene cio` che si e` letto"),
-                 fw::Tr(kChipInSocket), r.files[0].c_str()));
+    const std::string where =
+        saved == r.files[0]
+            ? Text(NT("%s contiene cio` che si e` letto"), saved.c_str())
+            : Text(NT("%s e` rimasto com'era; cio` che si e` letto e` in %s"), r.files[0].c_str(), saved.c_str());
+    if (noChip) {
+        Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0. C'e` %s %s"), fw::Tr(kChipInSocket),
+                 where.c_str()));
         return kExitFileError;
     }
-    if (config && *config != 0 && part->CodeProtected(*config)) {
+    if (protectedChip) {
         Say(Text(NT("il chip e` protetto (configuration word %04X), percio` la sua memoria si legge come zeri; "
-                    "norvik-cli unprotect toglie la protezione, cancellando il chip. %s contiene cio` che si e` "
-                    "letto"),
-                 unsigned(*config), r.files[0].c_str()));
+                    "norvik-cli unprotect toglie la protezione, cancellando il chip. %s"),
+                 unsigned(*config), where.c_str()));
         return kExitFileError;
     }
     std::printf("%s\n", Text(NT("Letto il chip in %s."), r.files[0].c_str()).c_str());
@@ -845,11 +894,11 @@ const Command kCommands[] = {
      CmdDump, true},
     {"convert", NT("convert IN.hex OUT.hex [--format inhx32|inhx8m]\n                                apre IN (INHX8M, INHX32 o INHX16) e lo salva in INHX32, il formato di Norvik, o in INHX8M"),
      CmdConvert, false},
-    {"write", NT("write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto]\n                                scrive l'immagine nel chip, verificando ogni word"),
+    {"write", NT("write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto] [--ignore-errors]\n                                scrive l'immagine nel chip, verificando ogni word; un file con righe\n                                rifiutate non si scrive, se non con --ignore-errors"),
      CmdWrite, true},
-    {"verify", NT("verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n                                confronta il chip con l'immagine; non programma nulla"),
+    {"verify", NT("verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--ignore-errors]\n                                confronta il chip con l'immagine; non programma nulla; un file con righe\n                                rifiutate non si confronta, se non con --ignore-errors"),
      CmdVerify, true},
-    {"read", NT("read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n                                legge il chip (ogni blocco) in una nuova immagine (o in quella di IN) e la salva"),
+    {"read", NT("read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n                                legge il chip (ogni blocco) in una nuova immagine (o in quella di IN) e la salva:\n                                i blocchi letti (e quelli di IN); OUT non si sostituisce con una lettura di\n                                nessun chip o di un chip protetto"),
      CmdRead, true},
     {"blank", NT("blank [--blocks LIST]         controlla che il chip sia cancellato"), CmdBlank, true},
     {"unprotect", NT("unprotect [--yes]             rimuove la protezione (cancella il chip)"), CmdUnprotect, true},
@@ -983,7 +1032,16 @@ int RunCommand(int argc, char** argv)
         context.part = *choice;
         context.partNamed = true;
     }
-    const int status = command->run(args, context);
+    int status = command->run(args, context);
+    // A signal that came in the last word or a command's final check was
+    // taken after the work was done; the run still ends as it asked, 128 +
+    // its number, as every stopped run does.
+    if (TransferStopRequested() && status < 128) {
+        const int signal = TransferStopSignal() ? TransferStopSignal() : SIGINT;
+        Say(Text(NT("interrotto dal segnale %d quando il comando era alla fine; cio` che ha detto sopra vale"),
+                 signal));
+        status = CStopOnSignals::ExitStatus(signal);
+    }
     // The port is given back as the command ends; a simulated chip that its
     // file could not keep fails a command that had succeeded.
     return CGiveIoLoader::TakeReleaseFailure() && status == kExitOk ? kExitNoPort : status;

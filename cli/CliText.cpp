@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/Cli.h"
+#include "cli/CliImage.h"
 
 std::string Text(const char* italianFormat, ...)
 {
@@ -48,4 +49,13 @@ std::optional<std::string> WrapAroundRefusal(const SPart& part, const CDeviceIma
                    "sulla word 0x%04X, percio` non si e` scritto nulla"),
                 file.c_str(), *address, unsigned(image.m_wProgram[*address]), part.name, part.programWords,
                 *address % part.programWords);
+}
+
+std::optional<std::string> DamagedImageRefusal(const CCliImage& image, const std::string& file)
+{
+    if (image.m_rejectedLines == 0)
+        return std::nullopt;
+    return Text(NT("%s ha righe rifiutate (%llu): le sue word perse resterebbero vergini, percio` il chip non e` stato "
+                   "toccato; correggere il file, o dare --ignore-errors per andare avanti con le righe accettate"),
+                file.c_str(), static_cast<unsigned long long>(image.m_rejectedLines));
 }

@@ -34,3 +34,8 @@ std::string NeedsValue(const std::string& option);
 // Why `file` may not be written to `part`, a chip too small for one of its
 // program words (it would land on an earlier word); nothing when it may.
 std::optional<std::string> WrapAroundRefusal(const SPart& part, const CDeviceImage& image, const std::string& file);
+
+class CCliImage;
+// Why `file`, which lost lines as it was read, may not be programmed or
+// compared: what is left is not the file's image. Nothing when it lost none.
+std::optional<std::string> DamagedImageRefusal(const CCliImage& image, const std::string& file);

@@ -5,8 +5,10 @@
 // (the project's safe save, synced) before a number is handed out, so that
 // a crash can skip a number but never hand one out twice; a batch started
 // again with the same file goes on from it. While a batch holds the file,
-// another is refused (a lock on FILE.lock, which the kernel drops when the
-// holder ends, however it ends).
+// another is refused: a lock on FILE.lock beside the file its name leads
+// to (symlinks followed), which the kernel drops when the holder ends,
+// however it ends. A file with more than one name (hard links) is refused,
+// since a save would part its names.
 
 #include <cstdint>
 #include <memory>
@@ -34,10 +36,17 @@ public:
     std::uint64_t Next() const;
     // The state file held a number past `start`, which the batch goes on from.
     bool Resumed() const { return m_resumed; }
+    // What Open did that the user should know (a save's leftover removed),
+    // empty when nothing.
+    const std::string& Notice() const { return m_notice; }
+
+    // The file a state or log name leads to, symlinks followed, for telling
+    // whether two names are one file.
+    static std::string FileOf(const std::string& path);
 
 private:
     CSerialCounter() = default;
-    bool Save(std::uint64_t next, std::string& error);
+    bool Save(const std::string& next, std::string& error);
 
     mutable std::mutex m_mutex;
     std::uint64_t m_next = 0;
@@ -45,6 +54,8 @@ private:
     std::uint64_t m_largest = 0;
     bool m_usedUp = false;  // the next number would not fit
     bool m_resumed = false;
-    std::optional<std::string> m_path;
+    std::optional<std::string> m_path;  // the file the name leads to
+    std::string m_name;                 // as the user gave it
+    std::string m_notice;
     int m_lockFd = -1;
 };

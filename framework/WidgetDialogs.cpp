@@ -442,6 +442,8 @@ int QtMessageBox(const MessageBoxRequest& request)
     QWidget* owner = OwnerWidget(request.owner);
     QMessageBox box(icon, caption.toQString(), BoxText(request.text), buttons, owner);
     box.setTextFormat(Qt::PlainText);  // file names and texts are shown as they are
+    if (request.type & MB_DEFBUTTON2)
+        box.setDefaultButton(buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Cancel);
     PrepareModalWindow(box, Qt::MSWindowsFixedSizeDialogHint);
     box.setWindowModality(Qt::ApplicationModal);
     KeepCentredOnOwner(box, owner);

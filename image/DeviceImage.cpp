@@ -147,12 +147,16 @@ void CDeviceImage::WriteHexRecords(CArchive& ar, const WORD* words, UINT first, 
     }
 }
 
-void CDeviceImage::WriteHex(CArchive& ar, EHexSaveFormat format) const
+void CDeviceImage::WriteHex(CArchive& ar, EHexSaveFormat format, const SHexSelection& selection) const
 {
     // Upper address 0: the chip's byte addresses all lie below 0x10000.
     if (format == EHexSaveFormat::inhx32)
         ar.WriteString(":020000040000FA\r\n");
-    for (const SSection& s : kSections)
-        WriteHexRecords(ar, Words(s.section), s.address, UINT(s.words));
+    for (const SSection& s : kSections) {
+        const SHexSelection::SRange& range = selection.section[int(s.section)];
+        const UINT last = std::min(range.to, UINT(s.words - 1));
+        if (range.on && range.from <= last)
+            WriteHexRecords(ar, Words(s.section) + range.from, s.address + range.from, last - range.from + 1);
+    }
     ar.WriteString(":00000001FF\r\n");
 }

@@ -21,6 +21,17 @@ enum class EHexRecords { bytes, words };
 // for tools that know no record type but data and end of file.
 enum class EHexSaveFormat { inhx32, inhx8m };
 
+// The words a save writes: per section (in memmap::ESection's order)
+// whether it is written and which of its words, from..to, clamped to its
+// size. By default every word of every section.
+struct SHexSelection {
+    struct SRange {
+        bool on = true;
+        UINT from = 0, to = ~UINT(0);
+    };
+    SRange section[4];
+};
+
 class CDeviceImage {
 public:
     CDeviceImage() { Reset(); }
@@ -48,8 +59,10 @@ public:
     std::uint64_t ReadHex(CArchive& ar);
     // The fixed layout: an extended-address record (INHX32 only), program
     // memory, data EEPROM, ID words and configuration word in records of
-    // eight words, then the end record.
-    void WriteHex(CArchive& ar, EHexSaveFormat format = EHexSaveFormat::inhx32) const;
+    // eight words, then the end record. `selection` leaves out sections or
+    // words.
+    void WriteHex(CArchive& ar, EHexSaveFormat format = EHexSaveFormat::inhx32,
+                  const SHexSelection& selection = {}) const;
 
     // One HEX line: TRUE when accepted (applied or ignored), FALSE when it
     // breaks a rule, in which case nothing was changed.

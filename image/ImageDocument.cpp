@@ -6,17 +6,19 @@ IMPLEMENT_DYNAMIC(CImageDocument, CDocument)
 void CImageDocument::DeleteContents()
 {
     Reset();
+    m_rejectedLines = 0;
     CDocument::DeleteContents();
 }
 
 void CImageDocument::Serialize(CArchive& ar)
 {
     if (!ar.IsLoading()) {
-        WriteHex(ar, m_eSaveFormat);
+        WriteHex(ar, m_eSaveFormat, m_saveSelection);
         return;
     }
-    if (const std::uint64_t errors = ReadHex(ar); errors > 0)
-        OnRejectedLines(errors);
+    m_rejectedLines = ReadHex(ar);
+    if (m_rejectedLines > 0)
+        OnRejectedLines(m_rejectedLines);
 }
 
 void CImageDocument::ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving, UINT prompt)

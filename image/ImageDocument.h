@@ -17,6 +17,11 @@ public:
 
     // The layout the next saves write.
     EHexSaveFormat m_eSaveFormat = EHexSaveFormat::inhx32;
+    // What a save writes; every word unless a command narrows it.
+    SHexSelection m_saveSelection;
+    // The lines the last open rejected: what is left is not the file's
+    // image, and programming it needs a word from the user.
+    std::uint64_t m_rejectedLines = 0;
 
 protected:
     // After a read that rejected `count` lines (at least one).

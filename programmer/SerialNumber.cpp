@@ -72,7 +72,8 @@ std::string CheckSerialPlace(const SSerialPlace& place, const SPart& part, const
         return {};  // the ID words' upper bits are kept: nothing of the file is lost
     const bool data = place.kind == SSerialPlace::EKind::data;
     const unsigned size = data ? unsigned(memmap::kDataWords) : unsigned(part.programWords);
-    if (place.address + unsigned(place.bytes) > size) {
+    // Compared without a sum, which a place near 2^32 would wrap.
+    if (place.address >= size || unsigned(place.bytes) > size - place.address) {
         const std::string last = data ? std::string(kDataLast)
                                       : CString::Formatted(kProgramLastFmt, part.name, size - 1).str();
         return CString::Formatted(kPastEndFmt, place.Describe().c_str(), data ? kDataName : kProgramName,

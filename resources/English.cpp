@@ -115,7 +115,7 @@ const SEntry kEnglish[] = {
     {"%s; il batch si ferma, perche' il suo registro sarebbe incompleto. Il risultato del chip era %s",
      "%s; the batch stops, as its record would be incomplete. The chip's result was %s"},
     {"batch FILE.hex [--port PORT]... [--count N] [--serial START] [--serial-step K] [--serial-at WHERE]\n"
-     "      [--state FILE] [--log FILE] [--no-auto]\n"
+     "      [--state FILE] [--log FILE] [--no-auto] [--ignore-errors]\n"
      "                                una stazione di produzione su ogni --port (fino a 16; se no NORVIK_PORT):\n"
      "                                attende un chip, lo scrive con un numero di serie, lo registra, attende che\n"
      "                                sia tolto, e ripete; fino a N chip programmati, o Ctrl-C. WHERE: id (i 16\n"
@@ -125,9 +125,10 @@ const SEntry kEnglish[] = {
      "                                numero, salvato prima che un chip lo riceva; --log aggiunge una riga CSV\n"
      "                                per chip. La sua checksum e` la somma a 16 bit delle word di programma del\n"
      "                                chip e della configuration word, 14 bit ciascuna, come scritte (numero di\n"
-     "                                serie compreso)",
+     "                                serie compreso). Un file con righe rifiutate non si programma, se non con\n"
+     "                                --ignore-errors",
      "batch FILE.hex [--port PORT]... [--count N] [--serial START] [--serial-step K] [--serial-at WHERE]\n"
-     "      [--state FILE] [--log FILE] [--no-auto]\n"
+     "      [--state FILE] [--log FILE] [--no-auto] [--ignore-errors]\n"
      "                                a production station on each --port (up to 16; else NORVIK_PORT): wait\n"
      "                                for a chip, write it with a serial number, log it, wait for its removal,\n"
      "                                repeat; until N chips are programmed, or Ctrl-C. WHERE: id (the number's\n"
@@ -136,7 +137,8 @@ const SEntry kEnglish[] = {
      "                                most significant first. --state keeps the next number, saved before a\n"
      "                                chip gets it; --log appends a CSV line per chip. Its checksum is the\n"
      "                                16-bit sum of the part's program words and the configuration word,\n"
-     "                                14 bits each, as written (serial number included)"},
+     "                                14 bits each, as written (serial number included). A file with rejected\n"
+     "                                lines is not programmed, unless --ignore-errors"},
     {"Licenza %s: GNU GPL versione 3 o successiva <https://www.gnu.org/licenses/gpl-3.0.html>",
      "License %s: GNU GPL version 3 or later <https://www.gnu.org/licenses/gpl-3.0.html>"},
     {"%s va dato da solo",
@@ -658,8 +660,6 @@ const SEntry kEnglish[] = {
      "the chip differs from %s in %zu words"},
     {"il chip e` ancora protetto (configuration word %04X); controllare la tensione di programmazione e ripetere unprotect",
      "the chip is still code-protected (configuration word %04X); check the programming voltage and run unprotect again"},
-    {"il chip e` protetto (configuration word %04X), percio` la sua memoria si legge come zeri; norvik-cli unprotect toglie la protezione, cancellando il chip. %s contiene cio` che si e` letto",
-     "the chip is code-protected (configuration word %04X), so its memory reads as zeros; norvik-cli unprotect removes the protection, erasing the chip. %s holds what was read"},
     {"il chip non e` vergine: %zu word non e` cancellata",
      "the chip is not blank: %zu word is not erased"},
     {"il chip non e` vergine: %zu words non sono cancellate",
@@ -698,8 +698,6 @@ const SEntry kEnglish[] = {
      "no chip answered: the configuration word read as 0. Is there %s"},
     {"nessun chip ha risposto: ogni word letta valeva 0. C'e` %s",
      "no chip answered: every word read as 0. Is there %s"},
-    {"nessun chip ha risposto: ogni word letta valeva 0. C'e` %s %s contiene cio` che si e` letto",
-     "no chip answered: every word read as 0. Is there %s %s holds what was read"},
     {"nessun chip ha risposto; c'e` %s",
      "no chip answered; is there %s"},
     {"nessun comando",
@@ -729,9 +727,13 @@ const SEntry kEnglish[] = {
     {"probe non vuole argomenti",
      "probe takes no argument"},
     {"read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
-     "                                legge il chip (ogni blocco) in una nuova immagine (o in quella di IN) e la salva",
+     "                                legge il chip (ogni blocco) in una nuova immagine (o in quella di IN) e la salva:\n"
+     "                                i blocchi letti (e quelli di IN); OUT non si sostituisce con una lettura di\n"
+     "                                nessun chip o di un chip protetto",
      "read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
-     "                                read the chip (every block) into a new image (or IN's) and save it"},
+     "                                read the chip (every block) into a new image (or IN's) and save it: the\n"
+     "                                blocks read (and IN's); OUT is not replaced by a read of no chip or of a\n"
+     "                                protected chip"},
     {"read vuole un file d'uscita: norvik-cli read OUT.hex [opzioni]",
      "read takes one output file: norvik-cli read OUT.hex [options]"},
     {"scrivere l'uscita non e` riuscito (%s)",
@@ -752,14 +754,50 @@ const SEntry kEnglish[] = {
      "unprotect takes no file"},
     {"vergine",
      "blank"},
-    {"verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
-     "                                confronta il chip con l'immagine; non programma nulla",
-     "verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
-     "                                compare the chip with the image; programs nothing"},
-    {"write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto]\n"
-     "                                scrive l'immagine nel chip, verificando ogni word",
-     "write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto]\n"
-     "                                write the image into the chip, verifying every word"},
+    {"verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--ignore-errors]\n"
+     "                                confronta il chip con l'immagine; non programma nulla; un file con righe\n"
+     "                                rifiutate non si confronta, se non con --ignore-errors",
+     "verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--ignore-errors]\n"
+     "                                compare the chip with the image; programs nothing; a file with rejected\n"
+     "                                lines is not compared, unless --ignore-errors"},
+    {"write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto] [--ignore-errors]\n"
+     "                                scrive l'immagine nel chip, verificando ogni word; un file con righe\n"
+     "                                rifiutate non si scrive, se non con --ignore-errors",
+     "write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto] [--ignore-errors]\n"
+     "                                write the image into the chip, verifying every word; a file with\n"
+     "                                rejected lines is not written, unless --ignore-errors"},
+    {"il chip e` protetto (configuration word %04X), percio` la sua memoria si legge come zeri; norvik-cli unprotect toglie la protezione, cancellando il chip. %s",
+     "the chip is code-protected (configuration word %04X), so its memory reads as zeros; norvik-cli unprotect removes the protection, erasing the chip. %s"},
+    {"nessun chip ha risposto: ogni word letta valeva 0. C'e` %s %s",
+     "no chip answered: every word read as 0. Is there %s %s"},
+    {"%s contiene cio` che si e` letto",
+     "%s holds what was read"},
+    {"%s e` rimasto com'era; cio` che si e` letto e` in %s",
+     "%s was left as it was; what was read is in %s"},
+    {"interrotto dal segnale %d quando il comando era alla fine; cio` che ha detto sopra vale",
+     "stopped by signal %d as the command was ending; what it said above holds"},
+    {"%s ha righe rifiutate (%llu): le sue word perse resterebbero vergini, percio` il chip non e` stato toccato; correggere il file, o dare --ignore-errors per andare avanti con le righe accettate",
+     "%s has rejected lines (%llu): its lost words would be left blank, so the chip was not touched; correct the file, or give --ignore-errors to go on with the lines accepted"},
+    {"Il file aperto aveva righe rifiutate (%llu): le loro word resterebbero vergini nel chip. Scrivere lo stesso?",
+     "The file opened had rejected lines (%llu): their words would be left blank in the chip. Write anyway?"},
+    {"--state %s e --log %s sono lo stesso file: il salvataggio del numero sostituirebbe il registro; dare loro due file diversi",
+     "--state %s and --log %s are one file: saving the number would replace the log; give them two different files"},
+    {"l'ingresso standard e` finito prima di --count %llu: chip programmati %d",
+     "standard input ended short of --count %llu: chips programmed %d"},
+    {"i numeri di serie sono finiti: anche l'ultimo, 18446744073709551615, e` stato dato",
+     "the serial numbers are used up: the last, 18446744073709551615, was handed out too"},
+    {"il file di stato %s non e` un file regolare; dare a --state un file normale",
+     "state file %s is not a regular file; give --state an ordinary file"},
+    {"il file di stato %s ha %llu nomi (hard link): un salvataggio li separerebbe e un batch sull'altro nome ridarebbe gli stessi numeri; dare a --state un file con un nome solo (un link simbolico va bene)",
+     "state file %s has %llu names (hard links): a save would part them and a batch on another name would hand out the same numbers again; give --state a file with one name (a symlink is fine)"},
+    {"il file di stato %s dice che i numeri di serie sono finiti: anche l'ultimo, 18446744073709551615, e` stato dato; dare a --state un altro file",
+     "state file %s says the serial numbers are used up: the last, 18446744073709551615, was handed out too; give --state another file"},
+    {"tolto %s, lasciato da un salvataggio del file di stato interrotto (un batch ucciso); il file di stato e` intatto",
+     "removed %s, left by a save of the state file that was broken off (a batch killed); the state file is intact"},
+    {"il registro %s non e` un file regolare (una FIFO, un dispositivo, una directory); dare a --log un file normale",
+     "log %s is not a regular file (a FIFO, a device, a directory); give --log an ordinary file"},
+    {"il registro %s finiva a meta` riga; si e` aggiunto un a capo, cosi` la riga seguente resta sua",
+     "log %s ended in the middle of a line; a newline was added, so the next line stays its own"},
 };
 
 } // namespace

@@ -9,14 +9,21 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 
+#include "framework/CFile.h"
 #include "image/ImageDocument.h"
-#include "programmer/SerialNumber.h"
 #include "programmer/SimChipFile.h"
 #include "tests/CliRun.h"
 #include "tests/TestSupport.h"
@@ -43,43 +50,6 @@ CliRun RunWithInput(const QStringList& args, const QByteArray& input)
             p.readAllStandardError().toStdString()};
 }
 
-CDeviceImage BlinkImage()
-{
-    CImageDocument doc;
-    EXPECT_TRUE(doc.OnOpenDocument(Blink().toStdString().c_str()));
-    return doc;
-}
-
-// The chip file a blank PIC16C84 written with the sample and `serial` at
-// `at` leaves, as the simulator saves it.
-std::string ExpectedChipFile(const std::string& at, std::optional<std::uint64_t> serial, const QString& scratch)
-{
-    CDeviceImage image = BlinkImage();
-    std::string error;
-    if (serial) {
-        const std::optional<SSerialPlace> place = ParseSerialPlace(at, error);
-        EXPECT_TRUE(place) << error;
-        PutSerial(image, *place, *serial);
-    }
-    SChipMemory m = SChipMemory::Blank();
-    for (int i = 0; i < memmap::kProgramWords; ++i)
-        m.program[size_t(i)] = image.m_wProgram[i];
-    for (int i = 0; i < memmap::kDataWords; ++i)
-        m.data[size_t(i)] = BYTE(image.m_wData[i]);
-    // A write leaves an ID word whose low four bits, the only ones it
-    // compares, already match: a blank chip's keeps 3FFF.
-    for (int i = 0; i < memmap::kIdWords; ++i)
-        m.id[size_t(i)] = (image.m_wId[i] & 0xF) == 0xF ? 0x3FFF : image.m_wId[i];
-    m.config = image.m_wConfig;
-    m.Normalize();
-    CSimChipFile file;
-    const std::string path = scratch.toStdString() + "/expected.hex";
-    EXPECT_TRUE(file.Save(path, m, error)) << error;
-    const std::string bytes = ReadWholeFile(path);
-    QFile::remove(QString::fromStdString(path));
-    return bytes;
-}
-
 // The log's lines after its header, split into fields (no field of these
 // tests holds a quoted comma but the port, which comes third).
 struct LogLine {
@@ -96,7 +66,10 @@ std::vector<LogLine> ReadLog(const QString& path)
     for (size_t i = 1; i < lines.size(); ++i) {
         std::string l = lines[i];
         const size_t q1 = l.find(",\""), q2 = l.find("\",");
-        EXPECT_NE(q1, std::string::npos) << l;
+        if (q1 == std::string::npos || q2 == std::string::npos || q1 < 24) {
+            ADD_FAILURE() << "not a log line: " << l;
+            continue;
+        }
         const std::string port = l.substr(q1 + 2, q2 - q1 - 2);
         const std::string head = l.substr(0, q1), tail = l.substr(q2 + 2);
         std::vector<std::string> f;
@@ -131,57 +104,111 @@ int IdSerial(const QString& dir, int k)
 
 } // namespace
 
-// A tray of five: START ... START+4 in the place chosen, each chip file the
-// image with its own number byte for byte, five ok lines, the state file
-// past the last number.
+namespace {
+
+// The dump of a chip file, line by line.
+std::vector<std::string> DumpLines(const QString& chipFile)
+{
+    const CliRun r = RunCli({"dump", chipFile});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Lines(r.out);
+}
+
+// The lines of `chip`'s dump that differ from `reference`'s.
+std::vector<std::string> DifferingLines(const std::vector<std::string>& chip, const std::vector<std::string>& reference)
+{
+    EXPECT_EQ(chip.size(), reference.size());
+    std::vector<std::string> out;
+    for (size_t i = 0; i < chip.size() && i < reference.size(); ++i)
+        if (chip[i] != reference[i])
+            out.push_back(chip[i]);
+    return out;
+}
+
+} // namespace
+
+// A tray of five: each chip is the sample as `write` leaves it but for the
+// serial number's place, whose dump line is given for the first and the
+// last chip; the log's checksums and counts are literals (the sample's
+// program words and configuration word sum to E656).
 TEST(Batch, TrayOfFiveGetsSerialsInOrderInThePlaceChosen)
 {
+    QTemporaryDir scratch;
+    const QString reference = scratch.filePath("reference.hex");
+    ASSERT_EQ(RunCli({"write", Blink()}, {"NORVIK_PORT=sim:clock=virtual,chip=" + reference}).exitCode, 0);
+    const std::vector<std::string> referenceDump = DumpLines(reference);
+    // The sample without its ID record: the default place still puts the
+    // number into the ID words, over the image's reset 0000.
+    const QString noIds = scratch.filePath("no-ids.hex");
+    {
+        std::string text = ReadWholeFile(Blink().toStdString());
+        const size_t id = text.find(":08400000");
+        ASSERT_NE(id, std::string::npos);
+        text.erase(id, text.find('\n', id) + 1 - id);
+        WriteWholeFile(noIds.toStdString(), text);
+    }
     const struct {
-        const char* at;  // --serial-at; empty: the default
-        const char* start;
-        std::uint64_t first;
+        QStringList options;
+        QString image;
+        std::uint64_t first, step;
+        const char* first1;  // the place's dump line on chip 1
+        const char* last5;   // and on chip 5
+        const char* checksums[5];
+        const char* counts1;  // written,unchanged of chip 1
+        const char* counts5;
     } cases[] = {
-        {"", "1000", 1000},
-        {"id", "0xFFFB", 0xFFFB},
-        {"data:0x30", "0x1234", 0x1234},
-        {"data:60:4", "0x01020304", 0x01020304},
-        {"prog:0x3F0:3", "70000", 70000},
+        {{"--serial", "1000"}, Blink(), 1000, 1, " 0000 0000 0003 000E 0008", " 0000 0000 0003 000E 000C",
+         {"E656", "E656", "E656", "E656", "E656"}, "25,1068", "25,1068"},
+        {{"--serial", "1000"}, noIds, 1000, 1, " 0000 0000 0003 000E 0008", " 0000 0000 0003 000E 000C",
+         {"E656", "E656", "E656", "E656", "E656"}, "25,1068", "25,1068"},
+        {{"--serial", "1000", "--no-auto"}, Blink(), 1000, 1, " 0000 0000 0003 000E 0008", " 0000 0000 0003 000E 000C",
+         {"E656", "E656", "E656", "E656", "E656"}, "1093,0", "1093,0"},
+        // A blank chip's ID word keeps 3FFF where the number's nibble is F.
+        {{"--serial", "0xFFFB", "--serial-at", "id"}, Blink(), 0xFFFB, 1, " 0000 3FFF 3FFF 3FFF 000B",
+         " 0000 3FFF 3FFF 3FFF 3FFF", {"E656", "E656", "E656", "E656", "E656"}, "22,1071", "21,1072"},
+        {{"--serial", "0x1234", "--serial-at", "data:0x30"}, Blink(), 0x1234, 1,
+         " 0030 0012 0034 00FF 00FF 00FF 00FF 00FF 00FF", " 0030 0012 0038 00FF 00FF 00FF 00FF 00FF 00FF",
+         {"E656", "E656", "E656", "E656", "E656"}, "27,1066", "27,1066"},
+        {{"--serial", "0x01020304", "--serial-at", "data:60:4"}, Blink(), 0x01020304, 1,
+         " 0038 00FF 00FF 00FF 00FF 0001 0002 0003 0004", " 0038 00FF 00FF 00FF 00FF 0001 0002 0003 0008",
+         {"E656", "E656", "E656", "E656", "E656"}, "29,1064", "29,1064"},
+        // RETLW 01, 11, 70 for 70000 (0x011170): the sum changes with it.
+        {{"--serial", "70000", "--serial-at", "prog:0x3F0:3"}, Blink(), 70000, 1,
+         " 03F0 3401 3411 3470 3FFF 3FFF 3FFF 3FFF 3FFF", " 03F0 3401 3411 3474 3FFF 3FFF 3FFF 3FFF 3FFF",
+         {"C2DB", "C2DC", "C2DD", "C2DE", "C2DF"}, "28,1065", "28,1065"},
+        {{"--serial", "16", "--serial-step", "3", "--serial-at", "prog:0x3F0:1"}, Blink(), 16, 3,
+         " 03F0 3410 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF", " 03F0 341C 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF",
+         {"DA67", "DA6A", "DA6D", "DA70", "DA73"}, "26,1067", "26,1067"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("--serial-at ") + c.at);
+        SCOPED_TRACE(c.options.join(' ').toStdString() + (c.image == noIds ? " (no ID record)" : ""));
         QTemporaryDir dir;
         const QString tray = dir.filePath("tray"), log = dir.filePath("log.csv"), state = dir.filePath("state");
-        QStringList args{"batch", Blink(), "--port", Tray(tray, 5), "--serial", c.start, "--count", "5",
-                         "--log", log, "--state", state};
-        if (*c.at)
-            args << "--serial-at" << c.at;
+        QStringList args{"batch", c.image, "--port", Tray(tray, 5), "--count", "5", "--log", log, "--state", state};
+        args << c.options;
         const CliRun r = RunCli(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const std::string at = *c.at ? c.at : "id";
         const std::vector<LogLine> lines = ReadLog(log);
         ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(DifferingLines(DumpLines(tray + "/chip-1.hex"), referenceDump), std::vector<std::string>{c.first1});
+        EXPECT_EQ(DifferingLines(DumpLines(tray + "/chip-5.hex"), referenceDump), std::vector<std::string>{c.last5});
         for (int k = 1; k <= 5; ++k) {
             SCOPED_TRACE("chip " + std::to_string(k));
-            const std::uint64_t serial = c.first + std::uint64_t(k - 1);
-            EXPECT_EQ(ChipFile(tray, k), ExpectedChipFile(at, serial, dir.path()));
             const LogLine& l = lines[size_t(k - 1)];
             EXPECT_EQ(l.station, "1");
             EXPECT_EQ(l.port, Tray(tray, 5).toStdString());
             EXPECT_EQ(l.part, "PIC16C84");
-            EXPECT_EQ(l.serial, std::to_string(serial));
+            EXPECT_EQ(l.serial, std::to_string(c.first + c.step * std::uint64_t(k - 1)));
             EXPECT_EQ(l.result, "ok");
             EXPECT_EQ(l.detail, "");
-            EXPECT_EQ(std::stoi(l.written) + std::stoi(l.unchanged), 1093);
-            CDeviceImage image = BlinkImage();
-            std::string error;
-            PutSerial(image, *ParseSerialPlace(at, error), serial);
-            char checksum[8];
-            std::snprintf(checksum, sizeof checksum, "%04X", unsigned(ImageChecksum(image, PartInfo(EPart::pic16c84))));
-            EXPECT_EQ(l.checksum, checksum);
+            EXPECT_EQ(l.checksum, c.checksums[k - 1]);
         }
+        EXPECT_EQ(lines[0].written + "," + lines[0].unchanged, c.counts1);
+        EXPECT_EQ(lines[4].written + "," + lines[4].unchanged, c.counts5);
         EXPECT_FALSE(QFile::exists(tray + "/chip-6.hex"));
-        EXPECT_EQ(ReadWholeFile(state.toStdString()), std::to_string(c.first + 5) + "\n");
-        EXPECT_NE(r.err.find("batch ended: 5 programmed, 0 failed; next serial number " + std::to_string(c.first + 5)),
+        const std::uint64_t next = c.first + 5 * c.step;
+        EXPECT_EQ(ReadWholeFile(state.toStdString()), std::to_string(next) + "\n");
+        EXPECT_NE(r.err.find("batch ended: 5 programmed, 0 failed; next serial number " + std::to_string(next)),
                   std::string::npos)
             << r.err;
     }
@@ -207,7 +234,7 @@ TEST(Batch, KilledMidChipAndStartedAgainReusesNoNumber)
     EXPECT_EQ(before[0].serial, "500");
     EXPECT_EQ(before[1].serial, "501");
     const std::string logBytes = ReadWholeFile(log.toStdString());
-    EXPECT_EQ(logBytes.back(), '\n');
+    EXPECT_TRUE(logBytes.ends_with('\n'));
     EXPECT_EQ(IdSerial(first, 1), 500);
     EXPECT_EQ(IdSerial(first, 2), 501);
     EXPECT_FALSE(QFile::exists(first + "/chip-3.hex")) << "the chip in progress was never saved";
@@ -255,6 +282,28 @@ TEST(Batch, TwoStationsShareOneCounterWithoutADuplicate)
     EXPECT_EQ(serials, (std::set<int>{100, 101, 102, 103, 104, 105}));
     EXPECT_EQ(next["1"], 4);
     EXPECT_EQ(next["2"], 4);
+}
+
+// --count 4 over two trays of three: four chips in all, however the
+// stations share them; --part auto names each chip's part in its line.
+TEST(Batch, TheCountHoldsAcrossStationsAndAutoNamesEachPart)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a"), b = dir.filePath("b"), log = dir.filePath("log.csv");
+    const CliRun r = RunCli({"batch", Blink(), "--port", Tray(a, 3), "--port", Tray(b, 3, "part=16f84a"), "--part",
+                             "auto", "--count", "4", "--log", log});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<LogLine> lines = ReadLog(log);
+    ASSERT_EQ(lines.size(), 4u);
+    int files = 0;
+    for (const QString& tray : {a, b})
+        files += int(QDir(tray).entryList(QDir::Files).size());
+    EXPECT_EQ(files, 4);
+    for (const LogLine& l : lines) {
+        EXPECT_EQ(l.part, l.station == "1" ? "PIC16C84" : "PIC16F84A") << l.station;
+        EXPECT_EQ(l.result, "ok");
+    }
+    EXPECT_NE(r.err.find("batch ended: 4 programmed, 0 failed"), std::string::npos) << r.err;
 }
 
 // A chip whose word does not program fails verification: its line says
@@ -313,7 +362,9 @@ TEST(Batch, PullUpProgrammerAsksForEnter)
     ASSERT_NE(r.out.find(why), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(why, r.out.find(why) + 1), std::string::npos) << "said once";
     EXPECT_NE(r.out.find("put a chip in and press Enter"), std::string::npos) << r.out;
-    EXPECT_EQ(ChipFile(tray, 1), ExpectedChipFile("", std::nullopt, dir.path()));
+    const QString reference = dir.filePath("reference.hex");
+    ASSERT_EQ(RunCli({"write", Blink()}, {"NORVIK_PORT=sim:clock=virtual,chip=" + reference}).exitCode, 0);
+    EXPECT_EQ(DifferingLines(DumpLines(tray + "/chip-1.hex"), DumpLines(reference)), std::vector<std::string>{});
 }
 
 // One state file, one batch: a second batch on it is refused at once while
@@ -371,13 +422,19 @@ TEST(Batch, RefusalsBeforeAnythingIsWritten)
         {{"--serial-step", "0", "--serial", "1"}, 2, "--serial-step needs a step from 1 on"},
         {{"--count", "0"}, 2, "--count needs a number of chips from 1 on"},
         {{"--port", "sim:bogus"}, 3, "station 2's port could not be opened, so no station started"},
+        {{"--serial", "1", "--serial-at", "data:0xFFFFFFFF:2"}, 2, "data:0xFFFFFFFF:2 runs past the end of the data EEPROM"},
+        {{"--serial", "1", "--serial-at", "prog:0xFFFFFFFF:2"}, 2, "prog:0xFFFFFFFF:2 runs past the end of program memory"},
+        {{"--serial", "1", "--state", "LOG"}, 2, "and --log " /* the path */},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
         QTemporaryDir dir;
         const QString tray = dir.filePath("tray"), state = dir.filePath("state"), log = dir.filePath("log.csv");
-        QStringList args{"batch", Blink(), "--port", Tray(tray, 1), "--log", log};
-        args << c.options;
+        // --count: a case that is not refused ends after one chip instead
+        // of waiting for the next.
+        QStringList args{"batch", Blink(), "--port", Tray(tray, 1), "--count", "1", "--log", log};
+        for (const QString& o : c.options)
+            args << (o == "LOG" ? log : o);
         if (!c.options.contains("--state") && c.options.contains("--serial"))
             args << "--state" << state;
         const CliRun r = RunCli(args);
@@ -386,5 +443,275 @@ TEST(Batch, RefusalsBeforeAnythingIsWritten)
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(QFile::exists(tray + "/chip-1.hex"));
         EXPECT_FALSE(QFile::exists(state));
+        if (c.status == 2)
+            EXPECT_FALSE(QFile::exists(log));
     }
+}
+
+namespace {
+
+// Runs the tool and gives up after `seconds`, killing it: a test that
+// would hang fails at once.
+CliRun RunWithin(int seconds, const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(QString::fromStdString(BinaryPath("cli/norvik-cli")), args);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(seconds * 1000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "still running after " << seconds << " s: " << args.join(' ').toStdString();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
+}
+
+// The tool under a file-size limit of `blocks` 512-byte blocks (sh's
+// ulimit -f): a write past it fails with EFBIG, as on a full disk.
+CliRun RunWithFileLimit(int blocks, const QStringList& args)
+{
+    QStringList quoted;
+    for (const QString& a : args)
+        quoted << "'" + a + "'";
+    QProcess p;
+    p.start("sh", {"-c", "ulimit -f " + QString::number(blocks) + "; exec '" +
+                             QString::fromStdString(BinaryPath("cli/norvik-cli")) + "' " + quoted.join(' ')});
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(20000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
+}
+
+} // namespace
+
+// One state file under several names (symlinks beside it and elsewhere,
+// a link to a link) is one file: a second batch is refused while the
+// first holds it. A hard link is refused outright, since a save would part
+// the names; so is a state file that is also the log.
+TEST(Batch, AStateFileUnderAnotherNameIsStillOneFile)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state");
+    WriteWholeFile(state.toStdString(), "7\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("elsewhere"));
+    ASSERT_TRUE(QFile::link(state, dir.filePath("link")));
+    ASSERT_TRUE(QFile::link("../link", dir.filePath("elsewhere/link-to-link")));
+    QProcess first;
+    first.start(QString::fromStdString(BinaryPath("cli/norvik-cli")),
+                {"batch", Blink(), "--port", Tray(dir.filePath("a"), 1, "pullup"), "--count", "1", "--serial", "7",
+                 "--state", dir.filePath("link")});
+    std::string out;
+    while (out.find("press Enter") == std::string::npos && first.waitForReadyRead(20000))
+        out += first.readAllStandardOutput().toStdString();
+    ASSERT_NE(out.find("press Enter"), std::string::npos) << out;
+
+    ASSERT_EQ(::link(state.toLocal8Bit().constData(), dir.filePath("hard").toLocal8Bit().constData()), 0);
+    const struct {
+        QString name;
+        std::string err;
+    } cases[] = {
+        {state, "state file " + state.toStdString() + " is in use by another batch"},
+        {dir.filePath("elsewhere/link-to-link"),
+         "state file " + dir.filePath("elsewhere/link-to-link").toStdString() + " is in use by another batch"},
+        {dir.filePath("hard"), "state file " + dir.filePath("hard").toStdString() + " has 2 names (hard links)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const CliRun second = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("b"), 1), "--count", "1",
+                                             "--serial", "7", "--state", c.name});
+        EXPECT_EQ(second.exitCode, 1);
+        EXPECT_NE(second.err.find(c.err), std::string::npos) << second.err;
+        EXPECT_FALSE(QFile::exists(dir.filePath("b") + "/chip-1.hex")) << "nothing written";
+    }
+    ASSERT_TRUE(QFile::remove(dir.filePath("hard")));
+    first.write("\n");
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "8\n") << "saved through the link, into the file";
+    EXPECT_TRUE(QFileInfo(dir.filePath("link")).isSymLink());
+
+    // The state file named again, through a link, as the log.
+    const std::string before = ReadWholeFile(state.toStdString());
+    const CliRun same = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("c"), 1), "--count", "1",
+                                       "--serial", "7", "--state", state, "--log", dir.filePath("elsewhere/link-to-link")});
+    EXPECT_EQ(same.exitCode, 2);
+    EXPECT_NE(same.err.find("--state " + state.toStdString() + " and --log " +
+                            dir.filePath("elsewhere/link-to-link").toStdString() + " are one file"),
+              std::string::npos)
+        << same.err;
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), before);
+}
+
+// The numbers at the top of their place: the largest is handed out once,
+// to one chip, whether the batch starts at it or resumes at it; a batch
+// that runs out mid-way programs no chip without its number and fails.
+TEST(Batch, TheLargestNumberIsHandedOutOnce)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state"), log = dir.filePath("log.csv");
+    const char kRetlwFF[] = " 03F0 34FF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF";
+
+    // Starting at 255 in one byte: chip 1 gets it, chip 2 nothing.
+    const CliRun out = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("a"), 2), "--serial", "255",
+                                      "--serial-at", "prog:0x3F0:1", "--count", "2", "--state", state, "--log", log});
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_NE(out.err.find("the serial numbers are used up: the next, 256, does not fit its place (at most 255)"),
+              std::string::npos)
+        << out.err;
+    EXPECT_NE(out.err.find("batch ended: 1 programmed, 1 failed"), std::string::npos) << out.err;
+    const std::vector<std::string> a1 = DumpLines(dir.filePath("a/chip-1.hex"));
+    EXPECT_NE(std::find(a1.begin(), a1.end(), kRetlwFF), a1.end());
+    EXPECT_FALSE(QFile::exists(dir.filePath("a/chip-2.hex"))) << "no chip without its number";
+    EXPECT_EQ(ReadLog(log).size(), 1u);
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "256\n");
+    const CliRun after = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("b"), 1), "--serial", "1",
+                                        "--serial-at", "prog:0x3F0:1", "--count", "1", "--state", state});
+    EXPECT_EQ(after.exitCode, 1);
+    EXPECT_NE(after.err.find("goes on from 256, which does not fit the serial number's place (at most 255)"),
+              std::string::npos)
+        << after.err;
+
+    // Resuming at exactly 255.
+    WriteWholeFile(state.toStdString(), "255\n");
+    const CliRun resumed = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("c"), 1), "--serial", "1",
+                                          "--serial-at", "prog:0x3F0:1", "--count", "1", "--state", state});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    const std::vector<std::string> c1 = DumpLines(dir.filePath("c/chip-1.hex"));
+    EXPECT_NE(std::find(c1.begin(), c1.end(), kRetlwFF), c1.end());
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "256\n");
+
+    // 2^64 - 1 in eight bytes: the state then says the numbers are used up.
+    QFile::remove(state);
+    const CliRun top = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("d"), 2), "--serial",
+                                      "18446744073709551615", "--serial-at", "prog:0x3F0:8", "--count", "2",
+                                      "--state", state});
+    EXPECT_EQ(top.exitCode, 1);
+    EXPECT_NE(top.err.find("the serial numbers are used up: the last, 18446744073709551615, was handed out too"),
+              std::string::npos)
+        << top.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("d/chip-2.hex")));
+    const std::vector<std::string> d1 = DumpLines(dir.filePath("d/chip-1.hex"));
+    EXPECT_NE(std::find(d1.begin(), d1.end(), " 03F0 34FF 34FF 34FF 34FF 34FF 34FF 34FF 34FF"), d1.end());
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "18446744073709551616\n");
+    const CliRun again = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("e"), 1), "--serial",
+                                        "18446744073709551615", "--serial-at", "prog:0x3F0:8", "--count", "1",
+                                        "--state", state});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("says the serial numbers are used up"), std::string::npos) << again.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("e/chip-1.hex")));
+}
+
+// A count past 2^31 is a count like any other; a pull-up station whose
+// input ends before it is reached fails the batch.
+TEST(Batch, InputEndingBeforeTheCountFailsTheBatch)
+{
+    QTemporaryDir dir;
+    const CliRun r = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("tray"), 1, "pullup"), "--count",
+                                    "2147483648"},
+                               "\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("standard input ended short of --count 2147483648: chips programmed 1"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(QFile::exists(dir.filePath("tray/chip-1.hex")));
+}
+
+// The log: a FIFO (no reader) is refused at once, before any chip; a log
+// whose last line lacks its newline gets one before the next record; a
+// line the disk takes only in part is taken back.
+TEST(Batch, TheLogIsARegularFileOfWholeLines)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const CliRun refused = RunWithin(10, {"batch", Blink(), "--port", Tray(dir.filePath("a"), 1), "--count", "1",
+                                          "--log", fifo});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("log " + fifo.toStdString() + " is not a regular file"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("a/chip-1.hex")));
+
+    const QString log = dir.filePath("log.csv");
+    const std::string unfinished = "time,station,port,part,serial,checksum,written,unchanged,result,detail\nhalf a line";
+    WriteWholeFile(log.toStdString(), unfinished);
+    const CliRun ended = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("b"), 1), "--count", "1",
+                                        "--log", log});
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+    EXPECT_NE(ended.err.find("log " + log.toStdString() + " ended in the middle of a line; a newline was added"),
+              std::string::npos)
+        << ended.err;
+    const std::vector<std::string> lines = Lines(ReadWholeFile(log.toStdString()));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "half a line");
+    EXPECT_NE(lines[2].find(",ok,"), std::string::npos) << lines[2];
+
+    // 1001 bytes under a limit of 1024: the next line fits only in part.
+    const QString full = dir.filePath("full.csv");
+    const std::string before = std::string(1000, 'x') + "\n";
+    WriteWholeFile(full.toStdString(), before);
+    const CliRun cut = RunWithFileLimit(2, {"batch", Blink(), "--port", Tray(dir.filePath("c"), 1), "--count", "1",
+                                            "--log", full});
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_NE(cut.err.find("log " + full.toStdString() + " could not be written (the disk took only part of the "
+                           "line); the batch stops"),
+              std::string::npos)
+        << cut.err;
+    EXPECT_EQ(ReadWholeFile(full.toStdString()), before);
+}
+
+// The state file that cannot be saved hands out no number: no chip is
+// programmed, the file keeps its number and no temporary file is left.
+TEST(Batch, AStateFileThatCannotBeSavedHandsOutNoNumber)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state");
+    WriteWholeFile(state.toStdString(), "1000\n");
+    const CliRun r = RunWithFileLimit(0, {"batch", Blink(), "--port", Tray(dir.filePath("tray"), 1), "--serial",
+                                          "1000", "--count", "1", "--state", state});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("state file " + state.toStdString() + " could not be saved (File too large), so serial "
+                         "number 1000 was not handed out"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("batch ended: 0 programmed, 1 failed"), std::string::npos) << r.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("tray/chip-1.hex")));
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "1000\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"state", "state.lock"}));
+}
+
+// A save of the state file killed outright (kill -9) between writing its
+// temporary file and renaming it leaves that file; the next batch on the
+// state removes it, says so, and goes on from the number the file kept.
+TEST(Batch, AStateSaveLeftByAKilledBatchIsRemoved)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath("state");
+    WriteWholeFile(state.toStdString(), "42\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CFile file;
+        if (file.Open(CString(state.toStdString()), CFile::modeWrite | CFile::modeCreate)) {
+            file.Write("43\n", 3);
+            ::kill(::getpid(), SIGKILL);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList left = QDir(dir.path()).entryList({".state.*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << "the killed save left its temporary file";
+
+    const CliRun r = RunWithin(20, {"batch", Blink(), "--port", Tray(dir.filePath("tray"), 1), "--serial", "1",
+                                    "--count", "1", "--state", state});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("removed " + dir.filePath(left[0]).toStdString() + ", left by a save of the state file that "
+                         "was broken off"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(IdSerial(dir.filePath("tray"), 1), 42);
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "43\n");
+    EXPECT_TRUE(QDir(dir.path()).entryList({".state.*"}, QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -252,6 +252,112 @@ TEST(Cli, ReadOfAnEmptySocketWarnsAndStillSaves)
     EXPECT_EQ(answered.err, "");
 }
 
+// Zeros from an empty socket or a protected chip never replace a file
+// that is there (yesterday's backup): it stays byte for byte, and what was
+// read goes to a new name beside it, which the message gives.
+TEST(Cli, AReadOfNoChipOrAProtectedChipReplacesNoFile)
+{
+    QTemporaryDir dir;
+    const QString keep = dir.filePath("keep.hex");
+    const std::string backup = ReadWholeFile(SourcePath("examples/blink.hex"));
+    WriteWholeFile(keep.toStdString(), backup);
+    const std::string d = dir.path().toStdString();
+    const struct {
+        const char* sim;
+        std::string err;
+        const char* saved;
+    } cases[] = {
+        {"nochip",
+         "norvik-cli: no chip answered: every word read as 0. Is there a chip in the socket, the right way round? " + d +
+             "/keep.hex was left as it was; what was read is in " + d + "/keep.read.hex\n",
+         "keep.read.hex"},
+        {"protect",
+         "norvik-cli: the chip is code-protected (configuration word 3FEF), so its memory reads as zeros; norvik-cli "
+         "unprotect removes the protection, erasing the chip. " + d + "/keep.hex was left as it was; what was read "
+         "is in " + d + "/keep.read-2.hex\n",
+         "keep.read-2.hex"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sim);
+        const CliRun r = RunCli({"read", keep}, {QString("NORVIK_PORT=sim:clock=virtual,") + c.sim});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(ReadWholeFile(keep.toStdString()), backup);
+        const std::string saved = ReadWholeFile(dir.filePath(c.saved).toStdString());
+        EXPECT_NE(saved.find(":1000000000000000000000000000000000000000F0\r\n"), std::string::npos) << saved;
+    }
+}
+
+// A read saves the blocks it read and, with --image, the image's own:
+// written back, the file leaves the chip's other blocks as they are.
+TEST(Cli, APartialReadSavesOnlyWhatItRead)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex"), other = dir.filePath("other.hex");
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    ASSERT_EQ(RunCli({"write", blink}, {SimPort(chip)}).exitCode, 0);
+
+    const QString eight = dir.filePath("eight.hex");
+    ASSERT_EQ(RunCli({"read", eight, "--blocks", "program", "--program", "0-7"}, {SimPort(chip)}).exitCode, 0);
+    EXPECT_EQ(ReadWholeFile(eight.toStdString()),
+              ":020000040000FA\r\n:1000000083160610831206140920061009200328FF\r\n:00000001FF\r\n");
+
+    // The image gives the ID words; the read, the program memory.
+    const QString ids = dir.filePath("ids.hex"), merged = dir.filePath("merged.hex");
+    WriteWholeFile(ids.toStdString(), ":084000000A000B000C000D008A\n");
+    ASSERT_EQ(RunCli({"read", merged, "--image", ids, "--blocks", "program"}, {SimPort(chip)}).exitCode, 0);
+    const CliRun mergedDump = RunCli({"dump", merged});
+    EXPECT_EQ(Lines(mergedDump.out).back(), "loaded: program id");
+    EXPECT_NE(mergedDump.out.find(" 0000 000A 000B 000C 000D\n"), std::string::npos) << mergedDump.out;
+
+    // A board set to HS with the watchdog on keeps that after a write of
+    // a file read with --blocks program,data.
+    const QString partial = dir.filePath("partial.hex"), hsWdt = dir.filePath("hs-wdt.hex");
+    ASSERT_EQ(RunCli({"read", partial, "--blocks", "program,data"}, {SimPort(chip)}).exitCode, 0);
+    EXPECT_EQ(Lines(RunCli({"dump", partial}).out).back(), "loaded: program data");
+    EXPECT_EQ(Lines(ReadWholeFile(partial.toStdString())).size(), 1u + 128u + 8u + 1u);
+    WriteWholeFile(hsWdt.toStdString(), ":02400E00FE3F73\n");
+    ASSERT_EQ(RunCli({"write", hsWdt}, {SimPort(other)}).exitCode, 0);
+    const CliRun back = RunCli({"write", partial}, {SimPort(other)});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    const CliRun probe = RunCli({"probe"}, {SimPort(other)});
+    EXPECT_NE(probe.out.find("Configuration word: 3FFE: oscillator HS, watchdog on"), std::string::npos) << probe.out;
+}
+
+// One rejected line: write, verify and batch touch no port (no trace is
+// written) and exit 1, unless --ignore-errors says to go on.
+TEST(Cli, AnImageWithRejectedLinesIsNotProgrammed)
+{
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath("damaged.hex"), trace = dir.filePath("port.trace");
+    std::string text = ReadWholeFile(SourcePath("examples/blink.hex"));
+    const size_t record = text.find(":0C001000");
+    ASSERT_NE(record, std::string::npos);
+    text[record + 9] = text[record + 9] == '0' ? '1' : '0';  // its checksum no longer holds
+    WriteWholeFile(damaged.toStdString(), text);
+    const std::string refusal = "norvik-cli: " + damaged.toStdString() +
+                                " has rejected lines (1): its lost words would be left blank, so the chip was not "
+                                "touched; correct the file, or give --ignore-errors to go on with the lines accepted\n";
+    const QStringList env{"NORVIK_PORT=sim:clock=virtual", "NORVIK_TRACE=" + trace};
+    const QStringList refused[] = {
+        {"write", damaged},
+        {"verify", damaged},
+        {"batch", damaged, "--count", "1", "--port", "sim:clock=virtual,tray=" + dir.filePath("tray") + ":1"},
+    };
+    for (const QStringList& args : refused) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun r = RunCli(args, env);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "norvik-cli: 1 error found while reading.\n" + refusal);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(QFile::exists(trace)) << "no port traffic";
+        EXPECT_FALSE(QFile::exists(dir.filePath("tray/chip-1.hex")));
+    }
+    const CliRun goesOn = RunCli({"write", damaged, "--ignore-errors"}, env);
+    EXPECT_EQ(goesOn.exitCode, 0) << goesOn.err;
+    EXPECT_EQ(goesOn.out, "Words written: 19;\nWords unchanged: 1074.\n");
+}
+
 TEST(Cli, FailedSavesLeaveTheOldFileAsItWas)
 {
     // Under a file-size limit the kernel cuts the write short, as a full
@@ -720,6 +826,14 @@ TEST(Cli, EverySignalStopsTheRunWhereverItHits)
          "interrupted; " + out.toStdString() + " was not written"},
         {{"unprotect", "--yes"}, "nochip,raise=INT@100", 128 + SIGINT, kUnchecked},
         {{"unprotect", "--yes"}, "nochip,raise=TERM@300", 128 + SIGTERM, kUnchecked},
+        // In a command's last word or its final check the work is done; the
+        // run still ends as the signal asks. A probe takes some 900 accesses,
+        // a write of the sample onto a blank chip 83937, a verify 80958.
+        {{"probe"}, "raise=HUP@500", 128 + SIGHUP, "stopped by signal 1 as the command was ending"},
+        {{"probe"}, "raise=INT@10", 128 + SIGINT, "stopped by signal 2 as the command was ending"},
+        {{"write", blink}, "raise=INT@83930", 128 + SIGINT, "stopped by signal 2 as the command was ending"},
+        {{"verify", blink}, "raise=TERM@80950", 128 + SIGTERM, "stopped by signal 15 as the command was ending"},
+        {{"blank"}, "raise=QUIT@80950", 128 + SIGQUIT, "stopped by signal 3 as the command was ending"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString() + " " + c.sim);

@@ -280,7 +280,7 @@ TEST_F(Transfer, WriteTheSampleThenAgainWithAutoLeavesEveryWord)
                                                     "Words scritte: 0;\r\nWords immutate: 1093."}));
     EXPECT_EQ(boxes.boxes[0].caption.str(), "Info");
     EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK | MB_ICONINFORMATION));
-    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+    EXPECT_EQ(LastLine(trace.Lines()), "W 24") << "lines idle";
 }
 
 TEST_F(Transfer, VerifyErrorStopsTheRunAndTheInfoBoxCountsUpToIt)
@@ -293,7 +293,7 @@ TEST_F(Transfer, VerifyErrorStopsTheRunAndTheInfoBoxCountsUpToIt)
                                                     "Words scritte: 2;\r\nWords immutate: 0."}));
     EXPECT_EQ(boxes.boxes[0].caption.str(), "");
     EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK));
-    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+    EXPECT_EQ(LastLine(trace.Lines()), "W 24") << "lines idle";
 }
 
 TEST_F(Transfer, ReadFillsTheImageAndRefreshesTheViews)
@@ -437,7 +437,7 @@ TEST_F(Transfer, AVerifyErrorBoxDuringARunTakesTheAnswer)
     EXPECT_EQ(shown.toStdString(), "Errore in verifica (prog 0x0002)!");
     EXPECT_EQ(tries, 1);
     EXPECT_EQ(dlg.m_nDone, 2);
-    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+    EXPECT_EQ(LastLine(trace.Lines()), "W 24") << "lines idle";
 }
 
 namespace {

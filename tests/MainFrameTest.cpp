@@ -418,6 +418,8 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
         int status;
     } cases[] = {
         {"write", "TERM@3000", 128 + SIGTERM},
+        // In the last word: the chip is written, the run still ends so.
+        {"write", "INT@83930", 128 + SIGINT},
         {"read", "HUP@3000", 128 + SIGHUP},
         {"unprotect", "QUIT@100", 128 + SIGQUIT},
     };
@@ -436,11 +438,67 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
             else
                 Doc()->OnRemoveProtection();
         });
+        // A signal the run did not take leaves the loop running: it ends
+        // with a failure here rather than at the test's time limit.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the program did not end within 30 s";
+            QCoreApplication::exit(-1);
+        });
+        guard.start(30000);
         EXPECT_EQ(app->Run(), c.status);
         for (const MessageBoxRequest& b : boxes.boxes)
             EXPECT_EQ(b.caption.str(), "Attenzione") << "no result box: " << b.text;
         ASSERT_FALSE(trace.Lines().empty());
-        EXPECT_EQ(trace.Lines().back(), "W 24");
+        EXPECT_EQ(LastLine(trace.Lines()), "W 24");
+        Stop();
+    }
+}
+
+// An image that lost a line as it was opened is written only after a
+// Yes to the question, whose default is No; No touches no port.
+TEST_F(MainFrameTest, AnImageWithRejectedLinesIsWrittenOnlyAfterAYes)
+{
+    std::string text = ReadWholeFile(kSample);
+    const size_t record = text.find(":0C001000");
+    ASSERT_NE(record, std::string::npos);
+    text[record + 9] = text[record + 9] == '0' ? '1' : '0';  // its checksum no longer holds
+    const QString damaged = TempPath("damaged.hex");
+    WriteWholeFile(damaged.toStdString(), text);
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        MessageBoxRecorder boxes(answer);
+        ASSERT_TRUE(Start("sim:clock=virtual", {damaged.toStdString()}));
+        CapturedTrace trace;
+        // A dialog that should not have come is closed, the test failed.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "a dialog came after No";
+                w->done(-2);
+            }
+        });
+        if (answer == IDYES)
+            OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+        else
+            guard.start(5000);
+        Doc()->OnWrite();
+        ASSERT_GE(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[0].caption.str(), "Warning");
+        const MessageBoxRequest& ask = boxes.boxes[1];
+        EXPECT_EQ(ask.caption.str(), "Attenzione");
+        EXPECT_EQ(ask.type, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+        EXPECT_EQ(ask.text.str(), "Il file aperto aveva righe rifiutate (1): le loro word resterebbero vergini nel "
+                                  "chip. Scrivere lo stesso?");
+        if (answer == IDNO) {
+            EXPECT_EQ(boxes.boxes.size(), 2u);
+            EXPECT_TRUE(trace.Lines().empty()) << "no port traffic";
+        } else {
+            ASSERT_EQ(boxes.boxes.size(), 3u);
+            EXPECT_EQ(boxes.boxes[2].text.str(), "Words scritte: 19;\r\nWords immutate: 1074.");
+        }
         Stop();
     }
 }

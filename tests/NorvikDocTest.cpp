@@ -155,6 +155,21 @@ TEST(NorvikDoc, SavedNewImageIsTheFixedLayout)
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 140);
 }
 
+// A save narrowed to some words writes those and no others: a record may
+// start mid-section (word 5) and end short (three words); a section left
+// out has no record at all.
+TEST(NorvikDoc, ASaveCanLeaveOutSectionsAndWords)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("some.hex").toStdString();
+    Doc doc;
+    doc.m_saveSelection.section[int(memmap::ESection::program)] = {true, 5, 7};
+    doc.m_saveSelection.section[int(memmap::ESection::data)].on = false;
+    doc.m_saveSelection.section[int(memmap::ESection::id)].on = false;
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    EXPECT_EQ(ReadWholeFile(path), ":020000040000FA\r\n:06000A00FF3FFF3FFF3F36\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+}
+
 TEST(NorvikDoc, SaveLoadRoundTripGivesTheImageBackWithAllFlags)
 {
     QTemporaryDir dir;

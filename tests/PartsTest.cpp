@@ -241,7 +241,7 @@ TEST(Parts, VerifyAndBlankNameTheWordsThatDiffer)
     const CliRun blankAll = RunCli({"blank", "--blocks", "program"}, {port});
     EXPECT_EQ(blankAll.exitCode, 1);
     EXPECT_EQ(Lines(blankAll.out).size(), 17u);
-    EXPECT_EQ(Lines(blankAll.out).back(), "... and 1008 more");
+    EXPECT_EQ(LastLine(Lines(blankAll.out)), "... and 1008 more");
 
     const struct {
         QStringList args;

@@ -57,7 +57,7 @@ TEST_F(SerialLink, IncrementAddressIsTheBareCommand)
     EXPECT_EQ(port.written, (std::vector<std::uint8_t>{0x0A, 0x08, 0x0B, 0x09, 0x0B, 0x09, 0x0A, 0x08, 0x0A, 0x08, 0x0A,
                                                         0x08, 0x0C}));
     EXPECT_EQ(trace.Lines(), Expect().Command(6).lines);
-    EXPECT_EQ(trace.Lines().back(), "S 1");
+    EXPECT_EQ(LastLine(trace.Lines()), "S 1");
 }
 
 TEST_F(SerialLink, CommandsByteAndPauseExact)

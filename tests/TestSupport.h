@@ -60,6 +60,13 @@ private:
     std::optional<std::string> m_old;
 };
 
+// The last of `lines`, or a note that there is none: a comparison with it
+// fails with a message instead of reading past the end of a short trace.
+inline std::string LastLine(const std::vector<std::string>& lines)
+{
+    return lines.empty() ? std::string("(no line at all)") : lines.back();
+}
+
 inline std::string ReadWholeFile(const std::string& path)
 {
     std::string out;

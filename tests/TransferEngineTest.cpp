@@ -246,7 +246,7 @@ TEST_P(Engine, VerifyErrors)
         EXPECT_EQ(boxes.boxes[0].caption, CString()) << c.what;
         EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK)) << c.what;
         EXPECT_EQ(dlg.m_nDone, c.done) << c.what;
-        EXPECT_EQ(trace.Lines().back(), "W 24") << c.what;
+        EXPECT_EQ(LastLine(trace.Lines()), "W 24") << c.what;
         EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 1) << c.what << ": no later block is started";
     }
 }
@@ -416,7 +416,7 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
                 EXPECT_EQ(words[i], i < c.stopAt ? 0x3FFF : seed) << i;
             EXPECT_EQ(image.m_wConfig, 0x3FF5) << "the configuration word after the stop is not read";
         }
-        EXPECT_EQ(trace.Lines().back(), "W 24");
+        EXPECT_EQ(LastLine(trace.Lines()), "W 24");
         EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 1) << "no later block is started";
         EXPECT_TRUE(boxes.boxes.empty());
     }

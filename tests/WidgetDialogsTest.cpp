@@ -245,7 +245,7 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
     EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
     const std::vector<std::string> lines = trace.Lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "W 24") << "lines idle";
+    EXPECT_EQ(LastLine(lines), "W 24") << "lines idle";
 }
 
 // A top-level window for dialogs and boxes to open over, as the main window is.

@@ -111,11 +111,20 @@ void CNorvikDoc::OnWrite()
                      NT("Errore"), MB_OK | MB_ICONERROR);
         return;
     }
+    // The words of the lines the open rejected would be programmed blank.
+    if (m_rejectedLines > 0 &&
+        FwMessageBox(AfxGetMainWnd(),
+                     CString::Formatted(fw::Tr(NT("Il file aperto aveva righe rifiutate (%llu): le loro word "
+                                                  "resterebbero vergini nel chip. Scrivere lo stesso?")),
+                                        static_cast<unsigned long long>(m_rejectedLines)),
+                     NT("Attenzione"), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+        return;
     CDlgIO dlg;
     PresetWrite(dlg, *this);
     dlg.DoModal();  // Cancel, a complete run and a verify error all end here
 
-    if (dlg.m_nOutcome == ETransferOutcome::stopped && EndForSignal())
+    // Also a signal taken in the last word: the run ends as it asked.
+    if (EndForSignal())
         return;
     // The counts of a run the port broke off would claim words the port may
     // never have carried: the report alone is shown.
@@ -160,9 +169,9 @@ void CNorvikDoc::OnRead()
     }
     UpdateAllViews(nullptr, 0, nullptr);  // after Cancel too
     const CString imageKept = fw::Tr(NT("L'immagine e` rimasta com'era prima della lettura."));
-    if (dlg.m_nOutcome == ETransferOutcome::stopped)
-        EndForSignal();
-    else if (dlg.m_nOutcome == ETransferOutcome::portFailed)
+    if (EndForSignal())
+        return;  // a stop, or a signal taken in the last word
+    if (dlg.m_nOutcome == ETransferOutcome::portFailed)
         ShowPortFailureBox(dlg.m_strPortFailure, StoppedAfter(dlg.m_nDone) + "\r\n\r\n" + imageKept);
     else if (dlg.m_nOutcome == ETransferOutcome::noProgrammer)
         ShowPortFailureBox(NoProgrammerFailure(), CString(fw::Tr(kPortRetryAdvice)) + "\r\n\r\n" + imageKept);
