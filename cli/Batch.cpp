@@ -44,7 +44,7 @@
 
 const char kBatchSynopsis[] = NT(
     "batch FILE.hex [--port PORT]... [--count N] [--serial START] [--serial-step K] [--serial-at WHERE]\n"
-    "      [--state FILE] [--log FILE] [--db URL --batch NAME] [--no-auto]\n"
+    "      [--state FILE] [--log FILE] [--no-auto]\n"
     "                                una stazione di produzione su ogni --port (fino a 16; se no NORVIK_PORT):\n"
     "                                attende un chip, lo scrive con un numero di serie, lo registra, attende che\n"
     "                                sia tolto, e ripete; fino a N chip programmati, o Ctrl-C. WHERE: id (i 16\n"
@@ -54,8 +54,7 @@ const char kBatchSynopsis[] = NT(
     "                                numero, salvato prima che un chip lo riceva; --log aggiunge una riga CSV\n"
     "                                per chip. La sua checksum e` la somma a 16 bit delle word di programma del\n"
     "                                chip e della configuration word, 14 bit ciascuna, come scritte (numero di\n"
-    "                                serie compreso). --db URL --batch NAME: i numeri e i registri in un database\n"
-    "                                PostgreSQL condiviso da piu` PC, al posto di --state e --log (vedere db)");
+    "                                serie compreso)");
 
 namespace {
 

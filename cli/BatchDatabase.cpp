@@ -17,9 +17,14 @@
 
 const char kDbSynopsis[] = NT(
     "db init URL | db log URL --batch NAME [--csv] | db status URL [--batch NAME]\n"
-    "                                il database PostgreSQL di batch --db: init crea o aggiorna le sue tabelle;\n"
-    "                                log stampa le righe dei chip di un batch (--csv: come il file di --log);\n"
-    "                                status conta i chip di ogni batch per PC e stazione");
+    "                                batch FILE.hex --db URL --batch NAME [opzioni di batch] tiene i numeri di\n"
+    "                                serie e i registri del batch NAME nel database PostgreSQL URL, che piu` PC\n"
+    "                                condividono, al posto di --state e --log (--serial come sempre; ogni PC da`\n"
+    "                                le stesse opzioni). init crea o aggiorna le tabelle del database; log\n"
+    "                                stampa le righe dei chip di un batch (--csv: come il file di --log);\n"
+    "                                status conta i chip di ogni batch per PC e stazione. URL: postgresql://\n"
+    "                                UTENTE@HOST/DB, o vuoto per le variabili PG*; la password da PGPASSWORD\n"
+    "                                o ~/.pgpass");
 
 namespace {
 
@@ -35,7 +40,7 @@ constexpr SText kOtherImageFmt{NT("il batch %s nel database e` stato creato con 
 constexpr SText kCreatedFmt{NT("batch %s creato nel database %s, dal numero di serie %llu")};
 constexpr SText kResumedFmt{NT("batch %s nel database %s: si riprende dal numero di serie %llu")};
 constexpr SText kUsedUpFmt{NT("i numeri di serie del batch %s sono finiti: il prossimo, %llu, non sta al suo posto (al piu` %llu)")};
-constexpr SText kLostFmt{NT("il database %s non risponde piu` (%s), percio` la stazione %d non ha avuto un numero di serie e si ferma prima di scrivere il chip seguente; ripartire col batch quando il database risponde")};
+constexpr SText kLostFmt{NT("il database %s non risponde piu` (%s), percio` la stazione %d non ha avuto un numero di serie e il batch si ferma prima di scrivere un altro chip; ripartire col batch quando il database risponde")};
 constexpr SText kNotRecordedFmt{NT("il database %s non ha preso il risultato del chip col numero di serie %llu (%s); la sua riga resta allocated")};
 constexpr SText kNoBatchFmt{NT("il database %s non ha un batch %s")};
 constexpr SText kSchemaFmt{NT("database %s: tabelle alla versione %d\n")};
