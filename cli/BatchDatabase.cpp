@@ -440,9 +440,9 @@ int DbLog(CConnection& c, const std::string& where, const std::string& name, boo
                         CsvField(f(3)).c_str(), f(4).c_str(), f(5).c_str(), f(6).c_str(), f(7).c_str(), f(8).c_str(),
                         CsvField(f(9)).c_str());
         } else {
-            std::printf("%-24s  %-10s %-12s %-8s %-8s %-8s %-12s %s  %s\n", f(0).c_str(), f(4).c_str(),
+            std::printf("%-24s  %-10s %-12s %-8s %-8s %-8s %-12s %s%s%s\n", f(0).c_str(), f(4).c_str(),
                         f(10).c_str(), f(1).c_str(), f(3).c_str(), f(5).c_str(), f(8).c_str(), f(2).c_str(),
-                        f(9).c_str());
+                        f(9).empty() ? "" : "  ", f(9).c_str());
         }
     }
     return kExitOk;
