@@ -190,7 +190,13 @@ double DatabaseMsPerChip(const std::string& url, const std::string& batch, int s
 {
     const SBatchDefinition definition{batch, 0xE656, 1, 1, "data:0x30:4", 0xFFFFFFFF};
     int status = 0;
+    // The store's line that it created the batch is not the bench's.
+    const int savedErr = ::dup(STDERR_FILENO), devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, STDERR_FILENO);
     const std::unique_ptr<CBatchStore> store = OpenBatchDatabase(url, definition, status);
+    ::dup2(savedErr, STDERR_FILENO);
+    ::close(savedErr);
+    ::close(devNull);
     if (!store)
         return -1;
     std::atomic<bool> failed{false};

@@ -151,7 +151,8 @@ public:
         if (!m_conn || !PQdb(m_conn))
             return "?";
         const char* host = PQhost(m_conn);
-        return Fmt("%s@%s:%s/%s", PQuser(m_conn), host && *host ? host : "localhost", PQport(m_conn), PQdb(m_conn));
+        const char* user = PQuser(m_conn);
+        return Fmt("%s@%s:%s/%s", user ? user : "", host && *host ? host : "localhost", PQport(m_conn), PQdb(m_conn));
     }
 
     // Runs `sql` with its text parameters; null with the cause on failure.
@@ -286,7 +287,8 @@ public:
                         static_cast<unsigned long long>(m_largest));
             return false;
         }
-        error = Fmt(kLostFmt, m_where.c_str(), cause.c_str(), chip.station);
+        error = m_c->Broken() ? Fmt(kLostFmt, m_where.c_str(), cause.c_str(), chip.station)
+                              : Fmt(kFailedFmt, m_where.c_str(), cause.c_str());
         return false;
     }
 
@@ -368,6 +370,11 @@ private:
         if (!ok || statement != 5) {
             if (ok)
                 cause = OneLine(PQerrorMessage(conn));
+            // A statement the server refused leaves the rest skipped and the
+            // transaction open: it is ended, nothing of it kept.
+            std::string ignored;
+            if (!m_c->Broken())
+                m_c->Run("ROLLBACK", ignored);
             return false;
         }
         if (inserted)

@@ -313,3 +313,35 @@ TEST(BatchDatabase, RefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(QFile::exists(tray + "/chip-1.hex"));
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM norvik_chip"), "1\n");
 }
+
+// The database lost while a chip is written (in real time: some 3 s): the
+// chip is finished, its result told with its number, and its row stays
+// allocated, so the number is not handed out again.
+TEST(BatchDatabase, LostDuringAChipKeepsItsAllocatedRow)
+{
+    const QString db = NewDatabase("norvik_lost_mid");
+    QTemporaryDir dir;
+    const QString tray = dir.filePath("tray");
+    QProcess p;
+    p.start(Cli(), {"batch", Blink(), "--port", "sim:tray=" + tray + ":1", "--serial", "100", "--count", "1", "--db",
+                    db, "--batch", "line"});
+    p.closeWriteChannel();
+    std::string out;
+    while (out.find("serial 100: writing") == std::string::npos && p.waitForReadyRead(60000))
+        out += p.readAllStandardOutput().toStdString();
+    ASSERT_NE(out.find("serial 100: writing"), std::string::npos) << out;
+    Sql("postgres", "ALTER DATABASE norvik_lost_mid ALLOW_CONNECTIONS false");
+    Sql("postgres", "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = 'norvik_lost_mid'");
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const std::string err = p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << err;
+    EXPECT_NE(err.find(" did not take the result of the chip with serial number 100 ("), std::string::npos) << err;
+    EXPECT_NE(err.find("); its row stays allocated; the batch stops, as its record would be incomplete. The chip's "
+                       "result was ok\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(IdSerial(tray, 1), 100);
+    Sql("postgres", "ALTER DATABASE norvik_lost_mid ALLOW_CONNECTIONS true");
+    EXPECT_EQ(Sql(db, "SELECT number, result FROM norvik_chip"), "100|allocated\n");
+    EXPECT_EQ(Sql(db, "SELECT next_number FROM norvik_batch"), "101\n");
+}
