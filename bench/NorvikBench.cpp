@@ -327,8 +327,11 @@ bool MeasureDatabase(const std::string& dir, double chipSeconds)
     std::printf("alloc    database, 4 programs x 8 stations  %8.0f numbers/s; 32 stations at %.2f s a chip need %.2f/s"
                 "  ratio %.0f\n",
                 *rate, chipSeconds, needed, *rate / needed);
-    Goal("allocation: database per chip", dbMs, 10, "ms");
-    Goal("allocation: needed / served, 32 stations", needed / *rate, 0.01, "");
+    // The database never the slowest step: a number costs a station a
+    // thousandth of its chip, and the server serves ten times what 32
+    // stations ask.
+    Goal("allocation: database per chip / chip", dbMs / 1e3 / chipSeconds, 0.001, "");
+    Goal("allocation: needed / served, 32 stations", needed / *rate, 0.1, "");
     return true;
 }
 

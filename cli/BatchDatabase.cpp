@@ -268,6 +268,7 @@ public:
     CDatabaseBatchStore(std::unique_ptr<CConnection> c, std::string where, std::string id, std::string name)
         : m_c(std::move(c)), m_where(std::move(where)), m_id(std::move(id)), m_name(std::move(name)), m_pc(PcName())
     {
+        RecordsWithoutWaitingForTheDisk();
     }
 
     bool Claim(SBatchRecord& chip, std::string& error) override
@@ -276,7 +277,7 @@ public:
         std::string cause;
         std::optional<std::string> next;
         std::optional<std::uint64_t> number;
-        if (!TryClaim(chip, number, next, cause) && m_c->Broken() && m_c->Reconnect())
+        if (!TryClaim(chip, number, next, cause) && m_c->Broken() && Reconnect())
             TryClaim(chip, number, next, cause);
         if (number) {
             chip.serial = number;
@@ -308,7 +309,7 @@ public:
         std::string cause;
         if (m_c->Exec(kUpdate, params, cause))
             return true;
-        if (m_c->Broken() && m_c->Reconnect() && m_c->Exec(kUpdate, params, cause))
+        if (m_c->Broken() && Reconnect() && m_c->Exec(kUpdate, params, cause))
             return true;
         error = Fmt(kNotRecordedFmt, m_where.c_str(), static_cast<unsigned long long>(chip.serial.value_or(0)),
                     cause.c_str());
@@ -328,6 +329,24 @@ public:
     std::uint64_t m_largest = 0;
 
 private:
+    // A result is committed without waiting for the server's disk; the claim
+    // that follows it waits, and with it everything logged before. A server
+    // that crashes in between loses at most some results, whose rows then
+    // say allocated: their numbers are still never handed out again. A
+    // claim is never acknowledged before it is on the disk.
+    void RecordsWithoutWaitingForTheDisk()
+    {
+        std::string ignored;
+        m_c->Run("SET synchronous_commit = off", ignored);
+    }
+    bool Reconnect()
+    {
+        if (!m_c->Reconnect())
+            return false;
+        RecordsWithoutWaitingForTheDisk();
+        return true;
+    }
+
     // One round trip: the batch's row locked, the chip's row inserted with
     // the next number, the next number moved on, committed. Sets `number`,
     // or `next` when the numbers are used up; false with the cause when the
@@ -338,6 +357,7 @@ private:
         const std::string id = m_c->Literal(m_id);
         const std::string sql =
             "BEGIN;"
+            "SET LOCAL synchronous_commit = on;"
             "SELECT next_number FROM norvik_batch WHERE id = " + id + " FOR UPDATE;"
             "INSERT INTO norvik_chip (batch_id, number, station, pc, port, part) "
             "SELECT id, next_number, " + std::to_string(chip.station) + ", " + m_c->Literal(m_pc) + ", " +
@@ -360,14 +380,14 @@ private:
                 if (ok)
                     cause = OneLine(PQresultErrorMessage(raw));
                 ok = false;
-            } else if (statement == 1 && PQntuples(raw) == 1) {
-                locked = PQgetvalue(raw, 0, 0);
             } else if (statement == 2 && PQntuples(raw) == 1) {
+                locked = PQgetvalue(raw, 0, 0);
+            } else if (statement == 3 && PQntuples(raw) == 1) {
                 inserted = PQgetvalue(raw, 0, 0);
             }
             ++statement;
         }
-        if (!ok || statement != 5) {
+        if (!ok || statement != 6) {
             if (ok)
                 cause = OneLine(PQerrorMessage(conn));
             // A statement the server refused leaves the rest skipped and the

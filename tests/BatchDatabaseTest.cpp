@@ -84,8 +84,9 @@ std::vector<ChipRow> ChipRows(const QString& database)
 // What every batch on the database must show, however its programs ended:
 // the numbers from `first` up to the batch's next number each have one row,
 // and the k-th row of a station's port, in the order of the numbers, is its
-// tray's chip k, holding that number when the row says ok and missing when
-// it says allocated (the chip was in the socket when its program died).
+// tray's chip k, holding that number when the row says ok; when it says
+// allocated (its program died with the chip in the socket) the chip is
+// missing, or holds that number when the write had ended.
 void ExpectEveryNumberAccountedFor(const QString& database, long first, const std::map<std::string, QString>& trays)
 {
     const std::vector<ChipRow> rows = ChipRows(database);
@@ -101,7 +102,8 @@ void ExpectEveryNumberAccountedFor(const QString& database, long first, const st
         if (r.result == "ok")
             EXPECT_EQ(IdSerial(trays.at(r.port), chip), r.number);
         else if (r.result == "allocated")
-            EXPECT_EQ(IdSerial(trays.at(r.port), chip), -1);
+            EXPECT_TRUE(IdSerial(trays.at(r.port), chip) == -1 || IdSerial(trays.at(r.port), chip) == r.number)
+                << IdSerial(trays.at(r.port), chip);
         else
             ADD_FAILURE() << r.result;
     }
