@@ -330,8 +330,8 @@ bool MeasureDatabase(const std::string& dir, double chipSeconds)
     // The database never the slowest step: a number costs a station a
     // thousandth of its chip, and the server serves ten times what 32
     // stations ask.
-    Goal("allocation: database per chip / chip", dbMs / 1e3 / chipSeconds, 0.001, "");
-    Goal("allocation: needed / served, 32 stations", needed / *rate, 0.1, "");
+    Goal("db per chip / chip, per mille", dbMs / chipSeconds, 1, "");
+    Goal("db: 32 stations' need / served", 100 * needed / *rate, 10, "%");
     return true;
 }
 
