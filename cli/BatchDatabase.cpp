@@ -32,7 +32,8 @@ namespace {
 constexpr SText kNeedsName{NT("--db vuole --batch NAME, il nome del batch nel database")};
 constexpr SText kNeedsDb{NT("--batch vuole --db URL, il database che tiene il batch")};
 constexpr SText kNoFiles{NT("--db tiene i numeri di serie e i registri: non vuole ne' --state ne' --log")};
-constexpr SText kUnreachableFmt{NT("il database %s non risponde: %s; controllare l'indirizzo, che il server sia in funzione e che accetti questo PC e questo utente; nessuna stazione e` partita")};
+constexpr SText kUnreachableFmt{NT("il database %s non risponde: %s; controllare l'indirizzo, che il server sia in funzione e che accetti questo PC e questo utente")};
+constexpr SText kNoStation{NT("; nessuna stazione e` partita")};
 constexpr SText kFailedFmt{NT("il database %s ha rifiutato la richiesta: %s")};
 constexpr SText kNewerSchemaFmt{NT("il database %s ha le tabelle alla versione %d, di un Norvik piu` recente (questo ne conosce fino alla %d); aggiornare Norvik su questo PC")};
 constexpr SText kOtherFmt{NT("il batch %s nel database e` stato creato con %s %s, non %s; dare su ogni PC le stesse opzioni, o un altro --batch")};
@@ -238,12 +239,13 @@ std::optional<int> UpgradeSchema(CConnection& c, const std::string& where, std::
 }
 
 // Connects and upgrades; null with the cause told and the exit status.
-std::unique_ptr<CConnection> Connect(const std::string& url, std::string& where, int& status)
+// `after`: what the line of an unreachable database adds.
+std::unique_ptr<CConnection> Connect(const std::string& url, std::string& where, int& status, const char* after = "")
 {
     std::string error;
     std::unique_ptr<CConnection> c = CConnection::Open(url, where, error);
     if (!c) {
-        Say(Fmt(kUnreachableFmt, where.c_str(), error.c_str()));
+        Say(Fmt(kUnreachableFmt, where.c_str(), error.c_str()) + after);
         status = kExitNoPort;
         return nullptr;
     }
@@ -532,7 +534,7 @@ std::string CheckDatabaseOptions(const std::optional<std::string>& db, const std
 std::unique_ptr<CBatchStore> OpenBatchDatabase(const std::string& url, const SBatchDefinition& d, int& status)
 {
     std::string where;
-    std::unique_ptr<CConnection> c = Connect(url, where, status);
+    std::unique_ptr<CConnection> c = Connect(url, where, status, kNoStation);
     if (!c)
         return nullptr;
     std::string e;
