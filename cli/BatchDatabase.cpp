@@ -267,8 +267,10 @@ std::string PcName()
 
 class CDatabaseBatchStore : public CBatchStore {
 public:
-    CDatabaseBatchStore(std::unique_ptr<CConnection> c, std::string where, std::string id, std::string name)
-        : m_c(std::move(c)), m_where(std::move(where)), m_id(std::move(id)), m_name(std::move(name)), m_pc(PcName())
+    CDatabaseBatchStore(std::unique_ptr<CConnection> c, std::string where, std::string id, std::string name,
+                        std::uint64_t largest)
+        : m_c(std::move(c)), m_where(std::move(where)), m_id(std::move(id)), m_name(std::move(name)), m_pc(PcName()),
+          m_largest(largest)
     {
         RecordsWithoutWaitingForTheDisk();
     }
@@ -327,8 +329,6 @@ public:
             return std::nullopt;
         return ParseUnsigned(PQgetvalue(r.get(), 0, 0));
     }
-
-    std::uint64_t m_largest = 0;
 
 private:
     // A result is committed without waiting for the server's disk; the claim
@@ -409,6 +409,7 @@ private:
     std::mutex m_mutex;  // one connection for every station of this program
     std::unique_ptr<CConnection> m_c;
     std::string m_where, m_id, m_name, m_pc;
+    std::uint64_t m_largest;
 };
 
 // A CSV field as the log file writes it.
@@ -577,9 +578,7 @@ std::unique_ptr<CBatchStore> OpenBatchDatabase(const std::string& url, const SBa
     const bool isNew = PQntuples(created.get()) == 1;
     Say(Fmt(isNew ? kCreatedFmt : kResumedFmt, d.name.c_str(), where.c_str(),
             static_cast<unsigned long long>(ParseUnsigned(f(5).c_str()).value_or(0))));
-    auto store = std::make_unique<CDatabaseBatchStore>(std::move(c), where, f(0), d.name);
-    store->m_largest = d.largest;
-    return store;
+    return std::make_unique<CDatabaseBatchStore>(std::move(c), where, f(0), d.name, d.largest);
 }
 
 int CmdDb(const Args& args, const Context&)

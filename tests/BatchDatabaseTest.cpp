@@ -347,3 +347,22 @@ TEST(BatchDatabase, LostDuringAChipKeepsItsAllocatedRow)
     EXPECT_EQ(Sql(db, "SELECT number, result FROM norvik_chip"), "100|allocated\n");
     EXPECT_EQ(Sql(db, "SELECT next_number FROM norvik_batch"), "101\n");
 }
+
+// The last number that fits its place goes to a chip; the next chip gets
+// none, and no row, and the batch says the numbers are used up.
+TEST(BatchDatabase, NumbersUsedUpStopTheBatch)
+{
+    const QString db = NewDatabase("norvik_used_up");
+    QTemporaryDir dir;
+    const QString tray = dir.filePath("tray");
+    const CliRun r = RunCli({"batch", Blink(), "--port", Tray(tray, 3), "--serial", "254", "--serial-at", "data:62:1",
+                             "--db", db, "--batch", "line"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the serial numbers of batch line are used up: the next, 256, does not fit its place (at most "
+                         "255)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Sql(db, "SELECT number, result FROM norvik_chip ORDER BY number"), "254|ok\n255|ok\n");
+    EXPECT_EQ(Sql(db, "SELECT next_number FROM norvik_batch"), "256\n");
+    EXPECT_FALSE(QFile::exists(tray + "/chip-3.hex"));
+}
