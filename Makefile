@@ -39,8 +39,16 @@ test: build
 	cmake --build $(BUILD_ASAN)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) --output-on-failure
 
+# The database rows against a throw-away PostgreSQL server (pg_virtualenv),
+# which syncs its writes as a shop's server does (pg_virtualenv turns fsync
+# off by default); without PostgreSQL the bench says it skips them.
 bench: build
-	$(BUILD)/bench/norvik-bench
+	@if command -v pg_virtualenv >/dev/null 2>&1; then \
+	  pg_virtualenv -t -o fsync=on sh -c 'createdb norvik_bench && NORVIK_BENCH_DB=postgresql:///norvik_bench "$$0"' \
+	    $(BUILD)/bench/norvik-bench; \
+	else \
+	  $(BUILD)/bench/norvik-bench; \
+	fi
 
 deps-package:
 	scripts/install-deps --package

@@ -6,7 +6,9 @@
 // (about 1 us through ppdev) adds to the bit-banging.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -23,6 +25,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/BatchDatabase.h"
+#include "cli/SerialCounter.h"
 #include "framework/Clock.h"
 #include "framework/Trace.h"
 #include "port/Port.h"
@@ -213,6 +217,176 @@ void Goal(const char* what, double value, double limit, const char* unit)
                 value <= limit ? "met" : "MISSED");
 }
 
+// The state file's cost per chip: one number handed out, the file saved
+// and synced; milliseconds.
+double StateFileMsPerChip(const std::string& dir, int chips)
+{
+    std::string error;
+    const std::unique_ptr<CSerialCounter> counter =
+        CSerialCounter::Open(1, 1, 1'000'000, dir + "/allocation.state", error);
+    if (!counter)
+        return -1;
+    const double t0 = Seconds(CLOCK_MONOTONIC);
+    for (int i = 0; i < chips; ++i)
+        if (!counter->Take(error))
+            return -1;
+    return (Seconds(CLOCK_MONOTONIC) - t0) * 1e3 / chips;
+}
+
+// The database's cost per chip as a station pays it: the number claimed
+// before the write and the result recorded after, `chips` times on each of
+// `stations` threads sharing the program's one connection. Milliseconds per
+// chip and station, or a negative number when the store did not open or a
+// claim failed.
+double DatabaseMsPerChip(const std::string& url, const std::string& batch, int stations, int chips)
+{
+    const SBatchDefinition definition{batch, 0xE656, 1, 1, "data:0x30:4", 0xFFFFFFFF};
+    int status = 0;
+    // The store's line that it created the batch is not the bench's.
+    const int savedErr = ::dup(STDERR_FILENO), devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, STDERR_FILENO);
+    const std::unique_ptr<CBatchStore> store = OpenBatchDatabase(url, definition, status);
+    ::dup2(savedErr, STDERR_FILENO);
+    ::close(savedErr);
+    ::close(devNull);
+    if (!store)
+        return -1;
+    std::atomic<bool> failed{false};
+    const double t0 = Seconds(CLOCK_MONOTONIC);
+    std::vector<std::thread> threads;
+    for (int s = 1; s <= stations; ++s)
+        threads.emplace_back([&, s] {
+            for (int i = 0; i < chips && !failed; ++i) {
+                SBatchRecord chip;
+                chip.station = s;
+                chip.port = "sim:tray=bench" + std::to_string(s) + ":" + std::to_string(chips);
+                chip.part = "PIC16C84";
+                std::string error;
+                if (!store->Claim(chip, error)) {
+                    failed = true;
+                    break;
+                }
+                chip.checksum = 0xE656;
+                chip.written = 25;
+                chip.unchanged = 1068;
+                chip.result = "ok";
+                if (!store->Record(chip, error))
+                    failed = true;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    return failed ? -1 : (Seconds(CLOCK_MONOTONIC) - t0) * 1e3 / chips;
+}
+
+// `programs` processes of `stations` stations each, every station claiming
+// and recording `chips` numbers of one batch at once; the numbers handed out
+// per second, from the moment all are connected to the last one's end.
+std::optional<double> DatabaseNumbersPerSecond(const std::string& url, int programs, int stations, int chips)
+{
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0)
+        return std::nullopt;
+    std::vector<pid_t> children;
+    for (int p = 0; p < programs; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // A program of its own: its connection opened, it says so and
+            // waits for the start, as every other does.
+            ::close(ready[0]);
+            ::close(go[1]);
+            const SBatchDefinition definition{"bench-load", 0xE656, 1, 1, "data:0x30:4", 0xFFFFFFFF};
+            int status = 0;
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, STDERR_FILENO);
+            const std::unique_ptr<CBatchStore> store = OpenBatchDatabase(url, definition, status);
+            (void)!::write(ready[1], store ? "y" : "n", 1);
+            char c;
+            (void)!::read(go[0], &c, 1);
+            std::atomic<bool> failed{!store};
+            std::vector<std::thread> threads;
+            for (int s = 1; s <= stations && store; ++s)
+                threads.emplace_back([&, s] {
+                    for (int i = 0; i < chips && !failed; ++i) {
+                        SBatchRecord chip;
+                        chip.station = s;
+                        chip.port = "sim:tray=load" + std::to_string(p) + "-" + std::to_string(s);
+                        chip.part = "PIC16C84";
+                        std::string error;
+                        chip.result = "ok";
+                        if (!store->Claim(chip, error) || !store->Record(chip, error))
+                            failed = true;
+                    }
+                });
+            for (std::thread& t : threads)
+                t.join();
+            ::_exit(failed ? 1 : 0);
+        }
+        children.push_back(pid);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    bool allReady = true;
+    for (int p = 0; p < programs; ++p) {
+        char c = 'n';
+        allReady = ::read(ready[0], &c, 1) == 1 && c == 'y' && allReady;
+    }
+    const double t0 = Seconds(CLOCK_MONOTONIC);
+    ::close(go[1]);
+    bool ok = allReady;
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    const double wall = Seconds(CLOCK_MONOTONIC) - t0;
+    ::close(ready[0]);
+    if (!ok)
+        return std::nullopt;
+    return double(programs) * stations * chips / wall;
+}
+
+// The database rows: run by `make bench` under pg_virtualenv, which gives
+// NORVIK_BENCH_DB a database of a throw-away server. `chipSeconds`: what one
+// chip takes a station, from the batch rows.
+bool MeasureDatabase(const std::string& dir, double chipSeconds)
+{
+    const double fileMs = StateFileMsPerChip(dir, 200);
+    std::printf("alloc    state file, 1 station x 200 chips  per chip %7.3f ms\n", fileMs);
+    const char* url = std::getenv("NORVIK_BENCH_DB");
+    if (!url || !*url) {
+        std::printf("alloc    database rows skipped: no PostgreSQL server (make bench runs them under pg_virtualenv,\n"
+                    "         from postgresql-common; scripts/install-deps installs it)\n");
+        return true;
+    }
+    const double dbMs = DatabaseMsPerChip(url, "bench-one", 1, 200);
+    if (dbMs < 0 || fileMs < 0) {
+        std::fprintf(stderr, "norvik-bench: the allocation rows failed\n");
+        return false;
+    }
+    std::printf("alloc    database, 1 station x 200 chips    per chip %7.3f ms  (claim and record)  / state file %6.2f\n",
+                dbMs, dbMs / fileMs);
+    const double eightMs = DatabaseMsPerChip(url, "bench-eight", 8, 100);
+    std::printf("alloc    database, 8 stations x 100 chips   per chip %7.3f ms  (each station's wait, one connection)\n",
+                eightMs);
+    const std::optional<double> rate = DatabaseNumbersPerSecond(url, 4, 8, 100);
+    if (!rate || eightMs < 0) {
+        std::fprintf(stderr, "norvik-bench: the database load row failed\n");
+        return false;
+    }
+    // 32 stations each ask for a number once a chip.
+    const double needed = 32 / chipSeconds;
+    std::printf("alloc    database, 4 programs x 8 stations  %8.0f numbers/s; 32 stations at %.2f s a chip need %.2f/s"
+                "  ratio %.0f\n",
+                *rate, chipSeconds, needed, *rate / needed);
+    // The database never the slowest step: a number costs a station a
+    // thousandth of its chip, and the server serves ten times what 32
+    // stations ask.
+    Goal("db per chip / chip, per mille", dbMs / chipSeconds, 1, "");
+    Goal("db: 32 stations' need / served", 100 * needed / *rate, 10, "%");
+    return true;
+}
+
 } // namespace
 
 int main()
@@ -283,8 +457,11 @@ int main()
     const std::optional<Figures> eight = one ? RunBatch(imagePath, (dir / "eight").string(), 8, 3) : std::nullopt;
     if (!one || !eight)
         return 1;  // the files are left for a look
-    std::filesystem::remove_all(dir);
     Goal("batch: 8 stations / 1 station, wall", eight->wall / one->wall, 1.10, "");
+    // Serial numbers and records: the state file against the database.
+    if (!MeasureDatabase(dir.string(), one->wall / 3))
+        return 1;
+    std::filesystem::remove_all(dir);
 
     if (sim->ViolationCount() + sim->ConflictCount() > 0)
         std::printf("the simulated chip saw faults (reported below)\n");

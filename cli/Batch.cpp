@@ -20,7 +20,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "cli/BatchDatabase.h"
 #include "cli/BatchLog.h"
+#include "cli/BatchStore.h"
 #include "cli/Cli.h"
 #include "cli/CliImage.h"
 #include "cli/CliText.h"
@@ -233,8 +235,7 @@ struct SBatch {
     STransferRequest request;
     SPartChoice part;
     std::optional<SSerialPlace> place;
-    CSerialCounter* counter = nullptr;
-    CBatchLog* log = nullptr;
+    CBatchStore* store = nullptr;  // the numbers and the records
     std::optional<std::uint64_t> count;
     CStatusBoard board;
     CEnterGate enter;
@@ -334,19 +335,19 @@ bool ProgramChip(SBatch& batch, SStation& station, const SProbeResult& probe, bo
 {
     if (!batch.BeginChip())
         return false;
-    std::optional<std::uint64_t> serial;
-    if (batch.counter) {
-        std::string error;
-        serial = batch.counter->Take(error);
-        if (!serial) {
-            batch.Fail(error);
-            batch.EndChip(false);
-            return false;
-        }
-    }
     const SPart& part = PartInfo(!batch.part.autoDetect       ? batch.part.part
                                  : F84aRevision(probe.deviceId) ? EPart::pic16f84a
                                                                 : EPart::pic16c84);
+    SBatchRecord record;
+    record.station = station.number;
+    record.port = station.setting;
+    record.part = part.name;
+    if (std::string error; !batch.store->Claim(record, error)) {
+        batch.Fail(error);
+        batch.EndChip(false);
+        return false;
+    }
+    const std::optional<std::uint64_t> serial = record.serial;
     CDeviceImage image = *batch.image;
     if (serial)
         PutSerial(image, *batch.place, *serial);
@@ -358,21 +359,13 @@ bool ProgramChip(SBatch& batch, SStation& station, const SProbeResult& probe, bo
     batch.board.Set(station.number, serial, kWriting, 0);
     const STransferResult result = RunTransfer(*station.device, request, image, observer);
 
-    SBatchRecord record;
-    record.station = station.number;
-    record.port = station.setting;
-    record.part = part.name;
-    record.serial = serial;
     record.checksum = ImageChecksum(image, part);
     record.written = result.Written();
     record.unchanged = result.unchanged;
     Describe(result, record);
     const bool ok = result.outcome == ETransferOutcome::completed;
-    if (batch.log) {
-        std::string error;
-        if (!batch.log->Append(record, error))
-            batch.Fail(Fmt(kLogFailedFmt, error.c_str(), record.result.c_str()));
-    }
+    if (std::string error; !batch.store->Record(record, error))
+        batch.Fail(Fmt(kLogFailedFmt, error.c_str(), record.result.c_str()));
     batch.EndChip(ok);
     if (result.outcome != ETransferOutcome::stopped)
         batch.board.Set(station.number, serial,
@@ -457,7 +450,7 @@ struct SOptions {
     std::optional<std::uint64_t> count;
     std::optional<std::uint64_t> serial;
     std::uint64_t step = 1;
-    std::optional<std::string> serialAt, state, log;
+    std::optional<std::string> serialAt, state, log, db, name;
     bool stepGiven = false;
     bool noAuto = false;
     bool ignoreErrors = false;
@@ -480,7 +473,7 @@ std::optional<std::uint64_t> ParseSerialNumber(const std::string& text)
 std::string ParseOptions(const Args& args, SOptions& o)
 {
     static const char* const kValued[] = {"--port", "--count", "--serial", "--serial-step", "--serial-at",
-                                          "--state", "--log"};
+                                          "--state", "--log", "--db", "--batch"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.rfind("--", 0) != 0) {
@@ -517,6 +510,10 @@ std::string ParseOptions(const Args& args, SOptions& o)
             o.serialAt = v;
         } else if (a == "--state") {
             o.state = v;
+        } else if (a == "--db") {
+            o.db = v;
+        } else if (a == "--batch") {
+            o.name = v;
         } else {
             o.log = v;
         }
@@ -529,10 +526,13 @@ std::string ParseOptions(const Args& args, SOptions& o)
         if (std::find(o.ports.begin(), o.ports.begin() + long(i), o.ports[i]) != o.ports.begin() + long(i))
             return Fmt(kPortTwiceFmt, o.ports[i].c_str());
     if (!o.serial) {
-        const char* without = o.stepGiven ? "--serial-step" : o.serialAt ? "--serial-at" : o.state ? "--state" : nullptr;
+        const char* without = o.stepGiven ? "--serial-step" : o.serialAt ? "--serial-at" : o.state ? "--state"
+                              : o.db ? "--db" : nullptr;
         if (without)
             return Fmt(kNeedsSerialFmt, without);
     }
+    if (const std::string e = CheckDatabaseOptions(o.db, o.name, o.state || o.log); !e.empty())
+        return e;
     return {};
 }
 
@@ -653,15 +653,24 @@ int CmdBatch(const Args& args, const Context& context)
             return kExitNoPort;
         }
     }
+    std::unique_ptr<CBatchStore> store;
+    if (o.db) {
+        const SPart& bound = context.part.autoDetect ? PartInfo(EPart::pic16c84) : named;
+        const SBatchDefinition definition{*o.name, ImageChecksum(doc, bound), *o.serial, o.step,
+                                          batch.place->Describe(), batch.place->Largest()};
+        int status = kExitOk;
+        store = OpenBatchDatabase(*o.db, definition, status);
+        if (!store)
+            return status;
+    }
     std::unique_ptr<CSerialCounter> counter;
-    if (o.serial) {
+    if (o.serial && !o.db) {
         std::string error;
         counter = CSerialCounter::Open(*o.serial, o.step, batch.place->Largest(), o.state, error);
         if (!counter) {
             Say(error);
             return kExitFileError;
         }
-        batch.counter = counter.get();
         if (!counter->Notice().empty())
             Say(counter->Notice());
         if (counter->Resumed())
@@ -675,10 +684,12 @@ int CmdBatch(const Args& args, const Context& context)
             Say(error);
             return kExitFileError;
         }
-        batch.log = log.get();
         if (!log->Notice().empty())
             Say(log->Notice());
     }
+    if (!store)
+        store = std::make_unique<CFileBatchStore>(std::move(counter), std::move(log));
+    batch.store = store.get();
     const bool fromEnvironment = o.ports.empty();
     if (fromEnvironment)
         o.ports.push_back(std::getenv("NORVIK_PORT") ? std::getenv("NORVIK_PORT") : "");
@@ -689,7 +700,7 @@ int CmdBatch(const Args& args, const Context& context)
             kept = ReleasePortDevice(s.device) && kept;
         return *failed;
     }
-    if (o.serial && !o.state)
+    if (o.serial && !o.state && !o.db)
         std::fprintf(stderr, kNoStateFmt, static_cast<unsigned long long>(*o.serial));
 
     // Short pauses overshoot less; the threads inherit the slack.
@@ -716,8 +727,9 @@ int CmdBatch(const Args& args, const Context& context)
     }
     if (!batch.fatal.empty())
         Say(batch.fatal);
+    const std::optional<std::uint64_t> next = store->Next();
     std::fprintf(stderr, kEndFmt, batch.programmed, batch.failed,
-                 counter ? Fmt(kNextSerialFmt, static_cast<unsigned long long>(counter->Next())).c_str() : "");
+                 next ? Fmt(kNextSerialFmt, static_cast<unsigned long long>(*next)).c_str() : "");
     if (status == kExitOk && (batch.failed > 0 || !batch.fatal.empty()))
         status = kExitFileError;
     bool kept = true;

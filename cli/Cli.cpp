@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "cli/Batch.h"
+#include "cli/BatchDatabase.h"
 #include "cli/CliContext.h"
 #include "cli/CliImage.h"
 #include "cli/CliText.h"
@@ -905,6 +906,7 @@ const Command kCommands[] = {
     {"probe", NT("probe                         controlla che il programmatore risponda, che ci sia un chip, e quale"),
      CmdProbe, true},
     {"batch", kBatchSynopsis, CmdBatch, true},
+    {"db", kDbSynopsis, CmdDb, false},
 };
 
 void PrintHelp()

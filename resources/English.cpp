@@ -145,6 +145,66 @@ const SEntry kEnglish[] = {
      "%s must be given alone"},
     {"rimosso: %s\n",
      "removed: %s\n"},
+    {"db init URL | db log URL --batch NAME [--csv] | db status URL [--batch NAME]\n"
+     "                                batch FILE.hex --db URL --batch NAME [opzioni di batch] tiene i numeri di\n"
+     "                                serie e i registri del batch NAME nel database PostgreSQL URL, che piu` PC\n"
+     "                                condividono, al posto di --state e --log (--serial come sempre; ogni PC da`\n"
+     "                                le stesse opzioni). init crea o aggiorna le tabelle del database; log\n"
+     "                                stampa le righe dei chip di un batch (--csv: come il file di --log);\n"
+     "                                status conta i chip di ogni batch per PC e stazione. URL: postgresql://\n"
+     "                                UTENTE@HOST/DB, o vuoto per le variabili PG*; la password da PGPASSWORD\n"
+     "                                o ~/.pgpass",
+     "db init URL | db log URL --batch NAME [--csv] | db status URL [--batch NAME]\n"
+     "                                batch FILE.hex --db URL --batch NAME [batch options] keeps the serial\n"
+     "                                numbers and records of batch NAME in the PostgreSQL database URL, which\n"
+     "                                several PCs share, instead of --state and --log (--serial as ever; every PC\n"
+     "                                gives the same options). init creates or upgrades the database's tables;\n"
+     "                                log prints the chips' rows of a batch (--csv: as the --log file has them);\n"
+     "                                status counts each batch's chips by PC and station. URL: postgresql://\n"
+     "                                USER@HOST/DB, or empty for the PG* variables; the password from PGPASSWORD\n"
+     "                                or ~/.pgpass"},
+    {"--db vuole --batch NAME, il nome del batch nel database",
+     "--db needs --batch NAME, the batch's name in the database"},
+    {"--batch vuole --db URL, il database che tiene il batch",
+     "--batch needs --db URL, the database that keeps the batch"},
+    {"--db tiene i numeri di serie e i registri: non vuole ne' --state ne' --log",
+     "--db keeps the serial numbers and the records: it takes neither --state nor --log"},
+    {"il database %s non risponde: %s; controllare l'indirizzo, che il server sia in funzione e che accetti questo PC e questo utente",
+     "database %s cannot be reached: %s; check the address, that the server is running and that it accepts this PC and this user"},
+    {"; nessuna stazione e` partita",
+     "; no station started"},
+    {"il database %s ha rifiutato la richiesta: %s",
+     "database %s refused the request: %s"},
+    {"il database %s ha le tabelle alla versione %d, di un Norvik piu` recente (questo ne conosce fino alla %d); aggiornare Norvik su questo PC",
+     "database %s has its tables at version %d, from a newer Norvik (this one knows up to %d); update Norvik on this PC"},
+    {"il batch %s nel database e` stato creato con %s %s, non %s; dare su ogni PC le stesse opzioni, o un altro --batch",
+     "batch %s in the database was started with %s %s, not %s; give the same options on every PC, or another --batch"},
+    {"il batch %s nel database e` stato creato con un'immagine di checksum %04X, e questa ha %04X; dare su ogni PC lo stesso file, o un altro --batch",
+     "batch %s in the database was started with an image of checksum %04X, and this one has %04X; give the same file on every PC, or another --batch"},
+    {"batch %s creato nel database %s, dal numero di serie %llu",
+     "batch %s created in database %s, from serial number %llu"},
+    {"batch %s nel database %s: si riprende dal numero di serie %llu",
+     "batch %s in database %s: going on from serial number %llu"},
+    {"i numeri di serie del batch %s sono finiti: il prossimo, %llu, non sta al suo posto (al piu` %llu)",
+     "the serial numbers of batch %s are used up: the next, %llu, does not fit its place (at most %llu)"},
+    {"il database %s non risponde piu` (%s), percio` la stazione %d non ha avuto un numero di serie e il batch si ferma prima di scrivere un altro chip; ripartire col batch quando il database risponde",
+     "database %s no longer answers (%s), so station %d got no serial number and the batch stops before writing another chip; start the batch again once the database answers"},
+    {"il database %s non ha preso il risultato del chip col numero di serie %llu (%s); la sua riga resta allocated",
+     "database %s did not take the result of the chip with serial number %llu (%s); its row stays allocated"},
+    {"il database %s non ha un batch %s",
+     "database %s holds no batch %s"},
+    {"database %s: tabelle alla versione %d\n",
+     "database %s: tables at version %d\n"},
+    {"batch %s: immagine %04X, numeri da %s a passi di %s in %s (al piu` %s), creato %s; prossimo numero %s\n",
+     "batch %s: image %04X, numbers from %s in steps of %s in %s (at most %s), created %s; next number %s\n"},
+    {"  PC %s, stazione %s (%s): %s ok, %s falliti, %s allocated\n",
+     "  PC %s, station %s (%s): %s ok, %s failed, %s allocated\n"},
+    {"ora (UTC)                 numero     PC           stazione chip     checksum risultato    porta  dettaglio\n",
+     "time (UTC)                serial     PC           station  part     checksum result       port  detail\n"},
+    {"db vuole un'azione e un database: norvik-cli db init URL, db log URL --batch NAME [--csv] o db status URL [--batch NAME]",
+     "db needs an action and a database: norvik-cli db init URL, db log URL --batch NAME [--csv] or db status URL [--batch NAME]"},
+    {"db log vuole --batch NAME",
+     "db log needs --batch NAME"},
     {"lasciato, cambiato dopo la registrazione: %s\n",
      "kept, changed since it was registered: %s\n"},
     {"norvik: impossibile rimuovere %s\n",
