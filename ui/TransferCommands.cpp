@@ -181,7 +181,7 @@ void CNorvikDoc::OnRemoveProtection()
         // The sequence runs to its end even when a signal comes: an erase
         // broken off halfway helps nobody. The program ends after it.
         const CStopOnSignals stopOnSignals;
-        failure = RemoveCodeProtection(*port);
+        failure = RemoveCodeProtection(*port, CommandPart());
         if (EndForSignal())
             return;
     }
