@@ -374,7 +374,7 @@ bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
     request.c84OrF84 = decision.c84OrF84;
     request.programWords = part->programWords;
     request.progTo = std::min(request.progTo, UINT(part->programWords - 1));
-    if (refusal.empty() && decision.sizeOpen && request.program) {
+    if (refusal.empty() && decision.sizeOpen && request.program && !AliasingHarmless(request, image)) {
         if (request.progFrom == 0 && !part->SameProgram(image.m_wProgram[0], check.word0)) {
             request.word0Before = check.word0;
             request.smallChipMayFit = batch.part.autoDetect;

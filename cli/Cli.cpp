@@ -339,7 +339,9 @@ std::string FoundText(const SPartCheck& c, SPartDecision::EFound found)
 // What a command's check at its start is for.
 struct SCheckFor {
     bool aliasPair = false;  // it programs words past 511: the check reads word 512 too
-    bool config = false;     // it writes or compares the configuration word
+    // It writes a configuration word that a PIC16C84 and a PIC16F84 keep
+    // differently (bits 13-5 not all 1): where the two must be told apart.
+    bool config = false;
     bool loopback = true;    // it would claim something of a chip that reads blank
 };
 
@@ -359,6 +361,10 @@ std::optional<int> ResolvePart(PortSession& port, const Context& context, SCheck
     if (!c.programmerAnswered) {
         ReportNoProgrammer(port, fw::Tr(NT("non si e` fatto nulla")));
         return kExitNoPort;
+    }
+    if (PortSession::Stopped()) {
+        Say(Text(NT("interrotto; %s"), fw::Tr(NT("non si e` fatto nulla"))));
+        return PortSession::StoppedExit();
     }
     out.decision = DecidePart(context.part, c);
     out.part = &PartInfo(out.decision.part);
@@ -481,10 +487,10 @@ int CmdWrite(const Args& args, const Context& context)
     if (!port.Ready())
         return kExitNoPort;
     SRunPart part;
-    // The check reads word 512 when the write reaches it; a write that
-    // reads only ones meets the engine's own loopback.
+    // The check reads word 512 when the write reaches it.
     const SCheckFor checkFor{
-        .aliasPair = request.program && request.progTo >= 512, .config = request.config, .loopback = false};
+        .aliasPair = request.program && request.progTo >= 512, .config = request.config && PartInfo(EPart::pic16c84).ChipConfig(doc.m_wConfig) !=
+                                                        PartInfo(EPart::pic16f84).ChipConfig(doc.m_wConfig)};
     if (const std::optional<int> stop = ResolvePart(port, context, checkFor, part))
         return *stop;
     if (part.part->CodeProtected(part.check.config)) {
@@ -494,7 +500,7 @@ int CmdWrite(const Args& args, const Context& context)
         return kExitFileError;
     }
     TakePart(part, request);
-    if (part.decision.sizeOpen && request.program) {
+    if (part.decision.sizeOpen && request.program && !AliasingHarmless(request, doc)) {
         // Words 0 and 512 read alike: only a change of word 0 that shows at
         // word 512 tells a PIC16F83; a part named is taken at its word.
         const bool word0Changes =

@@ -94,5 +94,10 @@ public:
 // reads like a blank chip. When a run that completed read every word as all
 // ones, it checks, after its own traffic, that the programmer answers (the
 // probe's loopback); a run that read anything else makes no extra access.
+// A write of `request` on a PIC16F83 would land every program word at or
+// past 512 on a word it also writes with the same value: the size need not
+// be known.
+bool AliasingHarmless(const STransferRequest& request, const CDeviceImage& image);
+
 STransferResult RunTransfer(CPortDevice& port, const STransferRequest& request, CDeviceImage& image,
                             CTransferObserver& observer);

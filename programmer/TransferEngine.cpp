@@ -2,6 +2,8 @@
 // The transfer engine: the block walks of a write and of a read, word by
 // word through the serial link.
 
+#include <algorithm>
+
 #include "framework/Clock.h"
 #include "port/Port.h"
 #include "programmer/Probe.h"
@@ -14,6 +16,18 @@ int STransferRequest::ProgressTotal() const
 {
     return (program ? int(progTo - progFrom + 1) : 0) + (data ? int(dataTo - dataFrom + 1) : 0) +
            (id ? memmap::kIdWords : 0) + (config ? memmap::kConfigWords : 0);
+}
+
+bool AliasingHarmless(const STransferRequest& r, const CDeviceImage& image)
+{
+    if (!r.program)
+        return true;
+    for (UINT k = std::max(r.progFrom, 512u); k <= r.progTo; ++k) {
+        const UINT under = k - 512;
+        if (under < r.progFrom || ((image.m_wProgram[k] ^ image.m_wProgram[under]) & 0x3FFF) != 0)
+            return false;
+    }
+    return true;
 }
 
 namespace {

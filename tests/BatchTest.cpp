@@ -66,10 +66,9 @@ std::string ExpectedChipFile(const std::string& at, std::optional<std::uint64_t>
         m.program[size_t(i)] = image.m_wProgram[i];
     for (int i = 0; i < memmap::kDataWords; ++i)
         m.data[size_t(i)] = BYTE(image.m_wData[i]);
-    // A write leaves an ID word whose low four bits, the only ones it
-    // compares, already match: a blank chip's keeps 3FFF.
+    // The chip keeps all 14 bits of an ID word, and the write compares them all.
     for (int i = 0; i < memmap::kIdWords; ++i)
-        m.id[size_t(i)] = (image.m_wId[i] & 0xF) == 0xF ? 0x3FFF : image.m_wId[i];
+        m.id[size_t(i)] = image.m_wId[i];
     m.config = image.m_wConfig;
     m.Normalize();
     CSimChipFile file;
