@@ -30,7 +30,8 @@ struct STransferRequest {
     // The part whose compares and cycles the run uses. With c84OrF84 the
     // chip may be either of the two, which keep different configuration
     // bits: a configuration word is left alone only when it holds all 14
-    // bits of the image's, and verifies as either part keeps it.
+    // bits of the image's, and verifies as either part keeps it; an EEPROM
+    // byte gets the longer of their cycles.
     EPart part = kDefaultPart;
     bool c84OrF84 = false;
     // Write only: the chip may be a PIC16F83 and this run changes word 0,

@@ -178,6 +178,14 @@ private:
     bool m_readAny = false;
     bool m_allOnes = true;
     const SPart* m_part;  // a PIC16F83 once the walk found one
+
+    // A chip that may be either of two parts gets the longer EEPROM cycle.
+    unsigned DataCycleMs() const
+    {
+        if (!r.c84OrF84)
+            return m_part->dataCycleMs;
+        return std::max(PartInfo(EPart::pic16c84).dataCycleMs, PartInfo(EPart::pic16f84).dataCycleMs);
+    }
 };
 
 void Run::WriteBlocks()
@@ -195,7 +203,7 @@ void Run::WriteBlocks()
         if (BlockWalk(memmap::kDataWords, r.dataFrom, r.dataTo, [&](int i) {
                 auto same = [&](int chip) { return m_part->SameData(img.m_wData[i], WORD(chip)); };
                 return WriteWord(kLoadDataForDataMemory, kReadDataFromDataMemory, img.m_wData[i], same, same,
-                                 m_part->dataCycleMs, ESection::data, i);
+                                 DataCycleMs(), ESection::data, i);
             }) == Step::end_run)
             return;
         Sleep(10);
