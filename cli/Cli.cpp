@@ -793,9 +793,12 @@ int CmdProbe(const Args& args, const Context& context)
                                 .c_str());
     else
         std::printf("%s\n", Text(NT("Modello: PIC16C84, PIC16F84 o PIC16F83 (nessun device ID)")).c_str());
+    // A configuration word with bits clear that a PIC16C84 reads as 1 is an
+    // F8x part's.
     const SPart& part = PartInfo(context.partNamed && !context.part.autoDetect ? context.part.part
                                  : revision                                    ? EPart::pic16f84a
-                                                                               : kDefaultPart);
+                                 : PartInfo(EPart::pic16c84).ConfigImpossible(r.config) ? EPart::pic16f84
+                                                                                        : kDefaultPart);
     std::printf("%s\n", Text(NT("Configuration word: %04X: %s (come su un %s)"), unsigned(r.config),
                              DescribeConfig(part, r.config).c_str(), part.name)
                             .c_str());

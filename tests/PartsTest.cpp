@@ -372,3 +372,88 @@ TEST(Parts, ABackupRestoresItsChip)
     const CliRun v = RunCli({"verify", file}, {port});
     EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
 }
+
+// What the chip shows is told as it is: a configuration word of 0000 is an
+// F8x part's legal setting (protected), ID words 0000 are a chip's, a
+// protected chip is named so, and an empty socket on a line held high is
+// never taken for a blank chip.
+TEST(Parts, WhatTheChipShowsIsToldAsItIs)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.hex"), file = dir.filePath("file.hex");
+    CDeviceImage zeroConfig = Sample();
+    zeroConfig.m_wConfig = 0x0000;  // CP on, LP, watchdog off, power-up timer on
+    CDeviceImage zeroIds = zeroConfig;
+    std::fill(std::begin(zeroIds.m_wId), std::end(zeroIds.m_wId), WORD(0));
+    CDeviceImage c84Ids = Sample();
+    std::fill(std::begin(c84Ids.m_wId), std::end(c84Ids.m_wId), WORD(0));
+    c84Ids.m_wConfig = 0x3FFF;
+    const QString pullUpEmpty = "NORVIK_PORT=sim:clock=virtual,nochip,pullup";
+    const struct {
+        const char* what;
+        const CDeviceImage* chip;  // preloaded; null: as the port gives it
+        const char* sim;
+        QStringList args;
+        int exitCode;
+        std::string outHas, errHas;
+    } cases[] = {
+        {"read, F84 configuration 0000", &zeroConfig, "part=16f84", {"read", out}, 1, "",
+         "norvik-cli: the chip is code-protected (configuration word 0000), so its memory reads as zeros"},
+        {"probe, F84 configuration 0000", &zeroConfig, "part=16f84", {"probe"}, 0,
+         "Chip: present\nPart: PIC16C84, PIC16F84 or PIC16F83 (no device ID)\nConfiguration word: 0000: oscillator "
+         "LP, watchdog off, power-up timer on, code protection on (as on a PIC16F84)\nID words: 000A 000B 000C 000D\n",
+         ""},
+        {"probe, F84 ID words and configuration 0000", &zeroIds, "part=16f84", {"probe"}, 0,
+         "Chip: present\n", ""},
+        {"probe, 16C84 ID words 0000", &c84Ids, "part=16c84", {"probe"}, 0,
+         "Chip: present\nPart: PIC16C84, PIC16F84 or PIC16F83 (no device ID)\nConfiguration word: 3FFF", ""},
+        {"verify, F84 configuration 0000", &zeroConfig, "part=16f84", {"verify", file}, 1, "",
+         "norvik-cli: the chip is code-protected (configuration word 0000): its program memory and EEPROM read as "
+         "zeros and were not compared; only the ID words and the configuration word match " + file.toStdString()},
+        {"blank, protected", &zeroConfig, "part=16f84", {"blank"}, 1, "",
+         "norvik-cli: the chip is code-protected (configuration word 0000), so it is not blank"},
+        {"read, empty socket on a pull-up", nullptr, "", {"read", out}, 1, "",
+         "norvik-cli: every word read as 3FFF and this programmer holds the status line high: a blank chip and an "
+         "empty socket read alike"},
+        {"blank, empty socket on a pull-up", nullptr, "", {"blank"}, 1, "",
+         "norvik-cli: the chip reads blank, but every word read as 3FFF and this programmer holds the status line "
+         "high"},
+        {"unprotect, empty socket on a pull-up", nullptr, "", {"unprotect", "--yes"}, 1, "",
+         "norvik-cli: the configuration word reads 3FFF, before and after, and this programmer holds the status line "
+         "high"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString chip = dir.filePath(QString("chip%1.hex").arg(++n));
+        if (c.chip) {
+            SaveImage(*c.chip, chip);
+            SaveImage(*c.chip, file);
+        }
+        const CliRun r = RunCli(c.args, {c.chip ? SimPort(chip, c.sim) : pullUpEmpty});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+        for (const char* claim : {"Read the chip into", "The chip is blank.", "Code protection removed", "matches"})
+            EXPECT_EQ(r.out.find(claim), std::string::npos) << r.out;
+    }
+
+    // A 16C84 image that protects the chip: written and verified word by
+    // word, then protected; a later verify compares what it can and says so.
+    CDeviceImage guarded = Sample();
+    guarded.m_wConfig = 0x3FEF;  // the 16C84's CP bit 4 clear
+    SaveImage(guarded, file);
+    const QString chip = dir.filePath("guarded.hex");
+    const CliRun w = RunCli({"write", file, "--part", "16c84"}, {SimPort(chip)});
+    EXPECT_EQ(w.exitCode, 0) << w.err;
+    const CliRun v = RunCli({"verify", file, "--part", "16c84"}, {SimPort(chip)});
+    EXPECT_EQ(v.exitCode, 1);
+    EXPECT_EQ(v.out, "");
+    EXPECT_EQ(v.err, "norvik-cli: the chip is code-protected (configuration word 3FEF): its program memory and EEPROM "
+                     "read as zeros and were not compared; only the ID words and the configuration word match " +
+                         file.toStdString() + ". norvik-cli unprotect removes the protection, erasing the chip\n");
+    const CliRun again = RunCli({"write", file, "--part", "16c84"}, {SimPort(chip)});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err, "norvik-cli: the chip is code-protected (configuration word 3FEF): it cannot be written; "
+                         "norvik-cli unprotect removes the protection, erasing the chip. Nothing was written\n");
+}
