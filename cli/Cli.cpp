@@ -312,30 +312,6 @@ struct SRunPart {
     const SPart* part = nullptr;
 };
 
-// What the chip showed that contradicts the part named.
-std::string FoundText(const SPartCheck& c, SPartDecision::EFound found)
-{
-    using EFound = SPartDecision::EFound;
-    switch (found) {
-    case EFound::f84a:
-        return Text(NT("il chip risponde con il device ID di un PIC16F84A (%04X)"), unsigned(c.deviceId));
-    case EFound::noDeviceId:
-        return Text(NT("il chip non ha il device ID di un PIC16F84A (a 0x2006 legge %04X): e` un PIC16C84, "
-                       "PIC16F84 o PIC16F83"),
-                    unsigned(c.deviceId));
-    case EFound::notC84:
-        return Text(NT("la configuration word del chip, %04X, ha azzerati bit che un PIC16C84 legge sempre 1: "
-                       "e` un PIC16F84 o PIC16F83"),
-                    unsigned(c.config));
-    case EFound::words1024:
-        return Text(NT("le word 0x0000 e 0x0200 del chip differiscono (%04X, %04X), percio` ha 1024 word"),
-                    unsigned(c.word0), unsigned(c.word512));
-    case EFound::smallChip:
-        break;
-    }
-    return Text(NT("la word 0x0200 del chip ha riletto la word 0x0000: e` un PIC16F83, di 512 word"));
-}
-
 // What a command's check at its start is for.
 struct SCheckFor {
     bool aliasPair = false;  // it programs words past 511: the check reads word 512 too
@@ -384,7 +360,7 @@ std::optional<int> ResolvePart(PortSession& port, const Context& context, SCheck
     }
     if (out.decision.contradicted) {
         Say(Text(NT("--part nomina un %s, ma %s; non si e` fatto nulla. Dare la parte giusta, o --part auto"),
-                 PartInfo(*out.decision.contradicted).name, FoundText(c, out.decision.found).c_str()));
+                 PartInfo(*out.decision.contradicted).name, PartFoundText(c, out.decision.found).c_str()));
         return kExitNoPort;
     }
     if (!context.part.autoDetect)
@@ -522,11 +498,11 @@ int CmdWrite(const Args& args, const Context& context)
         if (context.part.autoDetect)
             Say(Text(NT("%s; %s contiene word di programma oltre la 0x01FF, che non vi stanno: sono scritte le word "
                         "0x0000-0x01FF, nulla oltre"),
-                     FoundText(part.check, SPartDecision::EFound::smallChip).c_str(), r.files[0].c_str()));
+                     PartFoundText(part.check, SPartDecision::EFound::smallChip).c_str(), r.files[0].c_str()));
         else
             Say(Text(NT("--part nomina un %s, ma %s; sono scritte le word 0x0000-0x01FF, nulla oltre. Dare la "
                         "parte giusta, o --part auto"),
-                     part.part->name, FoundText(part.check, SPartDecision::EFound::smallChip).c_str()));
+                     part.part->name, PartFoundText(part.check, SPartDecision::EFound::smallChip).c_str()));
         return context.part.autoDetect ? kExitFileError : kExitNoPort;
     }
     if (result.foundSmallChip)

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "framework/CString.h"
+#include "framework/Translate.h"
 #include "port/Port.h"
 #include "programmer/Probe.h"
 #include "programmer/SerialLink.h"
@@ -152,4 +154,33 @@ SPartDecision DecidePart(const SPartChoice& choice, const SPartCheck& check)
     d.c84OrF84 = !notC84;
     d.sizeOpen = sizeOpen;
     return d;
+}
+
+std::string PartFoundText(const SPartCheck& c, SPartDecision::EFound found)
+{
+    using EFound = SPartDecision::EFound;
+    switch (found) {
+    case EFound::f84a:
+        return CString::Formatted(fw::Tr(NT("il chip risponde con il device ID di un PIC16F84A (%04X)")),
+                                  unsigned(c.deviceId))
+            .str();
+    case EFound::noDeviceId:
+        return CString::Formatted(fw::Tr(NT("il chip non ha il device ID di un PIC16F84A (a 0x2006 legge %04X): e` un "
+                                            "PIC16C84, PIC16F84 o PIC16F83")),
+                                  unsigned(c.deviceId))
+            .str();
+    case EFound::notC84:
+        return CString::Formatted(fw::Tr(NT("la configuration word del chip, %04X, ha azzerati bit che un PIC16C84 "
+                                            "legge sempre 1: e` un PIC16F84 o PIC16F83")),
+                                  unsigned(c.config))
+            .str();
+    case EFound::words1024:
+        return CString::Formatted(fw::Tr(NT("le word 0x0000 e 0x0200 del chip differiscono (%04X, %04X), percio` ha "
+                                            "1024 word")),
+                                  unsigned(c.word0), unsigned(c.word512))
+            .str();
+    case EFound::smallChip:
+        break;
+    }
+    return fw::Tr(NT("la word 0x0200 del chip ha riletto la word 0x0000: e` un PIC16F83, di 512 word"));
 }

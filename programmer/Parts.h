@@ -139,5 +139,8 @@ struct SPartDecision {
     enum class EFound { f84a, noDeviceId, notC84, words1024, smallChip } found = EFound::noDeviceId;
 };
 SPartDecision DecidePart(const SPartChoice& choice, const SPartCheck& check);
+// What the chip showed, in the run's language, after "but ": "the chip
+// answers with a PIC16F84A's device ID (0561)".
+std::string PartFoundText(const SPartCheck& check, SPartDecision::EFound found);
 
 

@@ -13,6 +13,7 @@
 
 #include "image/ImageDocument.h"
 #include "programmer/Parts.h"
+#include "sim/SimChip.h"
 #include "tests/CliRun.h"
 #include "tests/TestSupport.h"
 
@@ -50,6 +51,43 @@ CDeviceImage Sample(int programWords = memmap::kProgramWords)
 }
 
 } // namespace
+
+// The programmer's table, row by row, against the data sheets' figures
+// and the simulator's own copy of them.
+TEST(Parts, TheTableHoldsEachPartsFacts)
+{
+    const struct {
+        EPart part;
+        const char* sim;
+        int words;
+        WORD deviceId, implemented, cp;
+        unsigned programMs, dataMs;
+    } rows[] = {
+        {EPart::pic16c84, "16c84", 1024, 0x0000, 0x001F, 0x0010, 10, 10},
+        {EPart::pic16f84, "16f84", 1024, 0x0000, 0x3FFF, 0x3FF0, 10, 20},
+        {EPart::pic16f84a, "16f84a", 1024, 0x0560, 0x3FFF, 0x3FF0, 8, 8},
+        {EPart::pic16f83, "16f83", 512, 0x0000, 0x3FFF, 0x3FF0, 10, 20},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.sim);
+        const SPart& p = PartInfo(r.part);
+        EXPECT_EQ(p.programWords, r.words);
+        EXPECT_EQ(p.dataWords, 64);
+        EXPECT_EQ(p.deviceId, r.deviceId);
+        EXPECT_EQ(p.configImplemented, r.implemented);
+        EXPECT_EQ(p.cpBits, r.cp);
+        EXPECT_EQ(p.programCycleMs, r.programMs);
+        EXPECT_EQ(p.dataCycleMs, r.dataMs);
+        const SSimPart* sim = FindSimPart(r.sim);
+        ASSERT_NE(sim, nullptr);
+        EXPECT_EQ(sim->programWords, r.words);
+        EXPECT_EQ(sim->configUnimplemented, WORD(~r.implemented & 0x3FFF));
+        EXPECT_EQ(sim->configCp, r.cp);
+        EXPECT_EQ(sim->hasDeviceId, r.deviceId != 0);
+        EXPECT_EQ(sim->programCycleNs, std::int64_t(r.programMs) * 1'000'000);
+        EXPECT_EQ(sim->dataCycleNs, std::int64_t(r.dataMs) * 1'000'000);
+    }
+}
 
 TEST(Parts, NamesAreTakenInAnyCaseWithOrWithoutPic)
 {
