@@ -493,6 +493,13 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
          },
          failed + "Il trasferimento si e` fermato dopo ",
          retry + "\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
+        // A full program read takes some 75800 accesses: this fails in the EEPROM.
+        {"read failing in the EEPROM", 77000, [&] {
+             OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+             doc.OnRead();
+         },
+         failed + "Il trasferimento si e` fermato dopo 10",
+         retry + "\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
         {"unprotect", 50, [&] { doc.OnRemoveProtection(); },
          failed + "La protezione potrebbe non essere stata rimossa; " + retry, ""},
         {"unprotect on a working port", 1 << 30, [&] { doc.OnRemoveProtection(); }, "", ""},
@@ -503,6 +510,8 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
         OpenSample();
         for (WORD& w : doc.m_wProgram)
             w ^= 0x1555;  // every program word differs from the chip's, so a write programs each
+        for (WORD& w : doc.m_wData)
+            w ^= 0x0F;  // and every EEPROM byte: a half-read one would show
         doc.SetModifiedFlag(FALSE);
         const auto program = std::to_array(doc.m_wProgram);
         const auto data = std::to_array(doc.m_wData);
@@ -532,7 +541,7 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(std::to_array(doc.m_wProgram), program);
         EXPECT_EQ(std::to_array(doc.m_wData), data);
-        if (std::string(c.what) == "read") {
+        if (std::string(c.what).starts_with("read")) {
             EXPECT_EQ(doc.viewUpdates, viewUpdates + 1) << "the views show the image kept";
         }
     }
