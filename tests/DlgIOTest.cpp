@@ -601,3 +601,42 @@ TEST_F(Transfer, APicSixteenF83WriteOfAWordPastItsEndIsRefused)
                                              "nulla."));
     EXPECT_TRUE(trace.Lines().empty());
 }
+
+// The window checks the chip before a write, as the tool does: a part named
+// that the chip contradicts is refused in a box before anything is
+// programmed; with auto a PIC16F83 is found at word 512, before anything
+// there is programmed over word 0.
+TEST_F(Transfer, TheWindowChecksTheChipBeforeAWrite)
+{
+    const struct {
+        const char* sim;
+        SPartChoice part;
+        const char* caption;
+        std::string text;
+        WORD word0;  // the chip's program word 0 afterwards
+    } cases[] = {
+        {"", SPartChoice{false, EPart::pic16f84a}, "Errore",
+         "Il chip nominato nelle impostazioni, PIC16F84A, non e` quello nello zoccolo: il chip non ha il device ID di "
+         "un PIC16F84A (a 0x2006 legge 3FFF): e` un PIC16C84, PIC16F84 o PIC16F83. Non si e` scritto nulla.",
+         0x3FFF},
+        {"protect", SPartChoice{}, "Errore",
+         "Il chip e` protetto (configuration word 3FEF): non si puo` scrivere; \"Rimuovi protezione...\" toglie la "
+         "protezione, cancellando il chip. Non si e` scritto nulla.",
+         0x3FFF},
+        // 512 + 64 + 4 + 1 words: the walk ended at 511.
+        {"part=16f83", SPartChoice{}, "Info", "Words scritte: 25;\r\nWords immutate: 556.", 0x1683},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sim);
+        UseChip(c.sim);
+        const CCommandPortBinding named({sim.get(), "sim", c.part});
+        OpenSample();
+        MessageBoxRecorder answers;
+        OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+        doc.OnWrite();
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(answers.boxes[0].caption, CString(c.caption));
+        EXPECT_EQ(answers.boxes[0].text.str(), c.text);
+        EXPECT_EQ(sim->Memory().program[0], c.word0);
+    }
+}
