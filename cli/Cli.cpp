@@ -327,8 +327,11 @@ struct SCheckFor {
 // else nothing.
 std::optional<int> ResolvePart(PortSession& port, const Context& context, SCheckFor what, SRunPart& out)
 {
-    const bool namedF84a = !context.part.autoDetect && context.part.part == EPart::pic16f84a;
-    out.check = CheckPart(port.Device(), what.aliasPair && !namedF84a, what.loopback);
+    // A PIC16F83 named is held to its aliasing, whatever the run reaches.
+    const bool named = !context.part.autoDetect;
+    const bool aliasPair = (what.aliasPair && !(named && context.part.part == EPart::pic16f84a)) ||
+                           (named && context.part.part == EPart::pic16f83);
+    out.check = CheckPart(port.Device(), aliasPair, what.loopback);
     const SPartCheck& c = out.check;
     if (!c.portFailure.empty()) {
         PortSession::ReportPortFailed(c.portFailure, kCheckConnected);

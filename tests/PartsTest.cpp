@@ -231,6 +231,11 @@ TEST(Parts, TheCheckAtTheStartTellsThePartOrRefusesTheOneNamed)
     const CliRun named = RunCli({"write", blink, "--part", "16c84"}, {SimPort(chip), "NORVIK_PART=16f84a"});
     EXPECT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(RunCli({"write", blink}, {SimPort(chip), "NORVIK_PART=16f84a"}).exitCode, 3);
+    // Programmed, this 1024-word chip's words 0 and 512 differ: no PIC16F83.
+    const CliRun small = RunCli({"write", blink, "--part", "16f83"}, {SimPort(chip)});
+    EXPECT_EQ(small.exitCode, 3);
+    EXPECT_EQ(small.err, "norvik-cli: --part names a PIC16F83, but the chip's words 0x0000 and 0x0200 differ (1683, "
+                         "3FFF), so it has 1024 words; nothing was done. Give the right part, or --part auto\n");
 }
 
 // A PIC16F83 in the socket, the part not named: word 512 reads word 0 back

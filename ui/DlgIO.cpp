@@ -72,7 +72,8 @@ bool CDlgIO::CheckPartBeforeWrite(CPortDevice& port, STransferRequest& request)
     // nothing this write changes can tell. An empty socket is left to the
     // write, whose first word does not verify.
     const SPartChoice& choice = CommandPortPart();
-    const SPartCheck check = CheckPart(port, request.program && request.progTo >= 512, false);
+    const bool namedF83 = !choice.autoDetect && choice.part == EPart::pic16f83;
+    const SPartCheck check = CheckPart(port, (request.program && request.progTo >= 512) || namedF83, false);
     if (!check.portFailure.empty()) {
         m_nOutcome = ETransferOutcome::portFailed;
         m_strPortFailure = check.portFailure;
