@@ -110,6 +110,14 @@ constexpr char kDetailStoppedFmt[] = "stopped by signal %d after %d words";
 constexpr char kDetailNoProgrammer[] = "no programmer answered: every word read as all ones";
 const char* const kVerifyBlock[] = {"prog", "eeprom", "id", "config"};
 constexpr char kDetailVerifyFmt[] = "%s 0x%04X did not verify";
+constexpr char kResultWrongPart[] = "wrong-part";
+constexpr char kDetailWrongPartFmt[] = "not a %s: the chip contradicts the part named; nothing programmed";
+constexpr char kDetailProtectedFmt[] = "code-protected (configuration word %04X); nothing programmed";
+constexpr char kDetailSizeOpen[] =
+    "words 0x0000 and 0x0200 read alike and this write does not change word 0: a PIC16F83 cannot be told from a "
+    "1024-word chip; name the part; nothing programmed";
+constexpr char kDetailSmallChip[] =
+    "a PIC16F83 (word 0x0200 read back word 0x0000): nothing at or past 0x0200 programmed";
 
 constexpr int kMaxStations = 16;
 constexpr unsigned kChipPollMs = 200;     // between checks for a chip
@@ -326,22 +334,25 @@ void Describe(const STransferResult& result, SBatchRecord& record)
         record.result = kResultPort;
         record.detail = result.portFailure;
         break;
+    case ETransferOutcome::smallChip:
+        record.result = kResultWrongPart;
+        record.detail = kDetailSmallChip;
+        break;
     }
 }
 
-// Programs the chip in the socket, which `probe` read; false when the batch
-// had no room for it (the count is reached, or it ends).
-bool ProgramChip(SBatch& batch, SStation& station, const SProbeResult& probe, bool enterMode)
+// Programs the chip in the socket; false when the batch had no room for it
+// (the count is reached, or it ends).
+bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
 {
     if (!batch.BeginChip())
         return false;
-    const SPart& part = PartInfo(!batch.part.autoDetect       ? batch.part.part
-                                 : F84aRevision(probe.deviceId) ? EPart::pic16f84a
-                                                                : EPart::pic16c84);
     SBatchRecord record;
     record.station = station.number;
     record.port = station.setting;
-    record.part = part.name;
+    // The part named, or the family's first under auto, until the check
+    // below tells; the record that follows the write names the one found.
+    record.part = PartInfo(batch.part.part).name;
     if (std::string error; !batch.store->Claim(record, error)) {
         batch.Fail(error);
         batch.EndChip(false);
@@ -352,17 +363,50 @@ bool ProgramChip(SBatch& batch, SStation& station, const SProbeResult& probe, bo
     if (serial)
         PutSerial(image, *batch.place, *serial);
     STransferRequest request = batch.request;
-    request.programWords = part.programWords;
-    request.progTo = std::min(request.progTo, UINT(part.programWords - 1));
-
+    // The part check at the start, as every face makes it: a part named
+    // that the chip contradicts, a protected chip, or a size that nothing
+    // this write changes can tell, fails the chip before it is programmed.
+    const SPartCheck check = CheckPart(*station.device, request.program && request.progTo >= 512, false);
+    const SPartDecision decision = DecidePart(batch.part, check);
+    const SPart* part = &PartInfo(decision.part);
+    std::string refusal;
+    if (!check.portFailure.empty())
+        refusal = check.portFailure;
+    else if (decision.contradicted)
+        refusal = Fmt(kDetailWrongPartFmt, PartInfo(*decision.contradicted).name);
+    else if (part->CodeProtected(check.config))
+        refusal = Fmt(kDetailProtectedFmt, unsigned(check.config));
+    request.part = part->part;
+    request.c84OrF84 = decision.c84OrF84;
+    request.programWords = part->programWords;
+    request.progTo = std::min(request.progTo, UINT(part->programWords - 1));
+    if (refusal.empty() && decision.sizeOpen && request.program && !AliasingHarmless(request, image)) {
+        if (request.progFrom == 0 && !part->SameProgram(image.m_wProgram[0], check.word0)) {
+            request.word0Before = check.word0;
+            request.smallChipMayFit = batch.part.autoDetect;
+        } else if (batch.part.autoDetect) {
+            refusal = kDetailSizeOpen;
+        }
+    }
     CStationObserver observer(batch, station.number, serial, request.ProgressTotal());
     batch.board.Set(station.number, serial, kWriting, 0);
-    const STransferResult result = RunTransfer(*station.device, request, image, observer);
+    STransferResult result;
+    if (refusal.empty())
+        result = RunTransfer(*station.device, request, image, observer);
+    else
+        result.outcome = ETransferOutcome::smallChip;  // refused before programming; told below
+    if (result.foundSmallChip)
+        part = &PartInfo(EPart::pic16f83);
 
-    record.checksum = ImageChecksum(image, part);
+    record.part = part->name;
+    record.checksum = ImageChecksum(image, *part);
     record.written = result.Written();
     record.unchanged = result.unchanged;
     Describe(result, record);
+    if (!refusal.empty()) {
+        record.result = check.portFailure.empty() ? kResultWrongPart : kResultPort;
+        record.detail = refusal;
+    }
     const bool ok = result.outcome == ETransferOutcome::completed;
     if (std::string error; !batch.store->Record(record, error))
         batch.Fail(Fmt(kLogFailedFmt, error.c_str(), record.result.c_str()));
@@ -418,7 +462,7 @@ void RunStation(SBatch& batch, SStation& station)
         if (enterMode) {
             if (!present)
                 batch.board.Set(station.number, std::nullopt, kNoChipEnter);
-            else if (!ProgramChip(batch, station, probe, true))
+            else if (!ProgramChip(batch, station, true))
                 break;
             continue;
         }
@@ -434,7 +478,7 @@ void RunStation(SBatch& batch, SStation& station)
             Pause(batch, kChipPollMs);
             continue;
         }
-        if (!ProgramChip(batch, station, probe, false))
+        if (!ProgramChip(batch, station, false))
             break;
         wait = EWait::removal;
     }

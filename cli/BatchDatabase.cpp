@@ -306,9 +306,13 @@ public:
                                               std::to_string(chip.written),
                                               std::to_string(chip.unchanged),
                                               chip.result,
-                                              chip.detail};
+                                              chip.detail,
+                                              chip.part};
+        // The part is known for sure only once the chip has been checked,
+        // after its number was claimed.
         static const char kUpdate[] =
             "UPDATE norvik_chip SET checksum = $3, written = $4, unchanged = $5, result = $6, detail = $7, "
+            "part = $8, "
             "finished_at = clock_timestamp() WHERE batch_id = $1 AND number = $2";
         std::string cause;
         if (m_c->Exec(kUpdate, params, cause))

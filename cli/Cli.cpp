@@ -317,25 +317,95 @@ STransferRequest FullRequest(const SPart& part, bool write)
     return r;
 }
 
-// The part the command works with: the one named, or with auto the one the
-// device ID tells (one more stay in program/verify mode), said in a line.
-// Nothing when the port failed meanwhile (told already).
-std::optional<SPart> ResolvePart(PortSession& port, const Context& context)
+void ReportNoProgrammer(const PortSession& port, const std::string& consequence);
+
+// What to check when no chip answered, after "is there ".
+const char kChipInSocket[] = NT("un chip nello zoccolo, orientato nel verso giusto?");
+
+// The part a command works with, and what the check at its start read.
+struct SRunPart {
+    SPartCheck check;
+    SPartDecision decision;
+    const SPart* part = nullptr;
+};
+
+// What a command's check at its start is for.
+struct SCheckFor {
+    bool aliasPair = false;  // it programs words past 511: the check reads word 512 too
+    // It writes a configuration word that a PIC16C84 and a PIC16F84 keep
+    // differently (bits 13-5 not all 1): where the two must be told apart.
+    bool config = false;
+    bool loopback = true;    // it would claim something of a chip that reads blank
+};
+
+// Runs the check at the start of a command and says what it found: the
+// part with auto, a part named that the chip contradicts, no chip, no
+// programmer. The exit status when the command must stop (said already),
+// else nothing.
+std::optional<int> ResolvePart(PortSession& port, const Context& context, SCheckFor what, SRunPart& out)
 {
+    // A PIC16F83 named is held to its aliasing, whatever the run reaches.
+    const bool named = !context.part.autoDetect;
+    const bool aliasPair = (what.aliasPair && !(named && context.part.part == EPart::pic16f84a)) ||
+                           (named && context.part.part == EPart::pic16f83);
+    out.check = CheckPart(port.Device(), aliasPair, what.loopback);
+    const SPartCheck& c = out.check;
+    if (!c.portFailure.empty()) {
+        PortSession::ReportPortFailed(c.portFailure, kCheckConnected);
+        return kExitNoPort;
+    }
+    if (!c.programmerAnswered) {
+        ReportNoProgrammer(port, fw::Tr(NT("non si e` fatto nulla")));
+        return kExitNoPort;
+    }
+    if (PortSession::Stopped()) {
+        Say(Text(NT("interrotto; %s"), fw::Tr(NT("non si e` fatto nulla"))));
+        return PortSession::StoppedExit();
+    }
+    out.decision = DecidePart(context.part, c);
+    out.part = &PartInfo(out.decision.part);
+    if (c.AllZero()) {
+        // A PIC16C84 reads configuration bits 13-5 as 1; an F8x part may be
+        // protected with every word it shows 0000.
+        if (!context.part.autoDetect && context.part.part == EPart::pic16c84)
+            Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0, e un PIC16C84 legge 1 i bit 13-5 "
+                        "della configuration word. C'e` %s; non si e` fatto nulla"),
+                     fw::Tr(kChipInSocket)));
+        else
+            Say(Text(NT("ogni word letta valeva 0: nessun chip ha risposto, o il chip e` un PIC16F84 o PIC16F83 "
+                        "protetto con configuration word e ID word 0000, e le word lette non distinguono i due "
+                        "casi. C'e` %s; non si e` fatto nulla"),
+                     fw::Tr(kChipInSocket)));
+        return kExitFileError;
+    }
+    if (out.decision.contradicted) {
+        Say(Text(NT("--part nomina un %s, ma %s; non si e` fatto nulla. Dare la parte giusta, o --part auto"),
+                 PartInfo(*out.decision.contradicted).name, PartFoundText(c, out.decision.found).c_str()));
+        return kExitNoPort;
+    }
     if (!context.part.autoDetect)
-        return PartInfo(context.part.part);
-    const SDeviceIdRead read = ReadDeviceId(port.Device());
-    if (!read.portFailure.empty()) {
-        PortSession::ReportPortFailed(read.portFailure, kCheckConnected);
         return std::nullopt;
-    }
-    if (const std::optional<int> revision = F84aRevision(read.id)) {
-        Say(Text(NT("chip: PIC16F84A, revisione %d (device ID %04X)"), *revision, unsigned(read.id)));
-        return PartInfo(EPart::pic16f84a);
-    }
-    Say(Text(NT("chip: PIC16C84 (nessun device ID, %04X, a 0x2006; per un PIC16F84 o PIC16F83 usare --part)"),
-             unsigned(read.id)));
-    return PartInfo(EPart::pic16c84);
+    if (const std::optional<int> revision = F84aRevision(c.deviceId))
+        Say(Text(NT("chip: PIC16F84A, revisione %d (device ID %04X)"), *revision, unsigned(c.deviceId)));
+    else if (out.decision.c84OrF84 && what.config)
+        Say(Text(NT("chip: PIC16C84 o PIC16F84 (nessun device ID, %04X, a 0x2006): i due rispondono allo stesso "
+                    "modo, ma il bit del power-up timer vale il contrario e il PIC16C84 tiene solo i bit 4-0 della "
+                    "configuration word; --part ne nomina uno"),
+                 unsigned(c.deviceId)));
+    else if (!out.decision.c84OrF84)
+        Say(Text(NT("chip: PIC16F84 o PIC16F83 (nessun device ID; la configuration word %04X ha azzerati bit che "
+                    "un PIC16C84 legge sempre 1)"),
+                 unsigned(c.config)));
+    return std::nullopt;
+}
+
+// The request's part from the check.
+void TakePart(const SRunPart& p, STransferRequest& request)
+{
+    request.part = p.part->part;
+    request.c84OrF84 = p.decision.c84OrF84;
+    request.programWords = p.part->programWords;
+    request.progTo = std::min(request.progTo, UINT(p.part->programWords - 1));
 }
 
 // Runs the engine with a progress bar, a signal stopping it at a word.
@@ -419,18 +489,52 @@ int CmdWrite(const Args& args, const Context& context)
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
-    if (!ResolvePart(port, context))
-        return kExitNoPort;
+    SRunPart part;
+    // The check reads word 512 when the write reaches it.
+    const SCheckFor checkFor{
+        .aliasPair = request.program && request.progTo >= 512, .config = request.config && PartInfo(EPart::pic16c84).ChipConfig(doc.m_wConfig) !=
+                                                        PartInfo(EPart::pic16f84).ChipConfig(doc.m_wConfig)};
+    if (const std::optional<int> stop = ResolvePart(port, context, checkFor, part))
+        return *stop;
+    if (part.part->CodeProtected(part.check.config)) {
+        Say(Text(NT("il chip e` protetto (configuration word %04X): non si puo` scrivere; norvik-cli unprotect "
+                    "toglie la protezione, cancellando il chip. Non si e` scritto nulla"),
+                 unsigned(part.check.config)));
+        return kExitFileError;
+    }
+    TakePart(part, request);
+    if (part.decision.sizeOpen && request.program && !AliasingHarmless(request, doc)) {
+        // Words 0 and 512 read alike: only a change of word 0 that shows at
+        // word 512 tells a PIC16F83; a part named is taken at its word.
+        const bool word0Changes =
+            request.progFrom == 0 && !part.part->SameProgram(doc.m_wProgram[0], part.check.word0);
+        if (word0Changes) {
+            request.word0Before = part.check.word0;
+            request.smallChipMayFit = context.part.autoDetect;
+        } else if (context.part.autoDetect) {
+            Say(Text(NT("le word 0x0000 e 0x0200 del chip valgono entrambe %04X, come su un PIC16F83, le cui word "
+                        "oltre la 511 sono di nuovo le prime, e questa scrittura non cambia la word 0x0000 che lo "
+                        "mostrerebbe: un PIC16F83 e un chip di 1024 word non si distinguono. Non si e` scritto "
+                        "nulla; nominare il chip con --part (16f83, o 16c84, 16f84 per 1024 word)"),
+                     unsigned(part.check.word0)));
+            return kExitNoPort;
+        }
+    }
     const STransferResult result = RunEngine(port, request, doc);
-    if (result.outcome == ETransferOutcome::portFailed) {
-        // The counts would claim words the port may never have carried.
-        PortSession::ReportPortFailure(PortFailureReport(result));
-        return kExitNoPort;
+    if (result.outcome == ETransferOutcome::smallChip) {
+        if (context.part.autoDetect)
+            Say(Text(NT("%s; %s contiene word di programma oltre la 0x01FF, che non vi stanno: sono scritte le word "
+                        "0x0000-0x01FF, nulla oltre"),
+                     PartFoundText(part.check, SPartDecision::EFound::smallChip).c_str(), r.files[0].c_str()));
+        else
+            Say(Text(NT("--part nomina un %s, ma %s; sono scritte le word 0x0000-0x01FF, nulla oltre. Dare la "
+                        "parte giusta, o --part auto"),
+                     part.part->name, PartFoundText(part.check, SPartDecision::EFound::smallChip).c_str()));
+        return context.part.autoDetect ? kExitFileError : kExitNoPort;
     }
-    if (result.outcome == ETransferOutcome::noProgrammer) {
-        ReportNoProgrammer(port, fw::Tr(NT("non si e` scritto nulla")));
-        return kExitNoPort;
-    }
+    if (result.foundSmallChip)
+        Say(Text(NT("chip: PIC16F83 (la word 0x0200 ha riletto la word 0x0000); %s non ha word oltre la 0x01FF"),
+                 r.files[0].c_str()));
     std::string counts = Text(kWriteResultFormat, result.Written(), result.unchanged);
     counts.erase(std::remove(counts.begin(), counts.end(), '\r'), counts.end());
     std::printf("%s\n", counts.c_str());
@@ -480,21 +584,17 @@ int ReportUnfinishedCheck(const PortSession& port, const STransferResult& result
     }
 }
 
-// TRUE when every word the request read is 0. A chip never reads so: its
-// configuration word's unimplemented bits read as 1. An empty socket on a
-// status line that falls low does.
-bool EveryWordReadIsZero(const STransferRequest& r, const CDeviceImage& image)
+// TRUE when every word the request read is what an erased chip reads, as
+// an empty socket on a line held high reads too.
+bool EveryWordReadIsBlank(const STransferRequest& r, const CDeviceImage& image)
 {
-    auto zero = [](const WORD* words, UINT from, UINT to) {
-        return std::all_of(words + from, words + to + 1, [](WORD w) { return w == 0; });
+    auto all = [](const WORD* words, UINT from, UINT to, WORD blank) {
+        return std::all_of(words + from, words + to + 1, [blank](WORD w) { return w == blank; });
     };
-    return (!r.program || zero(image.m_wProgram, r.progFrom, r.progTo)) &&
-           (!r.data || zero(image.m_wData, r.dataFrom, r.dataTo)) &&
-           (!r.id || zero(image.m_wId, 0, memmap::kIdWords - 1)) && (!r.config || image.m_wConfig == 0);
+    return (!r.program || all(image.m_wProgram, r.progFrom, r.progTo, 0x3FFF)) &&
+           (!r.data || all(image.m_wData, r.dataFrom, r.dataTo, 0xFF)) &&
+           (!r.id || all(image.m_wId, 0, memmap::kIdWords - 1, 0x3FFF)) && (!r.config || image.m_wConfig == 0x3FFF);
 }
-
-// What to check when no chip answered, after "is there ".
-const char kChipInSocket[] = NT("un chip nello zoccolo, orientato nel verso giusto?");
 
 // A name beside `path` that no file has: "keep.hex" gives "keep.read.hex",
 // then "keep.read-2.hex" and on.
@@ -535,10 +635,10 @@ int CmdRead(const Args& args, const Context& context)
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
-    const std::optional<SPart> part = ResolvePart(port, context);
-    if (!part)
-        return kExitNoPort;
-    request.programWords = part->programWords;
+    SRunPart part;
+    if (const std::optional<int> stop = ResolvePart(port, context, {}, part))
+        return *stop;
+    TakePart(part, request);
     const STransferResult result = RunEngine(port, request, doc);
     const std::string notWritten = Text(NT("%s non e` stato scritto"), r.files[0].c_str());
     if (result.outcome == ETransferOutcome::stopped) {
@@ -547,30 +647,15 @@ int CmdRead(const Args& args, const Context& context)
     }
     if (result.outcome != ETransferOutcome::completed)
         return ReportUnfinishedCheck(port, result, notWritten);
-
-    // An empty socket reads as zeros, and so does the program memory of a
-    // code-protected chip; the configuration word, which no chip reads as
-    // 0, decides, read once more when the request left it out.
-    std::optional<WORD> config;
-    if (request.config)
-        config = doc.m_wConfig;
-    const bool allZero = EveryWordReadIsZero(request, doc);
-    if (!request.config && (allZero || (request.program && EveryWordReadIsZero({.program = true,
-                                                                               .progFrom = request.progFrom,
-                                                                               .progTo = request.progTo},
-                                                                              doc)))) {
-        WORD word = 0;
-        const STransferResult check = ReadConfigurationWord(port, word);
-        if (check.outcome != ETransferOutcome::completed)
-            return ReportUnfinishedCheck(port, check, notWritten);
-        config = word;
-    }
     if (PortSession::Stopped()) {
         Say(Text(NT("interrotto; %s"), notWritten.c_str()));
         return PortSession::StoppedExit();
     }
-    const bool noChip = allZero && config == WORD(0);
-    const bool protectedChip = !noChip && config && *config != 0 && part->CodeProtected(*config);
+    // The configuration word the check read tells protection, 0000 too. A
+    // blank read on a programmer that holds the line high may be an empty
+    // socket.
+    const bool protectedChip = part.part->CodeProtected(part.check.config);
+    const bool maybeEmpty = !protectedChip && part.check.BlankOrEmpty() && EveryWordReadIsBlank(request, doc);
     // The file holds what was read and what the image gave, nothing else:
     // written back, a block it did not read must not overwrite the chip's.
     using memmap::ESection;
@@ -584,11 +669,11 @@ int CmdRead(const Args& args, const Context& context)
     keep(ESection::data, request.data, doc.m_bDataLoaded, request.dataFrom, request.dataTo);
     keep(ESection::id, request.id, doc.m_bIdLoaded, 0, memmap::kIdWords - 1);
     keep(ESection::config, request.config, doc.m_bConfigLoaded, 0, 0);
-    // Zeros from an empty socket or a protected chip never replace a file
-    // (yesterday's backup): they go to a new file beside it.
+    // What a protected chip or perhaps an empty socket gave never replaces
+    // a file (yesterday's backup): it goes to a new file beside it.
     std::string saved = r.files[0];
     struct stat existing {};
-    if ((noChip || protectedChip) && ::lstat(saved.c_str(), &existing) == 0)
+    if ((protectedChip || maybeEmpty) && ::lstat(saved.c_str(), &existing) == 0)
         saved = UnusedNameBeside(r.files[0]);
     if (!doc.OnSaveDocument(saved.c_str()))
         return kExitFileError;
@@ -602,15 +687,17 @@ int CmdRead(const Args& args, const Context& context)
         saved == r.files[0]
             ? Text(NT("%s contiene cio` che si e` letto"), saved.c_str())
             : Text(NT("%s e` rimasto com'era; cio` che si e` letto e` in %s"), r.files[0].c_str(), saved.c_str());
-    if (noChip) {
-        Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0. C'e` %s %s"), fw::Tr(kChipInSocket),
-                 where.c_str()));
-        return kExitFileError;
-    }
     if (protectedChip) {
         Say(Text(NT("il chip e` protetto (configuration word %04X), percio` la sua memoria si legge come zeri; "
                     "norvik-cli unprotect toglie la protezione, cancellando il chip. %s"),
-                 unsigned(*config), where.c_str()));
+                 unsigned(part.check.config), where.c_str()));
+        return kExitFileError;
+    }
+    if (maybeEmpty) {
+        Say(Text(NT("ogni word letta valeva 3FFF e questo programmatore tiene alta la linea di stato: un chip "
+                    "vergine e uno zoccolo vuoto si leggono allo stesso modo, e la lettura non li distingue. %s; "
+                    "norvik-cli probe dice cosa vede il programmatore"),
+                 where.c_str()));
         return kExitFileError;
     }
     std::printf("%s\n", Text(NT("Letto il chip in %s."), r.files[0].c_str()).c_str());
@@ -648,13 +735,14 @@ int CmdUnprotect(const Args& args, const Context& context)
         Say(Text(NT("non confermato; il chip non e` stato toccato")));
         return kExitFileError;
     }
-    const std::optional<SPart> part = ResolvePart(port, context);
-    if (!part)
-        return kExitNoPort;
+    SRunPart part;
+    if (const std::optional<int> stop = ResolvePart(port, context, {}, part))
+        return *stop;
+    const bool wasProtected = part.part->CodeProtected(part.check.config);
     // The sequence is short and runs to its end even after a signal: an
     // erase broken off halfway helps nobody. It reads nothing back, so the
     // configuration word is read to see what it did.
-    if (const std::string failure = RemoveCodeProtection(port.Device()); !failure.empty()) {
+    if (const std::string failure = RemoveCodeProtection(port.Device(), *part.part); !failure.empty()) {
         PortSession::ReportPortFailed(failure, NT("controllare il cavo e l'alimentazione del programmatore, poi "
                                                   "riprovare"));
         return kExitNoPort;
@@ -669,15 +757,25 @@ int CmdUnprotect(const Args& args, const Context& context)
     const STransferResult check = ReadConfigurationWord(port, config);
     if (check.outcome != ETransferOutcome::completed)
         return ReportUnfinishedCheck(port, check, kUnchecked);
-    if (config == 0) {
-        Say(Text(NT("nessun chip ha risposto: la configuration word valeva 0. C'e` %s"), fw::Tr(kChipInSocket)));
-        return kExitFileError;
-    }
-    if (part->CodeProtected(config)) {
+    if (part.part->CodeProtected(config)) {
         Say(Text(NT("il chip e` ancora protetto (configuration word %04X); controllare la tensione di "
                     "programmazione e ripetere unprotect"),
                  unsigned(config)));
         return kExitFileError;
+    }
+    if (part.check.BlankOrEmpty()) {
+        Say(Text(NT("la configuration word vale 3FFF, prima e dopo, e questo programmatore tiene alta la linea di "
+                    "stato: un chip vergine e uno zoccolo vuoto si leggono allo stesso modo, percio` non si sa se "
+                    "c'era un chip da cancellare; norvik-cli probe dice cosa vede il programmatore")));
+        return kExitFileError;
+    }
+    if (!wasProtected) {
+        std::printf("%s\n", Text(NT("Il chip non era protetto (configuration word %04X); la sequenza lo ha "
+                                    "cancellato comunque: memoria di programma, EEPROM, ID word e configuration "
+                                    "word."),
+                                 unsigned(part.check.config))
+                                .c_str());
+        return kExitOk;
     }
     std::printf("%s\n", Text(NT("Protezione rimossa; il chip e` cancellato.")).c_str());
     return kExitOk;
@@ -715,7 +813,10 @@ int CmdProbe(const Args& args, const Context& context)
 
     const bool pullsHigh = r.released != 0;
     if (r.AllZero() && !pullsHigh) {
-        std::printf("%s\n", Text(NT("Chip: nessuna risposta (ogni word letta valeva 0000)")).c_str());
+        std::printf("%s\n", Text(NT("Chip: nessuna risposta (ogni word letta valeva 0000, anche a 0x2006), o un "
+                                    "PIC16F84 o PIC16F83 protetto con ID word e configuration word 0000; la prova "
+                                    "non distingue i due casi"))
+                                .c_str());
         Say(Text(NT("nessun chip ha risposto; c'e` %s"), fw::Tr(kChipInSocket)));
         return kExitFileError;
     }
@@ -736,9 +837,12 @@ int CmdProbe(const Args& args, const Context& context)
                                 .c_str());
     else
         std::printf("%s\n", Text(NT("Modello: PIC16C84, PIC16F84 o PIC16F83 (nessun device ID)")).c_str());
+    // A configuration word with bits clear that a PIC16C84 reads as 1 is an
+    // F8x part's.
     const SPart& part = PartInfo(context.partNamed && !context.part.autoDetect ? context.part.part
                                  : revision                                    ? EPart::pic16f84a
-                                                                               : kDefaultPart);
+                                 : PartInfo(EPart::pic16c84).ConfigImpossible(r.config) ? EPart::pic16f84
+                                                                                        : kDefaultPart);
     std::printf("%s\n", Text(NT("Configuration word: %04X: %s (come su un %s)"), unsigned(r.config),
                              DescribeConfig(part, r.config).c_str(), part.name)
                             .c_str());
@@ -760,22 +864,23 @@ struct SDifference {
 // The words of `request`'s blocks in which `chip` is not `expected` as the
 // chip keeps it: 14 bits of a program or ID word, the EEPROM's 8, the
 // configuration word with the part's unimplemented bits read as 1.
-std::vector<SDifference> Differences(const STransferRequest& request, const SPart& part, const CDeviceImage& expected,
+std::vector<SDifference> Differences(const STransferRequest& request, const CDeviceImage& expected,
                                      const CDeviceImage& chip)
 {
     using memmap::ESection;
+    const SPart& part = PartInfo(request.part);
     std::vector<SDifference> out;
-    auto walk = [&](bool on, ESection block, UINT from, UINT to, WORD mask) {
+    auto walk = [&](bool on, ESection block, UINT from, UINT to, WORD mask, auto same) {
         const WORD* e = expected.Words(block);
         const WORD* c = chip.Words(block);
         for (UINT i = from; on && i <= to; ++i)
-            if ((e[i] & mask) != (c[i] & mask))
+            if (!(part.*same)(e[i], c[i]))
                 out.push_back({block, int(i), WORD(e[i] & mask), WORD(c[i] & mask)});
     };
-    walk(request.program, ESection::program, request.progFrom, request.progTo, 0x3FFF);
-    walk(request.data, ESection::data, request.dataFrom, request.dataTo, 0x00FF);
-    walk(request.id, ESection::id, 0, memmap::kIdWords - 1, 0x3FFF);
-    if (request.config && part.ChipConfig(expected.m_wConfig) != (chip.m_wConfig & 0x3FFF))
+    walk(request.program, ESection::program, request.progFrom, request.progTo, 0x3FFF, &SPart::SameProgram);
+    walk(request.data, ESection::data, request.dataFrom, request.dataTo, 0x00FF, &SPart::SameData);
+    walk(request.id, ESection::id, 0, memmap::kIdWords - 1, 0x3FFF, &SPart::SameId);
+    if (request.config && !ConfigVerifies(part, request.c84OrF84, expected.m_wConfig, chip.m_wConfig))
         out.push_back({ESection::config, 0, part.ChipConfig(expected.m_wConfig), WORD(chip.m_wConfig & 0x3FFF)});
     return out;
 }
@@ -804,32 +909,28 @@ void PrintDifferences(const std::vector<SDifference>& differences, const char* e
 // that failed; the part is resolved on the way. Returns an exit status, or
 // nothing when the read gave words worth comparing.
 std::optional<int> ReadForComparison(PortSession& port, const Context& context, STransferRequest& request,
-                                     CDeviceImage& chip, std::optional<SPart>& part)
+                                     CDeviceImage& chip, SRunPart& part)
 {
     if (!port.Ready())
         return kExitNoPort;
-    part = ResolvePart(port, context);
-    if (!part)
-        return kExitNoPort;
-    request.programWords = part->programWords;
+    if (const std::optional<int> stop = ResolvePart(port, context, {}, part))
+        return *stop;
+    TakePart(part, request);
     request.write = false;
     const STransferResult result = RunEngine(port, request, chip);
     if (result.outcome != ETransferOutcome::completed)
         return ReportUnfinishedCheck(port, result, fw::Tr(NT("non si e` confrontato nulla")));
-    // An empty socket reads as zeros; the configuration word decides.
-    if (EveryWordReadIsZero(request, chip)) {
-        WORD config = 0;
-        if (request.config)
-            config = chip.m_wConfig;
-        else if (const STransferResult check = ReadConfigurationWord(port, config);
-                 check.outcome != ETransferOutcome::completed)
-            return ReportUnfinishedCheck(port, check, fw::Tr(NT("non si e` confrontato nulla")));
-        if (config == 0) {
-            Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0. C'e` %s"), fw::Tr(kChipInSocket)));
-            return kExitFileError;
-        }
-    }
     return std::nullopt;
+}
+
+// A chip whose words read 3FFF on a programmer that holds the line high
+// may be no chip at all: what the command would claim is said as a doubt.
+void SayBlankOrEmpty(const char* what)
+{
+    Say(Text(NT("%s, ma ogni word letta valeva 3FFF e questo programmatore tiene alta la linea di stato: un chip "
+                "vergine e uno zoccolo vuoto si leggono allo stesso modo, e il confronto non li distingue; "
+                "norvik-cli probe dice cosa vede il programmatore"),
+             what));
 }
 
 int CmdVerify(const Args& args, const Context& context)
@@ -841,15 +942,36 @@ int CmdVerify(const Args& args, const Context& context)
         return *failed;
     PortSession port;
     CDeviceImage chip;
-    std::optional<SPart> part;
+    SRunPart part;
     if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
         return *failed;
-    const std::vector<SDifference> differences = Differences(request, *part, doc, chip);
+    // A protected chip reads its program memory and EEPROM as zeros: only
+    // its ID words and configuration word can be compared.
+    const bool protectedChip = part.part->CodeProtected(part.check.config);
+    STransferRequest compared = request;
+    if (protectedChip)
+        compared.program = compared.data = false;
+    const std::vector<SDifference> differences = Differences(compared, doc, chip);
     PrintDifferences(differences, fw::Tr(NT("file")), true);
     if (!differences.empty()) {
         Say(Text(fw::TrN(NT("il chip differisce da %s in %zu word"), NT("il chip differisce da %s in %zu words"),
                          differences.size()),
                  r.files[0].c_str(), differences.size()));
+        if (protectedChip)
+            Say(Text(NT("il chip e` protetto (configuration word %04X): la memoria di programma e l'EEPROM non si "
+                        "possono rileggere; norvik-cli unprotect toglie la protezione, cancellando il chip"),
+                     unsigned(part.check.config)));
+        return kExitFileError;
+    }
+    if (protectedChip && (request.program || request.data)) {
+        Say(Text(NT("il chip e` protetto (configuration word %04X): la memoria di programma e l'EEPROM si leggono "
+                    "come zeri e non si sono confrontate; corrispondono a %s solo le ID word e la configuration "
+                    "word. norvik-cli unprotect toglie la protezione, cancellando il chip"),
+                 unsigned(part.check.config), r.files[0].c_str()));
+        return kExitFileError;
+    }
+    if (part.check.BlankOrEmpty()) {
+        SayBlankOrEmpty(Text(NT("il chip corrisponde a %s"), r.files[0].c_str()).c_str());
         return kExitFileError;
     }
     std::printf("%s\n", Text(NT("Il chip corrisponde a %s."), r.files[0].c_str()).c_str());
@@ -871,19 +993,29 @@ int CmdBlank(const Args& args, const Context& context)
         return Usage(Text(NT("--blocks non sceglie alcun blocco")));
     PortSession port;
     CDeviceImage chip;
-    std::optional<SPart> part;
+    SRunPart part;
     if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
         return *failed;
+    if (part.part->CodeProtected(part.check.config)) {
+        Say(Text(NT("il chip e` protetto (configuration word %04X), percio` non e` vergine, e la sua memoria si "
+                    "legge come zeri; norvik-cli unprotect toglie la protezione, cancellando il chip"),
+                 unsigned(part.check.config)));
+        return kExitFileError;
+    }
     // An erased chip: every word all ones, the EEPROM's bytes FF.
     CDeviceImage erased;
     std::fill(std::begin(erased.m_wId), std::end(erased.m_wId), memmap::kBlankProgramWord);
     erased.m_wConfig = memmap::kBlankProgramWord;
-    const std::vector<SDifference> differences = Differences(request, *part, erased, chip);
+    const std::vector<SDifference> differences = Differences(request, erased, chip);
     PrintDifferences(differences, fw::Tr(NT("vergine")), false);
     if (!differences.empty()) {
         Say(Text(fw::TrN(NT("il chip non e` vergine: %zu word non e` cancellata"),
                          NT("il chip non e` vergine: %zu words non sono cancellate"), differences.size()),
                  differences.size()));
+        return kExitFileError;
+    }
+    if (part.check.BlankOrEmpty()) {
+        SayBlankOrEmpty(fw::Tr(NT("il chip si legge vergine")));
         return kExitFileError;
     }
     std::printf("%s\n", Text(NT("Il chip e` vergine.")).c_str());
@@ -927,8 +1059,8 @@ void PrintHelp()
         "  --timing PROFILO  il ritmo dei comandi di programmazione: standard (le pause del protocollo, il\n"
         "             predefinito), fast o fast:margin=N (i ritardi minimi del chip per N, 2 se non dato);\n"
         "             NORVIK_TIMING fa lo stesso\n"
-        "  --part P   il chip: 16c84 (il predefinito), 16f84, 16f84a, 16f83, o auto (il device ID distingue\n"
-        "             un PIC16F84A dagli altri); NORVIK_PART fa lo stesso\n"
+        "  --part P   il chip: auto (il predefinito: il device ID dice un PIC16F84A, l'aliasing delle word\n"
+        "             un PIC16F83), 16c84, 16f84, 16f84a, 16f83; NORVIK_PART fa lo stesso\n"
         "Le opzioni si scrivono anche --opzione=valore e prima del comando.\n"
         "\n"
         "LIST e` un elenco di program,data,id,config separati da virgole; gli intervalli sono DA-A, o un solo\n"

@@ -5,19 +5,24 @@
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
 
-std::string RemoveCodeProtection(CPortDevice& port)
+std::string RemoveCodeProtection(CPortDevice& port, const SPart& part)
 {
     CPortBinding binding(port);
     binding.ClearFailure();
     EnterProgramMode();
-    PicCommand(kLoadConfiguration, 0x3FF0);
+    PicCommand(kLoadConfiguration, part.disableLoad);
     AdvanceAddress(7);  // 0x2000 -> 0x2007, the configuration word
-    PicCommand(kCodeProtectStep1, 0);
-    PicCommand(kCodeProtectStep7, 0);
-    PicCommand(kBeginProgramming, 0);
+    auto send = [&](int cmd) {
+        if (cmd == kBeginProgramming)
+            BeginProgramming(part.programCycleMs);
+        else
+            PicCommand(cmd, 0);
+    };
+    for (int cmd : part.disableFirst)
+        send(cmd);
     Sleep(10);
-    PicCommand(kCodeProtectStep1, 0);
-    PicCommand(kCodeProtectStep7, 0);
+    for (int cmd : part.disableSecond)
+        send(cmd);
     Sleep(100);
     SetIdleLines();
     return PortFailure();

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "port/PortDevice.h"
+#include "programmer/Parts.h"
 
-// Runs the sequence on `port` and leaves the lines idle. It reads nothing
+// Runs `part`'s sequence on `port` and leaves the lines idle. It reads nothing
 // back: returns the port's failure (its name and cause) when an access
 // failed on the way, else an empty text.
-std::string RemoveCodeProtection(CPortDevice& port);
+std::string RemoveCodeProtection(CPortDevice& port, const SPart& part);

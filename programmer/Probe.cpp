@@ -26,7 +26,7 @@ int StatusAfter(int byte)
 
 bool SProbeResult::AllZero() const
 {
-    return config == 0 && std::all_of(id.begin(), id.end(), [](WORD w) { return w == 0; });
+    return config == 0 && deviceId == 0 && std::all_of(id.begin(), id.end(), [](WORD w) { return w == 0; });
 }
 
 bool SProbeResult::AllOnes() const
@@ -42,6 +42,8 @@ SLoopback CheckLoopback()
     return l;
 }
 
+int ReleasedLevel() { return StatusAfter(kPowerMclrLow | kReleaseRb7); }
+
 SProbeResult ProbeProgrammer(CPortDevice& port)
 {
     CPortBinding binding(port);
@@ -50,7 +52,7 @@ SProbeResult ProbeProgrammer(CPortDevice& port)
     const SLoopback loopback = CheckLoopback();
     r.drivenHigh = loopback.drivenHigh;
     r.drivenLow = loopback.drivenLow;
-    r.released = StatusAfter(kPowerMclrLow | kReleaseRb7);
+    r.released = ReleasedLevel();
     r.programmerAnswered = loopback.Followed();
     if (r.programmerAnswered) {
         EnterProgramMode();

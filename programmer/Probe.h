@@ -26,7 +26,9 @@ struct SProbeResult {
     // The port's failure (its name and cause); empty when every access worked.
     std::string portFailure;
 
-    // Every word read as 0: no chip, on a programmer whose line falls low.
+    // Every word read as 0, the device ID word too: no chip on a programmer
+    // whose line falls low, or an F8x part protected with its ID words and
+    // configuration word 0000, which is legal.
     bool AllZero() const;
     // Every word read as 0x3FFF: a blank chip, or an empty socket on a
     // programmer that pulls the line high.
@@ -45,4 +47,7 @@ struct SLoopback {
     bool Followed() const { return drivenHigh == 1 && drivenLow == 0; }
 };
 SLoopback CheckLoopback();
+// Then RB7 let go with the chip still in reset: 1 when the programmer holds
+// the released line high, so that an empty socket reads all ones.
+int ReleasedLevel();
 

@@ -54,7 +54,9 @@ void EnterProgramMode()
     Sleep(100);
 }
 
-int PicCommand(int cmd, WORD data)
+namespace {
+
+int SendCommand(int cmd, WORD data, unsigned cycleMs)
 {
     for (int i = 0; i < 6; ++i)
         SendBit((cmd >> i) & 1);
@@ -63,7 +65,7 @@ int PicCommand(int cmd, WORD data)
 
     switch (cmd & 0x3F) {
     case kBeginProgramming:
-        Sleep(10);
+        Sleep(cycleMs);
         return 1;
     case kLoadConfiguration:
     case kLoadData:
@@ -97,6 +99,12 @@ int PicCommand(int cmd, WORD data)
         return 1;
     }
 }
+
+} // namespace
+
+int PicCommand(int cmd, WORD data) { return SendCommand(cmd, data, 10); }
+
+void BeginProgramming(unsigned cycleMs) { SendCommand(kBeginProgramming, 0, cycleMs); }
 
 void AdvanceAddress(int count)
 {

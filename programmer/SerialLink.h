@@ -37,6 +37,10 @@ void EnterProgramMode();
 // Read Data (14 bits) and Read Data from Data Memory (8 bits), otherwise 1.
 int PicCommand(int cmd, WORD data);
 
+// Begin Programming with the part's own cycle: its command bits, then
+// `cycleMs` for the cell to be written. PicCommand's waits 10 ms.
+void BeginProgramming(unsigned cycleMs);
+
 // Sends Increment Address `count` times, as on the way from the ID words
 // to the configuration word at 0x2007.
 void AdvanceAddress(int count);

@@ -10,8 +10,11 @@
 #include <string>
 
 #include "framework/Types.h"
+#include <optional>
+
 #include "image/DeviceImage.h"
 #include "port/PortDevice.h"
+#include "programmer/Parts.h"
 
 // What to transfer. Ranges are first..last within their block, first <= last.
 struct STransferRequest {
@@ -24,6 +27,21 @@ struct STransferRequest {
     int programWords = memmap::kProgramWords;  // the part's program memory: the walk's length
     UINT dataFrom = 0, dataTo = memmap::kDataLast;
     bool autoSkip = true;  // write only: leave words that already match
+    // The part whose compares and cycles the run uses. With c84OrF84 the
+    // chip may be either of the two, which keep different configuration
+    // bits: a configuration word is left alone only when it holds all 14
+    // bits of the image's, and verifies as either part keeps it; an EEPROM
+    // byte gets the longer of their cycles.
+    EPart part = kDefaultPart;
+    bool c84OrF84 = false;
+    // Write only: the chip may be a PIC16F83 and this run changes word 0,
+    // which held this before. At word 512, before it is programmed, the
+    // chip reads the image's word 0 there only when its addresses alias.
+    std::optional<WORD> word0Before;
+    // With word0Before: a PIC16F83 found may take the image (the part was
+    // not named): the walk then ends at word 511 when the image is blank
+    // past it.
+    bool smallChipMayFit = false;
 
     bool RangesInOrder() const { return progFrom <= progTo && dataFrom <= dataTo; }
     bool AnyBlockSelected() const { return program || data || id || config; }
@@ -39,6 +57,10 @@ enum class ETransferOutcome {
     // Every word read as all ones and the status line did not follow RB7:
     // nothing is on the port, and the words read say nothing of a chip.
     noProgrammer,
+    // Word 512 read back the image's word 0: the chip is a PIC16F83, which
+    // the part named contradicts or the image does not fit. Nothing at or
+    // past 512 was programmed.
+    smallChip,
 };
 
 struct STransferResult {
@@ -48,6 +70,7 @@ struct STransferResult {
     memmap::ESection failedBlock = memmap::ESection::program;
     int failedIndex = 0;      // within its block; 0 for the configuration word
     std::string portFailure;  // the device's name and cause
+    bool foundSmallChip = false;  // word 512 aliased word 0: a PIC16F83
 
     int Written() const { return done - unchanged; }
 };
@@ -72,5 +95,10 @@ public:
 // reads like a blank chip. When a run that completed read every word as all
 // ones, it checks, after its own traffic, that the programmer answers (the
 // probe's loopback); a run that read anything else makes no extra access.
+// A write of `request` on a PIC16F83 would land every program word at or
+// past 512 on a word it also writes with the same value: the size need not
+// be known.
+bool AliasingHarmless(const STransferRequest& request, const CDeviceImage& image);
+
 STransferResult RunTransfer(CPortDevice& port, const STransferRequest& request, CDeviceImage& image,
                             CTransferObserver& observer);

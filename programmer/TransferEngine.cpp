@@ -2,6 +2,8 @@
 // The transfer engine: the block walks of a write and of a read, word by
 // word through the serial link.
 
+#include <algorithm>
+
 #include "framework/Clock.h"
 #include "port/Port.h"
 #include "programmer/Probe.h"
@@ -16,16 +18,29 @@ int STransferRequest::ProgressTotal() const
            (id ? memmap::kIdWords : 0) + (config ? memmap::kConfigWords : 0);
 }
 
+bool AliasingHarmless(const STransferRequest& r, const CDeviceImage& image)
+{
+    if (!r.program)
+        return true;
+    for (UINT k = std::max(r.progFrom, 512u); k <= r.progTo; ++k) {
+        const UINT under = k - 512;
+        if (under < r.progFrom || ((image.m_wProgram[k] ^ image.m_wProgram[under]) & 0x3FFF) != 0)
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
-// `skipped`: the word already matched and was left as it is.
-enum class Step { go_on, skipped, end_run };
+// `skipped`: the word already matched and was left as it is; `end_walk`:
+// the block ends here, the run goes on.
+enum class Step { go_on, skipped, end_walk, end_run };
 
 // One run: the request, the image and the observer, and the result so far.
 class Run {
 public:
     Run(const STransferRequest& request, CDeviceImage& image, CTransferObserver& observer)
-        : r(request), img(image), m_observer(observer)
+        : r(request), img(image), m_observer(observer), m_part(&PartInfo(request.part))
     {
     }
 
@@ -70,35 +85,43 @@ private:
         for (int i = 0; i < count && UINT(i) <= last; ++i) {
             if (StopHere())
                 return Step::end_run;
-            if (UINT(i) >= first && handle(i) == Step::end_run)
-                return Step::end_run;
+            if (UINT(i) >= first) {
+                const Step step = handle(i);
+                if (step == Step::end_run)
+                    return Step::end_run;
+                if (step == Step::end_walk)
+                    return Step::go_on;
+            }
             PicCommand(kIncrementAddress, 0);
         }
         return Step::go_on;
     }
 
-    // One word of a write: skipped when asked and it already matches, else
-    // loaded, programmed and read back. A word read from a failed port says
-    // nothing about the chip: it neither matches nor fails verification.
-    template <typename Equal>
-    Step WriteWord(int loadCmd, int readCmd, WORD value, Equal equal, ESection block, int index)
+    // One word of a write: skipped when asked and it already matches
+    // (`same`), else loaded, programmed for the part's `cycleMs` and read
+    // back (`back` decides). `chipBefore`: the word as already read. A word
+    // read from a failed port says nothing about the chip: it neither
+    // matches nor fails verification.
+    template <typename Same, typename Back>
+    Step WriteWord(int loadCmd, int readCmd, WORD value, Same same, Back back, unsigned cycleMs, ESection block,
+                   int index, std::optional<int> chipBefore = std::nullopt)
     {
         if (r.autoSkip) {
-            const int chip = Read(readCmd);
+            const int chip = chipBefore ? *chipBefore : Read(readCmd);
             if (PortFailed())
                 return Step::end_run;
-            if (equal(chip)) {
+            if (same(chip)) {
                 StepProgress();
                 ++result.unchanged;
                 return Step::skipped;
             }
         }
         PicCommand(loadCmd, value);
-        PicCommand(kBeginProgramming, 0);
-        const int back = Read(readCmd);
+        BeginProgramming(cycleMs);
+        const int readBack = Read(readCmd);
         if (PortFailed())
             return Step::end_run;
-        if (!equal(back)) {
+        if (!back(readBack)) {
             result.outcome = ETransferOutcome::verifyError;
             result.failedBlock = block;
             result.failedIndex = index;
@@ -107,6 +130,34 @@ private:
         }
         StepProgress();
         return Step::go_on;
+    }
+
+    // One program word of a write.
+    Step WriteProgramWord(int i)
+    {
+        std::optional<int> chip;
+        if (i == 512 && r.word0Before) {
+            // Word 0 now holds the image's word 0 and held something else
+            // before: a 1024-word chip still reads what word 512 held, which
+            // the part check found equal to the old word 0; a PIC16F83 reads
+            // word 0 again.
+            chip = Read(kReadData);
+            if (PortFailed())
+                return Step::end_run;
+            if (m_part->SameProgram(img.m_wProgram[0], WORD(*chip))) {
+                result.foundSmallChip = true;
+                m_part = &PartInfo(EPart::pic16f83);
+                const bool blankPast = FirstWordPastTheEnd(*m_part, img) == std::nullopt ||
+                                       *FirstWordPastTheEnd(*m_part, img) > int(r.progTo);
+                if (r.smallChipMayFit && blankPast)
+                    return Step::end_walk;
+                result.outcome = ETransferOutcome::smallChip;
+                return Step::end_run;
+            }
+        }
+        const WORD v = img.m_wProgram[i];
+        auto same = [&](int c) { return m_part->SameProgram(v, WORD(c)); };
+        return WriteWord(kLoadData, kReadData, v, same, same, m_part->programCycleMs, ESection::program, i, chip);
     }
 
     // One word of a read. The image keeps its old value unless the whole
@@ -126,17 +177,23 @@ private:
     CTransferObserver& m_observer;
     bool m_readAny = false;
     bool m_allOnes = true;
+    const SPart* m_part;  // a PIC16F83 once the walk found one
+
+    // A chip that may be either of two parts gets the longer EEPROM cycle.
+    unsigned DataCycleMs() const
+    {
+        if (!r.c84OrF84)
+            return m_part->dataCycleMs;
+        return std::max(PartInfo(EPart::pic16c84).dataCycleMs, PartInfo(EPart::pic16f84).dataCycleMs);
+    }
 };
 
 void Run::WriteBlocks()
 {
     if (r.program) {
         EnterProgramMode();
-        if (BlockWalk(r.programWords, r.progFrom, r.progTo, [&](int i) {
-                return WriteWord(kLoadData, kReadData, img.m_wProgram[i],
-                                 [&](int chip) { return ((img.m_wProgram[i] ^ chip) & 0x3FFF) == 0; },
-                                 ESection::program, i);
-            }) == Step::end_run)
+        if (BlockWalk(r.programWords, r.progFrom, r.progTo, [&](int i) { return WriteProgramWord(i); }) ==
+            Step::end_run)
             return;
         Sleep(10);
     }
@@ -144,8 +201,9 @@ void Run::WriteBlocks()
     if (r.data) {
         EnterProgramMode();
         if (BlockWalk(memmap::kDataWords, r.dataFrom, r.dataTo, [&](int i) {
-                return WriteWord(kLoadDataForDataMemory, kReadDataFromDataMemory, img.m_wData[i],
-                                 [&](int chip) { return (img.m_wData[i] & 0xFF) == chip; }, ESection::data, i);
+                auto same = [&](int chip) { return m_part->SameData(img.m_wData[i], WORD(chip)); };
+                return WriteWord(kLoadDataForDataMemory, kReadDataFromDataMemory, img.m_wData[i], same, same,
+                                 DataCycleMs(), ESection::data, i);
             }) == Step::end_run)
             return;
         Sleep(10);
@@ -156,20 +214,26 @@ void Run::WriteBlocks()
     EnterProgramMode();
     PicCommand(kLoadConfiguration, 0x3FF0);  // address 0x2000, the first ID word
     // The four ID words are walked past even when only the configuration
-    // word is written. The chip keeps only the low four bits of an ID word
-    // worth comparing.
+    // word is written.
     if (BlockWalk(memmap::kIdWords, r.id ? 0 : memmap::kIdWords, memmap::kIdWords - 1, [&](int n) {
-            return WriteWord(kLoadData, kReadData, img.m_wId[n],
-                             [&](int chip) { return ((img.m_wId[n] ^ chip) & 0x000F) == 0; }, ESection::id, n);
+            auto same = [&](int chip) { return m_part->SameId(img.m_wId[n], WORD(chip)); };
+            return WriteWord(kLoadData, kReadData, img.m_wId[n], same, same, m_part->programCycleMs, ESection::id,
+                             n);
         }) == Step::end_run)
         return;
     if (!r.config || StopHere())
         return;
     AdvanceAddress(3);  // 0x2004 -> 0x2007
-    // All 16 bits are compared: a word with bit 14 or 15 set never matches.
+    // Either of two parts: the word is left alone only when it holds all
+    // the image's bits, and verifies as either keeps it.
+    const bool either = r.c84OrF84 && !result.foundSmallChip;
+    const SPart& strict = either ? PartInfo(EPart::pic16f84) : *m_part;
+    const WORD config = img.m_wConfig;
+    auto same = [&](int chip) { return strict.SameConfig(config, WORD(chip)); };
+    auto back = [&](int chip) { return ConfigVerifies(*m_part, either, config, WORD(chip)); };
     // A skipped configuration word is stepped past; a programmed one is not.
-    if (WriteWord(kLoadData, kReadData, img.m_wConfig, [&](int chip) { return img.m_wConfig == chip; },
-                  ESection::config, 0) == Step::skipped)
+    if (WriteWord(kLoadData, kReadData, config, same, back, m_part->programCycleMs, ESection::config, 0) ==
+        Step::skipped)
         PicCommand(kIncrementAddress, 0);
 }
 

@@ -248,8 +248,8 @@ const SEntry kEnglish[] = {
      "  --timing PROFILO  il ritmo dei comandi di programmazione: standard (le pause del protocollo, il\n"
      "             predefinito), fast o fast:margin=N (i ritardi minimi del chip per N, 2 se non dato);\n"
      "             NORVIK_TIMING fa lo stesso\n"
-     "  --part P   il chip: 16c84 (il predefinito), 16f84, 16f84a, 16f83, o auto (il device ID distingue\n"
-     "             un PIC16F84A dagli altri); NORVIK_PART fa lo stesso\n"
+     "  --part P   il chip: auto (il predefinito: il device ID dice un PIC16F84A, l'aliasing delle word\n"
+     "             un PIC16F83), 16c84, 16f84, 16f84a, 16f83; NORVIK_PART fa lo stesso\n"
      "Le opzioni si scrivono anche --opzione=valore e prima del comando.\n"
      "\n"
      "LIST e` un elenco di program,data,id,config separati da virgole; gli intervalli sono DA-A, o un solo\n"
@@ -269,8 +269,8 @@ const SEntry kEnglish[] = {
      "  --timing PROFILE  pace the programming commands: standard (the protocol's pauses, the\n"
      "             default), fast or fast:margin=N (the chip's minimum delays times N, 2 by default);\n"
      "             NORVIK_TIMING sets the same\n"
-     "  --part P   the chip: 16c84 (the default), 16f84, 16f84a, 16f83, or auto (the device ID tells\n"
-     "             a PIC16F84A from the others); NORVIK_PART sets the same\n"
+     "  --part P   the chip: auto (the default: the device ID tells a PIC16F84A, the words' aliasing\n"
+     "             a PIC16F83), 16c84, 16f84, 16f84a, 16f83; NORVIK_PART sets the same\n"
      "Options may also be written --option=value, and before the command.\n"
      "\n"
      "LIST is a comma list of program,data,id,config; ranges are FROM-TO, or one address, in decimal\n"
@@ -381,8 +381,6 @@ const SEntry kEnglish[] = {
      "Erase All"},
     {"Cancella...",
      "&Erase..."},
-    {"Chip: nessuna risposta (ogni word letta valeva 0000)",
-     "Chip: none answered (every word read 0000)"},
     {"Chip: ogni word letta valeva 3FFF: un chip vergine, o uno zoccolo vuoto su questo programmatore, che tiene alta la linea; la prova non distingue i due casi",
      "Chip: every word read 3FFF: a blank chip, or an empty socket on this programmer, which pulls the line high; the probe cannot tell which"},
     {"Chip: presente",
@@ -678,10 +676,70 @@ const SEntry kEnglish[] = {
      "blank takes no file"},
     {"blocco sconosciuto '%s' in --blocks; usare program,data,id,config",
      "unknown block '%s' in --blocks; use program,data,id,config"},
-    {"chip: PIC16C84 (nessun device ID, %04X, a 0x2006; per un PIC16F84 o PIC16F83 usare --part)",
-     "part: PIC16C84 (no device ID, %04X, at 0x2006; a PIC16F84 or PIC16F83 takes --part)"},
     {"chip: PIC16F84A, revisione %d (device ID %04X)",
      "part: PIC16F84A, revision %d (device ID %04X)"},
+    {"Il chip nominato nelle impostazioni, %s, non e` quello nello zoccolo: %s. Non si e` scritto nulla.",
+     "The chip named in the settings, a %s, is not the one in the socket: %s. Nothing was written."},
+    {"Il chip e` protetto (configuration word %04X): non si puo` scrivere; \"Rimuovi protezione...\" toglie la protezione, cancellando il chip. Non si e` scritto nulla.",
+     "The chip is code-protected (configuration word %04X): it cannot be written; \"Remove protection...\" removes the protection, erasing the chip. Nothing was written."},
+    {"Le word 0x0000 e 0x0200 del chip valgono entrambe %04X, come su un PIC16F83, e questa scrittura non cambia la word 0x0000 che lo mostrerebbe: un PIC16F83 e un chip di 1024 word non si distinguono. Non si e` scritto nulla; nominare il chip nelle impostazioni ([Device] part=).",
+     "The chip's words 0x0000 and 0x0200 both read %04X, as on a PIC16F83, and this write does not change word 0x0000, which would show it: a PIC16F83 and a 1024-word chip cannot be told apart. Nothing was written; name the chip in the settings ([Device] part=)."},
+    {"%s; l'immagine ha word di programma oltre la 0x01FF, che non vi stanno: sono scritte le word 0x0000-0x01FF, nulla oltre.",
+     "%s; the image holds program words past 0x01FF, which do not fit: words 0x0000-0x01FF were written, nothing past them."},
+    {"Il chip nominato nelle impostazioni, %s, non e` quello nello zoccolo: %s; sono scritte le word 0x0000-0x01FF, nulla oltre.",
+     "The chip named in the settings, a %s, is not the one in the socket: %s; words 0x0000-0x01FF were written, nothing past them."},
+    {"%s, ma ogni word letta valeva 3FFF e questo programmatore tiene alta la linea di stato: un chip vergine e uno zoccolo vuoto si leggono allo stesso modo, e il confronto non li distingue; norvik-cli probe dice cosa vede il programmatore",
+     "%s, but every word read as 3FFF and this programmer holds the status line high: a blank chip and an empty socket read alike, and the comparison cannot tell them apart; norvik-cli probe says what the programmer sees"},
+    {"%s; %s contiene word di programma oltre la 0x01FF, che non vi stanno: sono scritte le word 0x0000-0x01FF, nulla oltre",
+     "%s; %s holds program words past 0x01FF, which do not fit: words 0x0000-0x01FF were written, nothing past them"},
+    {"--part nomina un %s, ma %s; non si e` fatto nulla. Dare la parte giusta, o --part auto",
+     "--part names a %s, but %s; nothing was done. Give the right part, or --part auto"},
+    {"--part nomina un %s, ma %s; sono scritte le word 0x0000-0x01FF, nulla oltre. Dare la parte giusta, o --part auto",
+     "--part names a %s, but %s; words 0x0000-0x01FF were written, nothing past them. Give the right part, or --part auto"},
+    {"Chip: nessuna risposta (ogni word letta valeva 0000, anche a 0x2006), o un PIC16F84 o PIC16F83 protetto con ID word e configuration word 0000; la prova non distingue i due casi",
+     "Chip: no answer (every word read as 0000, 0x2006 too), or a PIC16F84 or PIC16F83 protected with ID words and configuration word 0000; the probe cannot tell the two apart"},
+    {"Il chip non era protetto (configuration word %04X); la sequenza lo ha cancellato comunque: memoria di programma, EEPROM, ID word e configuration word.",
+     "The chip was not protected (configuration word %04X); the sequence erased it all the same: program memory, EEPROM, ID words and configuration word."},
+    {"chip: PIC16C84 o PIC16F84 (nessun device ID, %04X, a 0x2006): i due rispondono allo stesso modo, ma il bit del power-up timer vale il contrario e il PIC16C84 tiene solo i bit 4-0 della configuration word; --part ne nomina uno",
+     "part: PIC16C84 or PIC16F84 (no device ID, %04X, at 0x2006): the two answer alike, but the power-up timer bit means the opposite and the PIC16C84 keeps only bits 4-0 of the configuration word; --part names one"},
+    {"chip: PIC16F83 (la word 0x0200 ha riletto la word 0x0000); %s non ha word oltre la 0x01FF",
+     "part: PIC16F83 (word 0x0200 read back word 0x0000); %s has no words past 0x01FF"},
+    {"chip: PIC16F84 o PIC16F83 (nessun device ID; la configuration word %04X ha azzerati bit che un PIC16C84 legge sempre 1)",
+     "part: PIC16F84 or PIC16F83 (no device ID; configuration word %04X has bits clear that a PIC16C84 always reads as 1)"},
+    {"il chip corrisponde a %s",
+     "the chip matches %s"},
+    {"il chip e` protetto (configuration word %04X), percio` non e` vergine, e la sua memoria si legge come zeri; norvik-cli unprotect toglie la protezione, cancellando il chip",
+     "the chip is code-protected (configuration word %04X), so it is not blank, and its memory reads as zeros; norvik-cli unprotect removes the protection, erasing the chip"},
+    {"il chip e` protetto (configuration word %04X): la memoria di programma e l'EEPROM non si possono rileggere; norvik-cli unprotect toglie la protezione, cancellando il chip",
+     "the chip is code-protected (configuration word %04X): its program memory and EEPROM cannot be read back; norvik-cli unprotect removes the protection, erasing the chip"},
+    {"il chip e` protetto (configuration word %04X): la memoria di programma e l'EEPROM si leggono come zeri e non si sono confrontate; corrispondono a %s solo le ID word e la configuration word. norvik-cli unprotect toglie la protezione, cancellando il chip",
+     "the chip is code-protected (configuration word %04X): its program memory and EEPROM read as zeros and were not compared; only the ID words and the configuration word match %s. norvik-cli unprotect removes the protection, erasing the chip"},
+    {"il chip e` protetto (configuration word %04X): non si puo` scrivere; norvik-cli unprotect toglie la protezione, cancellando il chip. Non si e` scritto nulla",
+     "the chip is code-protected (configuration word %04X): it cannot be written; norvik-cli unprotect removes the protection, erasing the chip. Nothing was written"},
+    {"il chip non ha il device ID di un PIC16F84A (a 0x2006 legge %04X): e` un PIC16C84, PIC16F84 o PIC16F83",
+     "the chip has no PIC16F84A device ID (it reads %04X at 0x2006): it is a PIC16C84, PIC16F84 or PIC16F83"},
+    {"il chip risponde con il device ID di un PIC16F84A (%04X)",
+     "the chip answers with a PIC16F84A's device ID (%04X)"},
+    {"il chip si legge vergine",
+     "the chip reads blank"},
+    {"la configuration word del chip, %04X, ha azzerati bit che un PIC16C84 legge sempre 1: e` un PIC16F84 o PIC16F83",
+     "the chip's configuration word, %04X, has bits clear that a PIC16C84 always reads as 1: it is a PIC16F84 or PIC16F83"},
+    {"la configuration word vale 3FFF, prima e dopo, e questo programmatore tiene alta la linea di stato: un chip vergine e uno zoccolo vuoto si leggono allo stesso modo, percio` non si sa se c'era un chip da cancellare; norvik-cli probe dice cosa vede il programmatore",
+     "the configuration word reads 3FFF, before and after, and this programmer holds the status line high: a blank chip and an empty socket read alike, so whether there was a chip to erase is not known; norvik-cli probe says what the programmer sees"},
+    {"la word 0x0200 del chip ha riletto la word 0x0000: e` un PIC16F83, di 512 word",
+     "the chip's word 0x0200 read back word 0x0000: it is a PIC16F83, of 512 words"},
+    {"le word 0x0000 e 0x0200 del chip differiscono (%04X, %04X), percio` ha 1024 word",
+     "the chip's words 0x0000 and 0x0200 differ (%04X, %04X), so it has 1024 words"},
+    {"le word 0x0000 e 0x0200 del chip valgono entrambe %04X, come su un PIC16F83, le cui word oltre la 511 sono di nuovo le prime, e questa scrittura non cambia la word 0x0000 che lo mostrerebbe: un PIC16F83 e un chip di 1024 word non si distinguono. Non si e` scritto nulla; nominare il chip con --part (16f83, o 16c84, 16f84 per 1024 word)",
+     "the chip's words 0x0000 and 0x0200 both read %04X, as on a PIC16F83, whose words past 511 are its first ones again, and this write does not change word 0x0000, which would show it: a PIC16F83 and a 1024-word chip cannot be told apart. Nothing was written; name the chip with --part (16f83, or 16c84, 16f84 for 1024 words)"},
+    {"nessun chip ha risposto: ogni word letta valeva 0, e un PIC16C84 legge 1 i bit 13-5 della configuration word. C'e` %s; non si e` fatto nulla",
+     "no chip answered: every word read as 0, and a PIC16C84 reads bits 13-5 of its configuration word as 1. Is there %s; nothing was done"},
+    {"non si e` fatto nulla",
+     "nothing was done"},
+    {"ogni word letta valeva 0: nessun chip ha risposto, o il chip e` un PIC16F84 o PIC16F83 protetto con configuration word e ID word 0000, e le word lette non distinguono i due casi. C'e` %s; non si e` fatto nulla",
+     "every word read as 0: no chip answered, or the chip is a PIC16F84 or PIC16F83 protected with configuration word and ID words 0000, and the words read cannot tell the two apart. Is there %s; nothing was done"},
+    {"ogni word letta valeva 3FFF e questo programmatore tiene alta la linea di stato: un chip vergine e uno zoccolo vuoto si leggono allo stesso modo, e la lettura non li distingue. %s; norvik-cli probe dice cosa vede il programmatore",
+     "every word read as 3FFF and this programmer holds the status line high: a blank chip and an empty socket read alike, and the read cannot tell them apart. %s; norvik-cli probe says what the programmer sees"},
     {"comando sconosciuto '%s'",
      "unknown command '%s'"},
     {"controllare che il programmatore sia collegato e alimentato",
@@ -754,10 +812,6 @@ const SEntry kEnglish[] = {
      "the protection removal ran to its end but was not checked; norvik-cli probe reads the chip's configuration word"},
     {"nemmeno la prima word si e` verificata; norvik-cli probe controlla il cavo, il programmatore e il chip",
      "not even the first word verified; norvik-cli probe checks the cable, the programmer and the chip"},
-    {"nessun chip ha risposto: la configuration word valeva 0. C'e` %s",
-     "no chip answered: the configuration word read as 0. Is there %s"},
-    {"nessun chip ha risposto: ogni word letta valeva 0. C'e` %s",
-     "no chip answered: every word read as 0. Is there %s"},
     {"nessun chip ha risposto; c'e` %s",
      "no chip answered; is there %s"},
     {"nessun comando",

@@ -103,11 +103,14 @@ SChipMemory SChipMemory::Blank()
 
 namespace {
 
+// The longest cycles the sheets give: 10 ms on the PIC16C84 (DS30189);
+// 10 ms for a program word and 20 ms for an EEPROM byte on the PIC16F84
+// and PIC16F83 (DS30430); 8 ms for either on the PIC16F84A (DS35007).
 constexpr SSimPart kSimParts[] = {
-    {"16c84", 1024, 0x3FE0, 0x0010, false},
-    {"16f84", 1024, 0x0000, 0x3FF0, false},
-    {"16f84a", 1024, 0x0000, 0x3FF0, true},
-    {"16f83", 512, 0x0000, 0x3FF0, false},
+    {"16c84", 1024, 0x3FE0, 0x0010, false, 10'000'000, 10'000'000},
+    {"16f84", 1024, 0x0000, 0x3FF0, false, 10'000'000, 20'000'000},
+    {"16f84a", 1024, 0x0000, 0x3FF0, true, 8'000'000, 8'000'000},
+    {"16f83", 512, 0x0000, 0x3FF0, false, 10'000'000, 20'000'000},
 };
 
 } // namespace
@@ -467,7 +470,7 @@ void CSimChip::StartCycle(ECycle kind, unsigned command, WORD value, std::int64_
 
 void CSimChip::Settle(std::int64_t nowNs)
 {
-    if (m_cycle.active && nowNs - m_cycle.startNs >= kCycleNs) {
+    if (m_cycle.active && nowNs - m_cycle.startNs >= CycleNs(m_cycle.kind)) {
         m_cycle.active = false;
         Commit(m_cycle);
     }
@@ -568,7 +571,7 @@ std::vector<std::string> CSimChip::Messages() const
     return lines;
 }
 
-std::string CSimChip::Describe(const SEvent& e)
+std::string CSimChip::Describe(const SEvent& e) const
 {
     const char* lost = "the word was not written";
     switch (e.cycle) {
@@ -598,7 +601,7 @@ std::string CSimChip::Describe(const SEvent& e)
     case EEvent::TooEarly:
         std::snprintf(text, sizeof text, "%s at 0x%04X: begun %s after %s, which needs %s; %s",
                       CommandName(e.command), e.address, Milliseconds(e.elapsedNs).c_str(),
-                      CommandName(e.cycleCommand), Milliseconds(kCycleNs).c_str(), lost);
+                      CommandName(e.cycleCommand), Milliseconds(CycleNs(e.cycle)).c_str(), lost);
         break;
     case EEvent::NoLoad:
         std::snprintf(text, sizeof text, "Begin Programming at 0x%04X: no load command since %s; nothing was written",
@@ -611,7 +614,7 @@ std::string CSimChip::Describe(const SEvent& e)
         std::snprintf(text, sizeof text, "%s at 0x%04X: %s %s into its %s cycle; %s", CommandName(e.cycleCommand),
                       e.address,
                       e.what == EEvent::LeftDuringCycle ? "program/verify mode was left" : "the chip was powered off",
-                      Milliseconds(e.elapsedNs).c_str(), Milliseconds(kCycleNs).c_str(), lost);
+                      Milliseconds(e.elapsedNs).c_str(), Milliseconds(CycleNs(e.cycle)).c_str(), lost);
         break;
     case EEvent::EntryWithLinesHigh:
         std::snprintf(text, sizeof text,

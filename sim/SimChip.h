@@ -33,6 +33,8 @@ struct SSimPart {
     WORD configUnimplemented;   // read as 1: bits 13-5 on the PIC16C84, none on the others
     WORD configCp;              // code protection: on while any of these bits is 0
     bool hasDeviceId;           // the PIC16F84A answers 0x2006 with 0x0560 | revision
+    std::int64_t programCycleNs;  // a program, ID or configuration word, and the erases
+    std::int64_t dataCycleNs;     // an EEPROM byte
 };
 // The part of a name as the tool takes it (any case, an optional "pic"),
 // or null.
@@ -62,7 +64,6 @@ struct SChipMemory {
 
 class CSimChip {
 public:
-    static constexpr std::int64_t kCycleNs = 10'000'000;  // programming and erase cycles
     static constexpr int kKeptEvents = 20;               // faults kept for the report
 
     // The pins as the programmer drives them.
@@ -169,7 +170,8 @@ private:
     WORD ReadWord() const;
     void Increment();
     void Record(const SEvent& event, bool conflict);
-    static std::string Describe(const SEvent& event);
+    std::int64_t CycleNs(ECycle kind) const { return kind == ECycle::WriteData ? m_part.dataCycleNs : m_part.programCycleNs; }
+    std::string Describe(const SEvent& event) const;
 
     const SSimPart& m_part;
     WORD m_deviceId;

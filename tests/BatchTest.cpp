@@ -163,9 +163,10 @@ TEST(Batch, TrayOfFiveGetsSerialsInOrderInThePlaceChosen)
          {"E656", "E656", "E656", "E656", "E656"}, "25,1068", "25,1068"},
         {{"--serial", "1000", "--no-auto"}, Blink(), 1000, 1, " 0000 0000 0003 000E 0008", " 0000 0000 0003 000E 000C",
          {"E656", "E656", "E656", "E656", "E656"}, "1093,0", "1093,0"},
-        // A blank chip's ID word keeps 3FFF where the number's nibble is F.
-        {{"--serial", "0xFFFB", "--serial-at", "id"}, Blink(), 0xFFFB, 1, " 0000 3FFF 3FFF 3FFF 000B",
-         " 0000 3FFF 3FFF 3FFF 3FFF", {"E656", "E656", "E656", "E656", "E656"}, "22,1071", "21,1072"},
+        // An ID word is written whole, even where a blank chip's nibble is
+        // already the number's F: its upper bits are the image's zeros.
+        {{"--serial", "0xFFFB", "--serial-at", "id"}, Blink(), 0xFFFB, 1, " 0000 000F 000F 000F 000B",
+         " 0000 000F 000F 000F 000F", {"E656", "E656", "E656", "E656", "E656"}, "25,1068", "25,1068"},
         {{"--serial", "0x1234", "--serial-at", "data:0x30"}, Blink(), 0x1234, 1,
          " 0030 0012 0034 00FF 00FF 00FF 00FF 00FF 00FF", " 0030 0012 0038 00FF 00FF 00FF 00FF 00FF 00FF",
          {"E656", "E656", "E656", "E656", "E656"}, "27,1066", "27,1066"},

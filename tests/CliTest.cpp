@@ -232,16 +232,23 @@ TEST(Cli, WriteThenReadGivesTheImageBackThroughTheChipFile)
     EXPECT_EQ(merged.substr(0, merged.find("EEPROM")), original.substr(0, original.find("EEPROM")));
 }
 
-TEST(Cli, ReadOfAnEmptySocketWarnsAndStillSaves)
+TEST(Cli, ReadOfAnEmptySocketSavesNothing)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("out.hex");
     const CliRun r = RunCli({"read", out}, {kNoChip});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "norvik-cli: no chip answered: every word read as 0. Is there a chip in the socket, the right way "
-                     "round? " + out.toStdString() + " holds what was read\n");
-    const std::string dump = RunCli({"dump", out}).out;
-    EXPECT_NE(dump.find(" 0000 0000 0000 0000 0000 0000 0000 0000 0000\n"), std::string::npos) << dump;
+    EXPECT_EQ(r.err, "norvik-cli: every word read as 0: no chip answered, or the chip is a PIC16F84 or PIC16F83 "
+                     "protected with configuration word and ID words 0000, and the words read cannot tell the two "
+                     "apart. Is there a chip in the socket, the right way round?; nothing was done\n");
+    EXPECT_FALSE(QFile::exists(out));
+    // A PIC16C84 named reads configuration bits 13-5 as 1: no doubt left.
+    const CliRun named = RunCli({"read", out, "--part", "16c84"}, {kNoChip});
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_EQ(named.err, "norvik-cli: no chip answered: every word read as 0, and a PIC16C84 reads bits 13-5 of its "
+                         "configuration word as 1. Is there a chip in the socket, the right way round?; nothing was "
+                         "done\n");
+    EXPECT_FALSE(QFile::exists(out));
 
     // A chip whose words read 0 still answers with its configuration word.
     const QString chip = dir.filePath("chip.hex"), zeros = dir.filePath("zeros.hex");
@@ -252,9 +259,10 @@ TEST(Cli, ReadOfAnEmptySocketWarnsAndStillSaves)
     EXPECT_EQ(answered.err, "");
 }
 
-// Zeros from an empty socket or a protected chip never replace a file
-// that is there (yesterday's backup): it stays byte for byte, and what was
-// read goes to a new name beside it, which the message gives.
+// A read never replaces a file that is there (yesterday's backup) with
+// what an empty socket or a protected chip gave: the file stays byte for
+// byte; what was read, if anything, goes to a new name beside it, which the
+// message gives.
 TEST(Cli, AReadOfNoChipOrAProtectedChipReplacesNoFile)
 {
     QTemporaryDir dir;
@@ -265,26 +273,38 @@ TEST(Cli, AReadOfNoChipOrAProtectedChipReplacesNoFile)
     const struct {
         const char* sim;
         std::string err;
-        const char* saved;
+        const char* saved;  // nothing saved when null
+        const char* firstRecord;
     } cases[] = {
         {"nochip",
-         "norvik-cli: no chip answered: every word read as 0. Is there a chip in the socket, the right way round? " + d +
-             "/keep.hex was left as it was; what was read is in " + d + "/keep.read.hex\n",
-         "keep.read.hex"},
+         "norvik-cli: every word read as 0: no chip answered, or the chip is a PIC16F84 or PIC16F83 protected with "
+         "configuration word and ID words 0000, and the words read cannot tell the two apart. Is there a chip in the "
+         "socket, the right way round?; nothing was done\n",
+         nullptr, nullptr},
         {"protect",
          "norvik-cli: the chip is code-protected (configuration word 3FEF), so its memory reads as zeros; norvik-cli "
          "unprotect removes the protection, erasing the chip. " + d + "/keep.hex was left as it was; what was read "
-         "is in " + d + "/keep.read-2.hex\n",
-         "keep.read-2.hex"},
+         "is in " + d + "/keep.read.hex\n",
+         "keep.read.hex", ":1000000000000000000000000000000000000000F0\r\n"},
+        {"nochip,pullup",
+         "norvik-cli: every word read as 3FFF and this programmer holds the status line high: a blank chip and an "
+         "empty socket read alike, and the read cannot tell them apart. " + d + "/keep.hex was left as it was; what "
+         "was read is in " + d + "/keep.read-2.hex; norvik-cli probe says what the programmer sees\n",
+         "keep.read-2.hex", ":10000000FF3FFF3FFF3FFF3FFF3FFF3FFF3FFF3F00\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sim);
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
         const CliRun r = RunCli({"read", keep}, {QString("NORVIK_PORT=sim:clock=virtual,") + c.sim});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(ReadWholeFile(keep.toStdString()), backup);
+        if (!c.saved) {
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+            continue;
+        }
         const std::string saved = ReadWholeFile(dir.filePath(c.saved).toStdString());
-        EXPECT_NE(saved.find(":1000000000000000000000000000000000000000F0\r\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find(c.firstRecord), std::string::npos) << saved;
     }
 }
 
@@ -467,9 +487,8 @@ TEST(Cli, ProgrammingExitStatus)
         {{"write", blink, "--program", "5", "--blocks", "program"}, SimPort(chip), 0, ""},  // one address
         {{"write", blink, "--program", "1024"}, SimPort(chip), 2, "norvik-cli: Enter a whole number from 0 to 1023."},
         {{"read", out, "--blocks", "program", "--program", "0-3"}, kNoChip, 1,
-         "norvik-cli: no chip answered: every word read as 0. Is there a chip in the socket, the right way round? " +
-             out.toStdString() + " holds what was read"},
-        {{"unprotect", "--yes"}, kNoChip, 1, "norvik-cli: no chip answered: the configuration word read as 0."},
+         "norvik-cli: every word read as 0: no chip answered, or the chip is a PIC16F84 or PIC16F83 protected"},
+        {{"unprotect", "--yes"}, kNoChip, 1, "norvik-cli: every word read as 0: no chip answered"},
         {{"read", dir.filePath("no/dir/out.hex")}, SimPort(chip), 1, "Could not save the document"},
         {{"unprotect"}, SimPort(chip), 1, "not confirmed; the chip was not touched"},
         {{"unprotect", "--yes"}, SimPort(chip, "protect"), 0, ""},
@@ -546,6 +565,9 @@ TEST(Cli, FastTimingWritesAndReadsWithoutFaults)
     const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
     // A port that takes no time: only the profile's own pauses space the edges.
     const QString port = SimPort(chip, "access=0");
+    // A chip that is not blank: the check at the start needs no loopback,
+    // whose settling waits are not the profile's.
+    ASSERT_EQ(RunCli({"write", blink, "--timing", "fast"}, {port}).exitCode, 0);
     CliRun w = RunCli({"write", blink, "--no-auto", "--timing", "fast"}, {port, "NORVIK_TRACE=" + trace});
     ASSERT_EQ(w.exitCode, 0) << w.err;
     EXPECT_EQ(w.err, "");
@@ -610,7 +632,7 @@ TEST(Cli, ProbeTellsProgrammerAndChipApart)
           "PIC16C84)\n",
           "ID words: 000A 000B 000C 000D\n"},
          ""},
-        {"programmer alone", kNoChip, 1, {"Programmer: answered", "Chip: none answered (every word read 0000)\n"},
+        {"programmer alone", kNoChip, 1, {"Programmer: answered", "Chip: no answer (every word read as 0000, 0x2006 too), or a PIC16F84 or PIC16F83 protected with ID words and configuration word 0000; the probe cannot tell the two apart\n"},
          "norvik-cli: no chip answered; is there a chip in the socket, the right way round?\n"},
         {"no programmer", "NORVIK_PORT=sim:clock=virtual,noprogrammer", 3, {"Programmer: nothing answered"},
          "norvik-cli: no programmer answered; check the cable, the programmer's power, and that NORVIK_PORT names "
@@ -640,7 +662,8 @@ TEST(Cli, VerifyErrorAtTheFirstWordSuggestsTheProbe)
     QTemporaryDir dir;
     const QString chip = dir.filePath("chip.hex");
     const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
-    const CliRun first = RunCli({"write", blink, "--no-auto"}, {kNoChip});
+    // An empty socket on a programmer that holds the line high reads blank.
+    const CliRun first = RunCli({"write", blink, "--no-auto"}, {"NORVIK_PORT=sim:clock=virtual,nochip,pullup"});
     EXPECT_EQ(first.exitCode, 1);
     EXPECT_NE(first.err.find("norvik-cli: not even the first word verified; norvik-cli probe checks"),
               std::string::npos) << first.err;
@@ -680,8 +703,9 @@ TEST(Cli, InterruptStopsTheTransferAndLeavesTheLinesIdle)
         QStringList args;
         std::string message;
     } cases[] = {
-        {{"write", blink, "--no-auto"}, "interrupted; the chip is only partly written"},
-        {{"read", out}, "interrupted; the read was not finished and " + out.toStdString() + " was not written"},
+        // The signal comes while the check at the start runs.
+        {{"write", blink, "--no-auto"}, "interrupted; nothing was done"},
+        {{"read", out}, "interrupted; nothing was done"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -732,17 +756,19 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
         std::string err;  // stderr begins so
         std::string errHas;
     } cases[] = {
-        {{"write", blink, "--no-auto"}, PPWDATA, 50, writes + ". The transfer stopped after ",
-         " words; check the programmer's cable and power, then run it again\n"},
+        // The read's check at the start takes some 120 status reads.
         {{"read", out}, PPRSTATUS, 500, reads + ". The transfer stopped after ", " was not written\n"},
         {{"read", out}, PPWDATA, 1, writes + "; check that the programmer is connected and powered\n", ""},
-        {{"unprotect", "--yes"}, PPWDATA, 30, writes + "; check the programmer's cable and power", ""},
+        {{"write", blink}, PPWDATA, 50, writes + "; check that the programmer is connected and powered\n", ""},
+        {{"unprotect", "--yes"}, PPWDATA, 500, writes + "; check the programmer's cable and power", ""},
     };
     const fw::ScopedHook<fw::SetVirtualClock> virtualClock(true);
     const ScopedEnv defaultPort("NORVIK_PORT", std::nullopt);  // /dev/parport0, through the stand-in kernel
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " failing at " + std::to_string(c.failFrom));
-        g_port = FakePpdev{.failing = c.failing, .failFrom = c.failFrom};
+        std::string error;
+        auto blank = CreateSimPortDevice("clock=virtual", error);
+        g_port = FakePpdev{.chip = blank.get(), .failing = c.failing, .failFrom = c.failFrom};
         CPortSyscallsGuard port(FakePpdev::Syscalls());
         std::vector<std::string> args = {"norvik-cli"};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -761,7 +787,9 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
     // Confirmed on the terminal, the removal's port failure is told once,
     // in the tool's own line, not again as a box.
     {
-        g_port = FakePpdev{.failing = PPWDATA, .failFrom = 30};
+        std::string error;
+        auto blank = CreateSimPortDevice("clock=virtual", error);
+        g_port = FakePpdev{.chip = blank.get(), .failing = PPWDATA, .failFrom = 500};
         CPortSyscallsGuard port(FakePpdev::Syscalls());
         std::istringstream answer("y\n");
         std::streambuf* const oldIn = std::cin.rdbuf(answer.rdbuf());
@@ -786,7 +814,7 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
     ASSERT_TRUE(chip) << error;
     g_port = FakePpdev{};
     g_port.chip = chip.get();
-    g_port.idlesBeforeChip = 2;  // the session's first idle byte and the sequence's last
+    g_port.blindAfterIdles = 2;  // after the session's first idle byte and the check's, up to the sequence's
     {
         CPortSyscallsGuard port(FakePpdev::Syscalls());
         std::string name = "norvik-cli", command = "unprotect", yes = "--yes";
@@ -819,21 +847,23 @@ TEST(Cli, EverySignalStopsTheRunWhereverItHits)
         int exitCode;
         std::string message;
     } cases[] = {
-        {{"write", blink, "--no-auto"}, "raise=HUP@5000", 128 + SIGHUP, "interrupted; the chip is only partly written"},
-        {{"write", blink, "--no-auto"}, "raise=QUIT@5000", 128 + SIGQUIT, "interrupted; the chip is only partly written"},
+        {{"write", blink, "--no-auto"}, "raise=HUP@12000", 128 + SIGHUP, "interrupted; the chip is only partly written"},
+        {{"write", blink, "--no-auto"}, "raise=QUIT@12000", 128 + SIGQUIT, "interrupted; the chip is only partly written"},
         {{"read", out}, "raise=TERM@5000", 128 + SIGTERM, "interrupted; the read was not finished and "},
-        {{"read", out, "--blocks", "program,data"}, "nochip,raise=INT@80650", 128 + SIGINT,
-         "interrupted; " + out.toStdString() + " was not written"},
-        {{"unprotect", "--yes"}, "nochip,raise=INT@100", 128 + SIGINT, kUnchecked},
-        {{"unprotect", "--yes"}, "nochip,raise=TERM@300", 128 + SIGTERM, kUnchecked},
+        {{"read", out, "--blocks", "program,data"}, "raise=INT@80650", 128 + SIGINT,
+         " " + out.toStdString() + " was not written"},
+        // The check at the start takes some 570 accesses: a signal there
+        // stops the run before the chip is touched.
+        {{"unprotect", "--yes"}, "raise=INT@100", 128 + SIGINT, "norvik-cli: interrupted; nothing was done"},
+        {{"unprotect", "--yes"}, "raise=TERM@700", 128 + SIGTERM, kUnchecked},
         // In a command's last word or its final check the work is done; the
         // run still ends as the signal asks. A probe takes some 900 accesses,
-        // a write of the sample onto a blank chip 83937, a verify 80958.
+        // a write of the sample onto a blank chip 91226, a verify 81535.
         {{"probe"}, "raise=HUP@500", 128 + SIGHUP, "stopped by signal 1 as the command was ending"},
         {{"probe"}, "raise=INT@10", 128 + SIGINT, "stopped by signal 2 as the command was ending"},
-        {{"write", blink}, "raise=INT@83930", 128 + SIGINT, "stopped by signal 2 as the command was ending"},
-        {{"verify", blink}, "raise=TERM@80950", 128 + SIGTERM, "stopped by signal 15 as the command was ending"},
-        {{"blank"}, "raise=QUIT@80950", 128 + SIGQUIT, "stopped by signal 3 as the command was ending"},
+        {{"write", blink}, "raise=INT@91219", 128 + SIGINT, "stopped by signal 2 as the command was ending"},
+        {{"verify", blink}, "raise=TERM@81528", 128 + SIGTERM, "stopped by signal 15 as the command was ending"},
+        {{"blank"}, "raise=QUIT@81528", 128 + SIGQUIT, "stopped by signal 3 as the command was ending"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString() + " " + c.sim);
@@ -869,13 +899,14 @@ TEST(Cli, NothingConnectedIsNoBlankChip)
         std::string outHas;
     } cases[] = {
         {{"unprotect", "--yes"}, nothing, 3, noProgrammer, ""},
-        {{"read", out}, nothing, 3, out.toStdString() + " was not written", ""},
+        {{"read", out}, nothing, 3, noProgrammer, ""},
         {{"read", out, "--blocks", "config"}, nothing, 3, noProgrammer, ""},
-        {{"write", blank, "--no-auto"}, nothing, 3, "; nothing was written", ""},
+        {{"write", blank, "--no-auto"}, nothing, 3, noProgrammer, ""},
         // A blank chip on a programmer that answers is still a blank chip.
         {{"write", blank, "--no-auto"}, SimPort(chip), 0, "", "Words written: 1024;"},
         {{"read", out, "--blocks", "config"}, SimPort(chip), 0, "", ""},
-        {{"unprotect", "--yes"}, SimPort(chip), 0, "", "Code protection removed"},
+        {{"unprotect", "--yes"}, SimPort(chip), 0, "",
+         "The chip was not protected (configuration word 3FFF); the sequence erased it all the same"},
         // A protected chip reads as zeros: said, saved, and not a success.
         {{"read", out}, SimPort(guarded, "protect"), 1,
          "the chip is code-protected (configuration word 3FEF), so its memory reads as zeros; norvik-cli unprotect",
@@ -1058,16 +1089,17 @@ TEST(Cli, EveryCommandSpeaksTheRunsLanguage)
         {{"write", blink, "--program", "9-2"}, SimPort(chip), 2, false, "norvik-cli: Range non corretto.",
          "norvik-cli: Range not valid."},
         {{"verify", blink}, SimPort(chip), 0, true, "Il chip corrisponde a ", "The chip matches "},
-        {{"verify", blink}, noChip, 1, false, "norvik-cli: nessun chip ha risposto", "norvik-cli: no chip answered"},
+        {{"verify", blink}, noChip, 1, false, "norvik-cli: ogni word letta valeva 0: nessun chip ha risposto",
+         "norvik-cli: every word read as 0: no chip answered"},
         {{"read", out}, SimPort(chip), 0, true, "Letto il chip in ", "Read the chip into "},
         {{"read", out, "--blocks", "flash"}, SimPort(chip), 2, false, "norvik-cli: blocco sconosciuto 'flash'",
          "norvik-cli: unknown block 'flash'"},
         {{"blank", "--blocks", "data"}, SimPort(chip), 1, false, "norvik-cli: il chip non e` vergine",
          "norvik-cli: the chip is not blank"},
-        {{"blank", "--blocks", "id"}, noChip, 1, false, "norvik-cli: nessun chip ha risposto",
-         "norvik-cli: no chip answered"},
-        {{"unprotect", "--yes"}, SimPort(chip), 0, true, "Protezione rimossa; il chip e` cancellato.",
-         "Code protection removed; the chip is erased."},
+        {{"blank", "--blocks", "id"}, noChip, 1, false, "norvik-cli: ogni word letta valeva 0: nessun chip ha risposto",
+         "norvik-cli: every word read as 0: no chip answered"},
+        {{"unprotect", "--yes"}, SimPort(chip), 0, true, "Il chip non era protetto (configuration word ",
+         "The chip was not protected (configuration word "},
         {{"unprotect"}, SimPort(chip), 1, false, "norvik-cli: non confermato", "norvik-cli: not confirmed"},
         {{"blank"}, SimPort(chip), 0, true, "Il chip e` vergine.", "The chip is blank."},
         {{"probe"}, SimPort(chip), 0, true, "Porta: ", "Port: "},

@@ -493,6 +493,13 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
          },
          failed + "Il trasferimento si e` fermato dopo ",
          retry + "\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
+        // A full program read takes some 75800 accesses: this fails in the EEPROM.
+        {"read failing in the EEPROM", 77000, [&] {
+             OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+             doc.OnRead();
+         },
+         failed + "Il trasferimento si e` fermato dopo 10",
+         retry + "\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
         {"unprotect", 50, [&] { doc.OnRemoveProtection(); },
          failed + "La protezione potrebbe non essere stata rimossa; " + retry, ""},
         {"unprotect on a working port", 1 << 30, [&] { doc.OnRemoveProtection(); }, "", ""},
@@ -503,6 +510,8 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
         OpenSample();
         for (WORD& w : doc.m_wProgram)
             w ^= 0x1555;  // every program word differs from the chip's, so a write programs each
+        for (WORD& w : doc.m_wData)
+            w ^= 0x0F;  // and every EEPROM byte: a half-read one would show
         doc.SetModifiedFlag(FALSE);
         const auto program = std::to_array(doc.m_wProgram);
         const auto data = std::to_array(doc.m_wData);
@@ -532,7 +541,7 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
         EXPECT_FALSE(doc.IsModified());
         EXPECT_EQ(std::to_array(doc.m_wProgram), program);
         EXPECT_EQ(std::to_array(doc.m_wData), data);
-        if (std::string(c.what) == "read") {
+        if (std::string(c.what).starts_with("read")) {
             EXPECT_EQ(doc.viewUpdates, viewUpdates + 1) << "the views show the image kept";
         }
     }
@@ -591,4 +600,43 @@ TEST_F(Transfer, APicSixteenF83WriteOfAWordPastItsEndIsRefused)
                                              "del PIC16F83: finirebbe sulla word 0x0005, percio` non si scrive "
                                              "nulla."));
     EXPECT_TRUE(trace.Lines().empty());
+}
+
+// The window checks the chip before a write, as the tool does: a part named
+// that the chip contradicts is refused in a box before anything is
+// programmed; with auto a PIC16F83 is found at word 512, before anything
+// there is programmed over word 0.
+TEST_F(Transfer, TheWindowChecksTheChipBeforeAWrite)
+{
+    const struct {
+        const char* sim;
+        SPartChoice part;
+        const char* caption;
+        std::string text;
+        WORD word0;  // the chip's program word 0 afterwards
+    } cases[] = {
+        {"", SPartChoice{false, EPart::pic16f84a}, "Errore",
+         "Il chip nominato nelle impostazioni, PIC16F84A, non e` quello nello zoccolo: il chip non ha il device ID di "
+         "un PIC16F84A (a 0x2006 legge 3FFF): e` un PIC16C84, PIC16F84 o PIC16F83. Non si e` scritto nulla.",
+         0x3FFF},
+        {"protect", SPartChoice{}, "Errore",
+         "Il chip e` protetto (configuration word 3FEF): non si puo` scrivere; \"Rimuovi protezione...\" toglie la "
+         "protezione, cancellando il chip. Non si e` scritto nulla.",
+         0x3FFF},
+        // 512 + 64 + 4 + 1 words: the walk ended at 511.
+        {"part=16f83", SPartChoice{}, "Info", "Words scritte: 25;\r\nWords immutate: 556.", 0x1683},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sim);
+        UseChip(c.sim);
+        const CCommandPortBinding named({sim.get(), "sim", c.part});
+        OpenSample();
+        MessageBoxRecorder answers;
+        OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+        doc.OnWrite();
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_EQ(answers.boxes[0].caption, CString(c.caption));
+        EXPECT_EQ(answers.boxes[0].text.str(), c.text);
+        EXPECT_EQ(sim->Memory().program[0], c.word0);
+    }
 }

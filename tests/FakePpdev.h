@@ -4,7 +4,8 @@
 // read goes to a simulated chip, until one kind of ioctl starts failing at
 // its Nth call, as when a USB parallel adapter is pulled out. The chip may
 // also start seeing the data lines only after they have gone idle a number
-// of times (a programmer that never passes a sequence on).
+// of times, or stop seeing them between two idles (a programmer that never
+// passes a sequence on).
 
 #include <cerrno>
 
@@ -19,6 +20,8 @@ struct FakePpdev {
     unsigned long failing = 0;       // PPWDATA or PPRSTATUS; 0: nothing fails
     int failFrom = 0;                // the first failing call of `failing`, from 1
     int idlesBeforeChip = 0;
+    int blindAfterIdles = -1;  // the chip sees nothing between this idle byte and the next
+    int idles = 0;
     int calls = 0;
     bool failed = false;
     int accessesAfterFailure = 0;
@@ -49,7 +52,11 @@ private:
         }
         auto* byte = static_cast<unsigned char*>(arg);
         if (request == PPWDATA && k.chip) {
-            if (k.idlesBeforeChip == 0) {
+            const bool blind = k.idles == k.blindAfterIdles;
+            if (*byte == 0x24)
+                ++k.idles;
+            if (blind) {
+            } else if (k.idlesBeforeChip == 0) {
                 k.chip->WriteData(*byte);
                 k.lastWritten = *byte;
             } else if (*byte == 0x24) {

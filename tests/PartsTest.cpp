@@ -13,6 +13,7 @@
 
 #include "image/ImageDocument.h"
 #include "programmer/Parts.h"
+#include "sim/SimChip.h"
 #include "tests/CliRun.h"
 #include "tests/TestSupport.h"
 
@@ -51,6 +52,43 @@ CDeviceImage Sample(int programWords = memmap::kProgramWords)
 
 } // namespace
 
+// The programmer's table, row by row, against the data sheets' figures
+// and the simulator's own copy of them.
+TEST(Parts, TheTableHoldsEachPartsFacts)
+{
+    const struct {
+        EPart part;
+        const char* sim;
+        int words;
+        WORD deviceId, implemented, cp;
+        unsigned programMs, dataMs;
+    } rows[] = {
+        {EPart::pic16c84, "16c84", 1024, 0x0000, 0x001F, 0x0010, 10, 10},
+        {EPart::pic16f84, "16f84", 1024, 0x0000, 0x3FFF, 0x3FF0, 10, 20},
+        {EPart::pic16f84a, "16f84a", 1024, 0x0560, 0x3FFF, 0x3FF0, 8, 8},
+        {EPart::pic16f83, "16f83", 512, 0x0000, 0x3FFF, 0x3FF0, 10, 20},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.sim);
+        const SPart& p = PartInfo(r.part);
+        EXPECT_EQ(p.programWords, r.words);
+        EXPECT_EQ(p.dataWords, 64);
+        EXPECT_EQ(p.deviceId, r.deviceId);
+        EXPECT_EQ(p.configImplemented, r.implemented);
+        EXPECT_EQ(p.cpBits, r.cp);
+        EXPECT_EQ(p.programCycleMs, r.programMs);
+        EXPECT_EQ(p.dataCycleMs, r.dataMs);
+        const SSimPart* sim = FindSimPart(r.sim);
+        ASSERT_NE(sim, nullptr);
+        EXPECT_EQ(sim->programWords, r.words);
+        EXPECT_EQ(sim->configUnimplemented, WORD(~r.implemented & 0x3FFF));
+        EXPECT_EQ(sim->configCp, r.cp);
+        EXPECT_EQ(sim->hasDeviceId, r.deviceId != 0);
+        EXPECT_EQ(sim->programCycleNs, std::int64_t(r.programMs) * 1'000'000);
+        EXPECT_EQ(sim->dataCycleNs, std::int64_t(r.dataMs) * 1'000'000);
+    }
+}
+
 TEST(Parts, NamesAreTakenInAnyCaseWithOrWithoutPic)
 {
     const struct {
@@ -83,23 +121,23 @@ TEST(Parts, EachPartAgainstTheSimulatorPlayingIt)
         const char* part;
         const char* sim;
         std::string partLine;
-        std::string protectedConfig;  // probe's line for a protected chip configured HS, watchdog on
+        std::string protectedConfig;  // probe's line for the simulator's protected chip
         int programWords;
     } cases[] = {
         {"16c84", "part=16c84", "Part: PIC16C84, PIC16F84 or PIC16F83 (no device ID)",
-         "Configuration word: 3FEE: oscillator HS, watchdog on, power-up timer on, code protection on (as on a "
+         "Configuration word: 3FEF: oscillator RC, watchdog on, power-up timer on, code protection on (as on a "
          "PIC16C84)",
          1024},
         {"16f84", "part=16f84", "Part: PIC16C84, PIC16F84 or PIC16F83 (no device ID)",
-         "Configuration word: 000E: oscillator HS, watchdog on, power-up timer off, code protection on (as on a "
+         "Configuration word: 000F: oscillator RC, watchdog on, power-up timer off, code protection on (as on a "
          "PIC16F84)",
          1024},
         {"16f84a", "part=16f84a,rev=3", "Part: PIC16F84A, revision 3 (device ID 0563)",
-         "Configuration word: 000E: oscillator HS, watchdog on, power-up timer off, code protection on (as on a "
+         "Configuration word: 000F: oscillator RC, watchdog on, power-up timer off, code protection on (as on a "
          "PIC16F84A)",
          1024},
         {"16f83", "part=16f83", "Part: PIC16C84, PIC16F84 or PIC16F83 (no device ID)",
-         "Configuration word: 000E: oscillator HS, watchdog on, power-up timer off, code protection on (as on a "
+         "Configuration word: 000F: oscillator RC, watchdog on, power-up timer off, code protection on (as on a "
          "PIC16F83)",
          512},
     };
@@ -125,9 +163,16 @@ TEST(Parts, EachPartAgainstTheSimulatorPlayingIt)
         const CliRun v = RunCli({"verify", image, "--part", c.part}, {port});
         EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
 
-        // Protected, the chip says so in the part's own bits.
+        // Protected, the chip says so in the part's own bits, and a write
+        // names the way out.
         QFile::remove(chip);
-        RunCli({"write", image, "--part", c.part, "--blocks", "config"}, {port + ",protect"});
+        const CliRun refused = RunCli({"write", image, "--part", c.part, "--blocks", "config"}, {port + ",protect"});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.err.find("norvik-cli: the chip is code-protected (configuration word " +
+                                   std::string(c.protectedConfig.substr(20, 4)) +
+                                   "): it cannot be written; norvik-cli unprotect removes the protection"),
+                  std::string::npos)
+            << refused.err;
         const CliRun p = RunCli({"probe", "--part", c.part}, {port});
         EXPECT_EQ(p.exitCode, 0) << p.err;
         EXPECT_NE(p.out.find(c.partLine + "\n"), std::string::npos) << p.out;
@@ -139,28 +184,119 @@ TEST(Parts, EachPartAgainstTheSimulatorPlayingIt)
     }
 }
 
-// auto reads the device ID first and says what it found.
-TEST(Parts, AutoTellsThePicSixteenF84AByItsDeviceId)
+// auto reads the device ID first and says what it found; a part named that
+// the chip contradicts is refused before anything is programmed.
+TEST(Parts, TheCheckAtTheStartTellsThePartOrRefusesTheOneNamed)
 {
     QTemporaryDir dir;
     const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
     const struct {
         const char* sim;
-        std::string line;
+        QStringList options;
+        int exitCode;
+        std::string err;
     } cases[] = {
-        {"part=16f84a,rev=2", "norvik-cli: part: PIC16F84A, revision 2 (device ID 0562)\n"},
-        {"part=16f84", "norvik-cli: part: PIC16C84 (no device ID, 3FFF, at 0x2006; a PIC16F84 or PIC16F83 takes "
-                       "--part)\n"},
+        {"part=16f84a,rev=2", {}, 0, "norvik-cli: part: PIC16F84A, revision 2 (device ID 0562)\n"},
+        // Revisions 16-31 set bit 4 of the device ID.
+        {"part=16f84a,rev=17", {}, 0, "norvik-cli: part: PIC16F84A, revision 17 (device ID 0571)\n"},
+        {"part=16f84", {}, 0, ""},
+        {"part=16c84", {"--part", "16f84a"}, 3,
+         "norvik-cli: --part names a PIC16F84A, but the chip has no PIC16F84A device ID (it reads 3FFF at 0x2006): it "
+         "is a PIC16C84, PIC16F84 or PIC16F83; nothing was done. Give the right part, or --part auto\n"},
+        {"part=16f84a,rev=1", {"--part", "16c84"}, 3,
+         "norvik-cli: --part names a PIC16C84, but the chip answers with a PIC16F84A's device ID (0561); nothing was "
+         "done. Give the right part, or --part auto\n"},
+        {"part=16f84,protect", {"--part", "16c84"}, 3,
+         "norvik-cli: --part names a PIC16C84, but the chip's configuration word, 000F, has bits clear that a "
+         "PIC16C84 always reads as 1: it is a PIC16F84 or PIC16F83; nothing was done. Give the right part, or --part "
+         "auto\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.sim);
-        const QString chip = dir.filePath(QString(c.sim).replace(',', '_') + ".hex");
-        const CliRun w = RunCli({"write", blink, "--part", "auto"}, {SimPort(chip, c.sim)});
-        EXPECT_EQ(w.exitCode, 0) << w.err;
-        EXPECT_EQ(w.err, c.line);
+        SCOPED_TRACE(c.sim + (" " + c.options.join(' ').toStdString()));
+        const QString chip = dir.filePath(QString(c.sim).replace(',', '_') + c.options.join('_') + ".hex");
+        const CliRun w = RunCli(QStringList{"write", blink} + c.options, {SimPort(chip, c.sim)});
+        EXPECT_EQ(w.exitCode, c.exitCode) << w.err;
+        EXPECT_EQ(w.err, c.err);
+        if (c.exitCode != 0) {
+            EXPECT_EQ(w.out, "");
+            EXPECT_FALSE(QFile::exists(chip) && LoadImage(chip).m_wProgram[0] != 0x3FFF) << "nothing programmed";
+            continue;
+        }
         const CliRun v = RunCli({"verify", blink}, {SimPort(chip, c.sim), "NORVIK_PART=AUTO"});
         EXPECT_EQ(v.exitCode, 0) << v.err;
     }
+
+    // --part beats NORVIK_PART: the environment's PIC16F84A would be refused.
+    const QString chip = dir.filePath("env.hex");
+    const CliRun named = RunCli({"write", blink, "--part", "16c84"}, {SimPort(chip), "NORVIK_PART=16f84a"});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(RunCli({"write", blink}, {SimPort(chip), "NORVIK_PART=16f84a"}).exitCode, 3);
+    // Programmed, this 1024-word chip's words 0 and 512 differ: no PIC16F83.
+    const CliRun small = RunCli({"write", blink, "--part", "16f83"}, {SimPort(chip)});
+    EXPECT_EQ(small.exitCode, 3);
+    EXPECT_EQ(small.err, "norvik-cli: --part names a PIC16F83, but the chip's words 0x0000 and 0x0200 differ (1683, "
+                         "3FFF), so it has 1024 words; nothing was done. Give the right part, or --part auto\n");
+}
+
+// A PIC16F83 in the socket, the part not named: word 512 reads word 0 back
+// once the write has changed word 0, before anything at 512 is programmed.
+TEST(Parts, APicSixteenF83IsFoundAtWord512BeforeItIsProgrammedOver)
+{
+    QTemporaryDir dir;
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    const WORD blinkWord0 = LoadImage(blink).m_wProgram[0];
+    const QString big = dir.filePath("big.hex");
+    CDeviceImage image = LoadImage(blink);
+    image.m_wProgram[0x0203] = 0x0123;
+    SaveImage(image, big);
+    const struct {
+        const char* what;
+        QString file;
+        QStringList options;
+        bool programmedBefore;  // the chip already holds blink
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"blank chip, auto", blink, {}, false, 0,
+         "norvik-cli: part: PIC16F83 (word 0x0200 read back word 0x0000); " + blink.toStdString() +
+             " has no words past 0x01FF\n"},
+        {"blank chip, a 1024-word part named", blink, {"--part", "16c84"}, false, 3,
+         "norvik-cli: --part names a PIC16C84, but the chip's word 0x0200 read back word 0x0000: it is a PIC16F83, "
+         "of 512 words; words 0x0000-0x01FF were written, nothing past them. Give the right part, or --part auto\n"},
+        {"blank chip, an image past 511", big, {}, false, 1,
+         "norvik-cli: the chip's word 0x0200 read back word 0x0000: it is a PIC16F83, of 512 words; " +
+             big.toStdString() + " holds program words past 0x01FF, which do not fit: words 0x0000-0x01FF were "
+             "written, nothing past them\n"},
+        {"programmed chip, auto: nothing this write changes can tell", blink, {}, true, 3,
+         "norvik-cli: the chip's words 0x0000 and 0x0200 both read " + CString::Formatted("%04X", blinkWord0).str() +
+             ", as on a PIC16F83, whose words past 511 are its first ones again, and this write does not change word "
+             "0x0000, which would show it: a PIC16F83 and a 1024-word chip cannot be told apart. Nothing was written; "
+             "name the chip with --part (16f83, or 16c84, 16f84 for 1024 words)\n"},
+        {"programmed chip, the part named", blink, {"--part", "16f83"}, true, 0, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString chip = dir.filePath(QString("chip%1.hex").arg(++n));
+        if (c.programmedBefore) {
+            ASSERT_EQ(RunCli({"write", blink, "--part", "16f83"}, {SimPort(chip, "part=16f83")}).exitCode, 0);
+        }
+        const std::string before = c.programmedBefore ? ReadWholeFile(chip.toStdString()) : "";
+        const CliRun w = RunCli(QStringList{"write", c.file, "--no-auto"} + c.options, {SimPort(chip, "part=16f83")});
+        EXPECT_EQ(w.exitCode, c.exitCode) << w.err;
+        EXPECT_EQ(w.err, c.err);
+        // Word 0 keeps the program: nothing at 0x0200 was programmed over it.
+        EXPECT_EQ(LoadImage(chip).m_wProgram[0], blinkWord0);
+        if (c.exitCode == 3 && c.programmedBefore) {
+            EXPECT_EQ(ReadWholeFile(chip.toStdString()), before) << "the chip file byte for byte";
+        }
+    }
+    // A PIC16F84 holds 1024 words: its word 512 keeps 3FFF, and nothing is said.
+    const QString f84 = dir.filePath("f84.hex");
+    const CliRun w = RunCli({"write", blink}, {SimPort(f84, "part=16f84")});
+    EXPECT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_EQ(w.err, "");
+    EXPECT_EQ(LoadImage(f84).m_wProgram[0], blinkWord0);
 }
 
 // A PIC16F83 aliases addresses past 511 onto its first words: a write of
@@ -249,8 +385,8 @@ TEST(Parts, VerifyAndBlankNameTheWordsThatDiffer)
         int exitCode;
         std::string errHas;
     } empty[] = {
-        {{"verify", file}, "NORVIK_PORT=sim:clock=virtual,nochip", 1, "norvik-cli: no chip answered"},
-        {{"blank"}, "NORVIK_PORT=sim:clock=virtual,nochip", 1, "norvik-cli: no chip answered"},
+        {{"verify", file}, "NORVIK_PORT=sim:clock=virtual,nochip", 1, "norvik-cli: every word read as 0: no chip answered"},
+        {{"blank"}, "NORVIK_PORT=sim:clock=virtual,nochip", 1, "norvik-cli: every word read as 0: no chip answered"},
         {{"blank"}, "NORVIK_PORT=sim:clock=virtual,noprogrammer", 3, "norvik-cli: no programmer answered"},
         {{"verify", file}, "NORVIK_PORT=sim:clock=virtual,noprogrammer", 3, "norvik-cli: no programmer answered"},
     };
@@ -278,4 +414,89 @@ TEST(Parts, ABackupRestoresItsChip)
     ASSERT_EQ(RunCli({"write", backup}, {port}).exitCode, 0);
     const CliRun v = RunCli({"verify", file}, {port});
     EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+}
+
+// What the chip shows is told as it is: a configuration word of 0000 is an
+// F8x part's legal setting (protected), ID words 0000 are a chip's, a
+// protected chip is named so, and an empty socket on a line held high is
+// never taken for a blank chip.
+TEST(Parts, WhatTheChipShowsIsToldAsItIs)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.hex"), file = dir.filePath("file.hex");
+    CDeviceImage zeroConfig = Sample();
+    zeroConfig.m_wConfig = 0x0000;  // CP on, LP, watchdog off, power-up timer on
+    CDeviceImage zeroIds = zeroConfig;
+    std::fill(std::begin(zeroIds.m_wId), std::end(zeroIds.m_wId), WORD(0));
+    CDeviceImage c84Ids = Sample();
+    std::fill(std::begin(c84Ids.m_wId), std::end(c84Ids.m_wId), WORD(0));
+    c84Ids.m_wConfig = 0x3FFF;
+    const QString pullUpEmpty = "NORVIK_PORT=sim:clock=virtual,nochip,pullup";
+    const struct {
+        const char* what;
+        const CDeviceImage* chip;  // preloaded; null: as the port gives it
+        const char* sim;
+        QStringList args;
+        int exitCode;
+        std::string outHas, errHas;
+    } cases[] = {
+        {"read, F84 configuration 0000", &zeroConfig, "part=16f84", {"read", out}, 1, "",
+         "norvik-cli: the chip is code-protected (configuration word 0000), so its memory reads as zeros"},
+        {"probe, F84 configuration 0000", &zeroConfig, "part=16f84", {"probe"}, 0,
+         "Chip: present\nPart: PIC16C84, PIC16F84 or PIC16F83 (no device ID)\nConfiguration word: 0000: oscillator "
+         "LP, watchdog off, power-up timer on, code protection on (as on a PIC16F84)\nID words: 000A 000B 000C 000D\n",
+         ""},
+        {"probe, F84 ID words and configuration 0000", &zeroIds, "part=16f84", {"probe"}, 0,
+         "Chip: present\n", ""},
+        {"probe, 16C84 ID words 0000", &c84Ids, "part=16c84", {"probe"}, 0,
+         "Chip: present\nPart: PIC16C84, PIC16F84 or PIC16F83 (no device ID)\nConfiguration word: 3FFF", ""},
+        {"verify, F84 configuration 0000", &zeroConfig, "part=16f84", {"verify", file}, 1, "",
+         "norvik-cli: the chip is code-protected (configuration word 0000): its program memory and EEPROM read as "
+         "zeros and were not compared; only the ID words and the configuration word match " + file.toStdString()},
+        {"blank, protected", &zeroConfig, "part=16f84", {"blank"}, 1, "",
+         "norvik-cli: the chip is code-protected (configuration word 0000), so it is not blank"},
+        {"read, empty socket on a pull-up", nullptr, "", {"read", out}, 1, "",
+         "norvik-cli: every word read as 3FFF and this programmer holds the status line high: a blank chip and an "
+         "empty socket read alike"},
+        {"blank, empty socket on a pull-up", nullptr, "", {"blank"}, 1, "",
+         "norvik-cli: the chip reads blank, but every word read as 3FFF and this programmer holds the status line "
+         "high"},
+        {"unprotect, empty socket on a pull-up", nullptr, "", {"unprotect", "--yes"}, 1, "",
+         "norvik-cli: the configuration word reads 3FFF, before and after, and this programmer holds the status line "
+         "high"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString chip = dir.filePath(QString("chip%1.hex").arg(++n));
+        if (c.chip) {
+            SaveImage(*c.chip, chip);
+            SaveImage(*c.chip, file);
+        }
+        const CliRun r = RunCli(c.args, {c.chip ? SimPort(chip, c.sim) : pullUpEmpty});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+        for (const char* claim : {"Read the chip into", "The chip is blank.", "Code protection removed", "matches"})
+            EXPECT_EQ(r.out.find(claim), std::string::npos) << r.out;
+    }
+
+    // A 16C84 image that protects the chip: written and verified word by
+    // word, then protected; a later verify compares what it can and says so.
+    CDeviceImage guarded = Sample();
+    guarded.m_wConfig = 0x3FEF;  // the 16C84's CP bit 4 clear
+    SaveImage(guarded, file);
+    const QString chip = dir.filePath("guarded.hex");
+    const CliRun w = RunCli({"write", file, "--part", "16c84"}, {SimPort(chip)});
+    EXPECT_EQ(w.exitCode, 0) << w.err;
+    const CliRun v = RunCli({"verify", file, "--part", "16c84"}, {SimPort(chip)});
+    EXPECT_EQ(v.exitCode, 1);
+    EXPECT_EQ(v.out, "");
+    EXPECT_EQ(v.err, "norvik-cli: the chip is code-protected (configuration word 3FEF): its program memory and EEPROM "
+                     "read as zeros and were not compared; only the ID words and the configuration word match " +
+                         file.toStdString() + ". norvik-cli unprotect removes the protection, erasing the chip\n");
+    const CliRun again = RunCli({"write", file, "--part", "16c84"}, {SimPort(chip)});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err, "norvik-cli: the chip is code-protected (configuration word 3FEF): it cannot be written; "
+                         "norvik-cli unprotect removes the protection, erasing the chip. Nothing was written\n");
 }

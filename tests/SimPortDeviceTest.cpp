@@ -217,6 +217,48 @@ TEST_F(SimPortDevice, TimingViolationsKeepTheOldValue)
     }
 }
 
+// Each part's cycle, from its data sheet: a command begun sooner drops the
+// word or byte being written.
+TEST_F(SimPortDevice, EachPartTakesItsOwnCycles)
+{
+    const struct {
+        const char* part;
+        unsigned load;  // Load Data or Load Data for Data Memory
+        unsigned waitMs;  // after Begin Programming's 1 ms, before the next command
+        bool kept;
+        const char* message;
+    } cases[] = {
+        {"16c84", 3, 9, true, ""},
+        {"16f84", 3, 9, false, "begun 10 ms after Begin Programming, which needs 20 ms; the byte was not written"},
+        {"16f84", 3, 19, true, ""},
+        {"16f83", 3, 9, false, "which needs 20 ms"},
+        {"16f84", 2, 9, true, ""},
+        {"16f84a", 3, 7, true, ""},
+        {"16f84a", 2, 6, false, "begun 7 ms after Begin Programming, which needs 8 ms; the word was not written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + (c.load == 3 ? " EEPROM " : " program ") + std::to_string(c.waitMs));
+        auto dev = MakeDevice(std::string("part=") + c.part);
+        dev->SetMemory(Filled(0x0AAA, 0x55));
+        Host host{*dev};
+        host.Enter();
+        host.Load(c.load, 0x1533);
+        host.Command(kBeginProgramming);
+        Sleep(c.waitMs);
+        host.Command(kIncrement);
+        Sleep(30);
+        if (c.load == 3)
+            EXPECT_EQ(dev->Memory().data[0], c.kept ? 0x33 : 0x55);
+        else
+            EXPECT_EQ(dev->Memory().program[0], c.kept ? 0x1533 : 0x0AAA);
+        EXPECT_EQ(dev->ViolationCount(), c.kept ? 0 : 1);
+        if (!c.kept) {
+            ASSERT_EQ(dev->Messages().size(), 1u);
+            EXPECT_NE(dev->Messages()[0].find(c.message), std::string::npos) << dev->Messages()[0];
+        }
+    }
+}
+
 // The gaps a timed host leaves, in ns, on a port that takes no time itself.
 struct Gaps {
     std::int64_t tset0 = 1000;  // RB7 low to MCLR rising

@@ -145,8 +145,9 @@ TEST_P(Engine, AutoSkipsWordsThatMatchOnTheComparedBits)
     sim->SetMemory(chip);
 
     doc.m_wProgram[0] = 0xD234;  // differs only in bits 14 and 15
-    doc.m_wId[1] = 0x3FF5;       // differs only above bit 3
+    doc.m_wId[1] = 0x3FF5;       // differs above bit 3: the chip keeps all 14 bits
     doc.m_wData[2] = 0x12AB;     // the high byte is not the chip's
+    doc.m_wConfig = 0xBFF1;      // bits 14 and 15 are not the chip's either
     for (int i : {0, 2, 3})
         doc.m_wId[i] = 0x3FFF;
     CDlgIO dlg;
@@ -156,8 +157,9 @@ TEST_P(Engine, AutoSkipsWordsThatMatchOnTheComparedBits)
     dlg.RunTransfer();
 
     EXPECT_EQ(dlg.m_nDone, 1 + 1 + 4 + 1);
-    EXPECT_EQ(dlg.m_nUnchanged, dlg.m_nDone) << "nothing needed programming";
-    EXPECT_EQ(CountLines(trace.Lines(), "S 10"), 2) << "no programming cycle, only the pauses after two blocks";
+    EXPECT_EQ(dlg.m_nUnchanged, dlg.m_nDone - 1) << "only ID word 1 needed programming";
+    EXPECT_EQ(CountLines(trace.Lines(), "S 10"), 3) << "one programming cycle and the pauses after two blocks";
+    EXPECT_EQ(sim->Memory().id[1], 0x3FF5);
     EXPECT_TRUE(boxes.boxes.empty());
     // A skipped configuration word ends the run with one more Increment Address.
     Expect tail;
@@ -212,7 +214,6 @@ TEST_P(Engine, VerifyErrors)
         int done;
         std::function<void(SChipMemory&)> chip = {};  // what the chip holds before the run
     } cases[] = {
-        {"config with bit 14 set", "", "C", [](CNorvikDoc& d) { d.m_wConfig = 0x7FF1; }, "Errore in verifica (config)!", 0},
         {"worn program cell", "stuck=16", "PDIC", [](CNorvikDoc& d) { d.m_wProgram[16] = 0x0000; },
          "Errore in verifica (prog 0x0010)!", 16},
         {"empty socket", "nochip", "D", [](CNorvikDoc& d) { d.m_wData[0] = 0x55; }, "Errore in verifica (eeprom 0x0000)!", 0},
@@ -222,9 +223,11 @@ TEST_P(Engine, VerifyErrors)
         // skipped nor taken as verified.
         {"program word differing in bits 10-13", "stuck=3", "P", [](CNorvikDoc& d) { d.m_wProgram[3] = 0x03FF; },
          "Errore in verifica (prog 0x0003)!", 3},
-        // All 16 bits count for the skip: a chip holding the low 14 is not a match.
-        {"config with bit 15 set over its low 14 bits", "", "C", [](CNorvikDoc& d) { d.m_wConfig = 0xBFF1; },
-         "Errore in verifica (config)!", 0, [](SChipMemory& m) { m.config = 0x3FF1; }},
+        // Bits 12 and 13 count as much as the others.
+        {"program word differing only in bit 12", "stuck=3", "P", [](CNorvikDoc& d) { d.m_wProgram[3] = 0x2FFF; },
+         "Errore in verifica (prog 0x0003)!", 3},
+        {"program word differing only in bit 13", "stuck=3", "P", [](CNorvikDoc& d) { d.m_wProgram[3] = 0x1FFF; },
+         "Errore in verifica (prog 0x0003)!", 3},
     };
     for (const auto& c : cases) {
         UseChip(c.options);
@@ -556,7 +559,7 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         g_kernel.failing = c.failing;
         dlg.RunTransfer();
         g_kernel.failing = 0;
-        EXPECT_EQ(RemoveCodeProtection(*port), "");
+        EXPECT_EQ(RemoveCodeProtection(*port, PartInfo(EPart::pic16c84)), "");
         bound.emplace(sim.get());
         port.reset();
     }

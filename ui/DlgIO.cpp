@@ -3,6 +3,7 @@
 
 #include "framework/Translate.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "port/Port.h"
@@ -64,6 +65,57 @@ void CDlgIO::StepProgress()
         m_onProgress(m_nDone);
 }
 
+bool CDlgIO::CheckPartBeforeWrite(CPortDevice& port, STransferRequest& request)
+{
+    // The check every face makes before it programs: the part the chip
+    // shows, a part named that it contradicts, a protected chip, a size
+    // nothing this write changes can tell. An empty socket is left to the
+    // write, whose first word does not verify.
+    const SPartChoice& choice = CommandPortPart();
+    const bool namedF83 = !choice.autoDetect && choice.part == EPart::pic16f83;
+    const SPartCheck check = CheckPart(port, (request.program && request.progTo >= 512) || namedF83, false);
+    if (!check.portFailure.empty()) {
+        m_nOutcome = ETransferOutcome::portFailed;
+        m_strPortFailure = check.portFailure;
+        return false;
+    }
+    if (check.AllZero())
+        return true;
+    const SPartDecision decision = DecidePart(choice, check);
+    const SPart& part = PartInfo(decision.part);
+    request.part = part.part;
+    request.c84OrF84 = decision.c84OrF84;
+    request.programWords = part.programWords;
+    request.progTo = std::min(request.progTo, UINT(part.programWords - 1));
+    if (decision.contradicted)
+        m_strRefusal = CString::Formatted(fw::Tr(NT("Il chip nominato nelle impostazioni, %s, non e` quello nello "
+                                                    "zoccolo: %s. Non si e` scritto nulla.")),
+                                          PartInfo(*decision.contradicted).name,
+                                          PartFoundText(check, decision.found).c_str());
+    else if (part.CodeProtected(check.config))
+        m_strRefusal = CString::Formatted(fw::Tr(NT("Il chip e` protetto (configuration word %04X): non si puo` "
+                                                    "scrivere; \"Rimuovi protezione...\" toglie la protezione, "
+                                                    "cancellando il chip. Non si e` scritto nulla.")),
+                                          unsigned(check.config));
+    else if (decision.sizeOpen && request.program && !AliasingHarmless(request, *m_pDoc)) {
+        if (request.progFrom == 0 && !part.SameProgram(m_pDoc->m_wProgram[0], check.word0)) {
+            request.word0Before = check.word0;
+            request.smallChipMayFit = choice.autoDetect;
+        } else if (choice.autoDetect) {
+            m_strRefusal = CString::Formatted(fw::Tr(NT("Le word 0x0000 e 0x0200 del chip valgono entrambe %04X, "
+                                                        "come su un PIC16F83, e questa scrittura non cambia la word "
+                                                        "0x0000 che lo mostrerebbe: un PIC16F83 e un chip di 1024 "
+                                                        "word non si distinguono. Non si e` scritto nulla; nominare "
+                                                        "il chip nelle impostazioni ([Device] part=).")),
+                                              unsigned(check.word0));
+        }
+    }
+    if (m_strRefusal.IsEmpty())
+        return true;
+    m_nOutcome = ETransferOutcome::smallChip;
+    return false;
+}
+
 void CDlgIO::RunTransfer()
 {
     m_nDone = 0;
@@ -77,11 +129,13 @@ void CDlgIO::RunTransfer()
         m_strPortFailure = kNoPortOpen;
         return;
     }
+    STransferRequest request = m_checkedRequest ? *m_checkedRequest : Request();
+    m_checkedRequest.reset();
     CDialogObserver observer(*this);
     // A signal that would end the program (a logout's SIGTERM) stops the
     // run at a word instead, so the lines go idle first.
     const CStopOnSignals stopOnSignals;
-    const STransferResult result = ::RunTransfer(*port, Request(), *m_pDoc, observer);
+    const STransferResult result = ::RunTransfer(*port, request, *m_pDoc, observer);
     m_nUnchanged = result.unchanged;
     m_nOutcome = result.outcome;
     m_strPortFailure = result.portFailure;
@@ -168,9 +222,30 @@ void CDlgIO::OnOK()
     DisableAllControls();
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
         bar->SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, unsigned(ProgressTotal())));
-    // The engine runs here, on the thread that owns the port; the windows
-    // keep painting while it does (the progress bar pumps them) but take
-    // no input until it returns.
+    // A write first checks the chip in the socket; the engine runs here, on
+    // the thread that owns the port; the windows keep painting while it
+    // does (the progress bar pumps them) but take no input until it returns.
+    m_strRefusal.Empty();
+    m_checkedRequest.reset();
+    if (m_bWrite) {
+        STransferRequest request = Request();
+        CPortDevice* port = CommandPort();
+        bool go = true;
+        {
+            // A signal during the check ends the command before the run.
+            const CStopOnSignals stopOnSignals;
+            go = !port || CheckPartBeforeWrite(*port, request);
+            if (go && TransferStopRequested()) {
+                m_nOutcome = ETransferOutcome::stopped;
+                go = false;
+            }
+        }
+        if (!go) {
+            CDialog::OnOK();
+            return;
+        }
+        m_checkedRequest = request;
+    }
     RunTransfer();
     CDialog::OnOK();
 }

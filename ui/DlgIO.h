@@ -6,6 +6,7 @@
 // commands' port (ui/CommandPort.h).
 
 #include <functional>
+#include <optional>
 
 #include "framework/CDialog.h"
 #include "programmer/Transfer.h"
@@ -46,6 +47,9 @@ public:
     // port failure the device's name and cause, for the caller to report.
     ETransferOutcome m_nOutcome = ETransferOutcome::completed;
     CString m_strPortFailure;
+    // A write the check at its start refused (m_nOutcome smallChip): why,
+    // in the run's language; empty when the write itself found a PIC16F83.
+    CString m_strRefusal;
     // Called after every word with the new m_nDone.
     std::function<void(int done)> m_onProgress;
 
@@ -61,6 +65,12 @@ public:
     // document modified first.
     void RunTransfer();
     void StepProgress();
+    // The check at the start of a write: false when it refused (said in
+    // m_strRefusal) or the port failed; `request` then takes the part.
+    bool CheckPartBeforeWrite(CPortDevice& port, STransferRequest& request);
+    // The request as the check at the start of a write left it, for the
+    // run that follows; Request() when there was no check.
+    std::optional<STransferRequest> m_checkedRequest;
 
     DECLARE_MESSAGE_MAP()
 

@@ -137,6 +137,22 @@ void CNorvikDoc::OnWrite()
                            CString(fw::Tr(NT("Nessuna word e` stata scritta; "))) + fw::Tr(kPortRetryAdvice));
         return;
     }
+    // Refused before anything was programmed, or a PIC16F83 found at word
+    // 512 before anything there was programmed over word 0.
+    if (dlg.m_nOutcome == ETransferOutcome::smallChip) {
+        const CString found = PartFoundText({}, SPartDecision::EFound::smallChip).c_str();
+        const CString text =
+            !dlg.m_strRefusal.IsEmpty() ? dlg.m_strRefusal
+            : CommandPortPart().autoDetect
+                ? CString::Formatted(fw::Tr(NT("%s; l'immagine ha word di programma oltre la 0x01FF, che non vi "
+                                               "stanno: sono scritte le word 0x0000-0x01FF, nulla oltre.")),
+                                     found.str().c_str())
+                : CString::Formatted(fw::Tr(NT("Il chip nominato nelle impostazioni, %s, non e` quello nello "
+                                               "zoccolo: %s; sono scritte le word 0x0000-0x01FF, nulla oltre.")),
+                                     CommandPart().name, found.str().c_str());
+        FwMessageBox(AfxGetMainWnd(), text, NT("Errore"), MB_OK | MB_ICONERROR);
+        return;
+    }
     CString text;
     text.Format(fw::Tr(kWriteResultFormat), dlg.m_nDone - dlg.m_nUnchanged, dlg.m_nUnchanged);
     FwMessageBox(AfxGetMainWnd(), text, NT("Info"), MB_OK | MB_ICONINFORMATION);
@@ -190,7 +206,7 @@ void CNorvikDoc::OnRemoveProtection()
         // The sequence runs to its end even when a signal comes: an erase
         // broken off halfway helps nobody. The program ends after it.
         const CStopOnSignals stopOnSignals;
-        failure = RemoveCodeProtection(*port);
+        failure = RemoveCodeProtection(*port, CommandPart());
         if (EndForSignal())
             return;
     }
