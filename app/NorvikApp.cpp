@@ -28,11 +28,10 @@ CNorvikApp::CNorvikApp() = default;
 
 CString DriverErrorText(const CGiveIoLoader& loader)
 {
-    CString text(fw::Tr(kDriverErrorText));
-    // The four lines name a Windows driver; the cause below says what to do here.
-    if (!loader.Cause().empty())
-        text += CString("\r\n\r\n") + CString(loader.Cause());
-    return text;
+    // The loader's cause names the device and what to do on this system
+    // (the group, the module, the setting); then what the window still
+    // offers without a port.
+    return NoPortText(loader.Cause());
 }
 
 CString ApplyTimingSetting(const CWinApp& app)
@@ -126,8 +125,12 @@ BOOL CNorvikApp::InitInstance()
     }
     if (!m_loader.Cause().empty())
         std::fprintf(stderr, "norvik: %s\n", m_loader.Cause().c_str());
+    // Without a port the window stays: images can be looked at, edited and
+    // saved; the programmer's commands tell the cause again.
+    m_commandPort = std::make_unique<CCommandPortBinding>(
+        SCommandPort(nullptr, m_loader.PortName(), part, m_loader.Cause()));
     errorBox(DriverErrorText(m_loader));
-    return FALSE;
+    return TRUE;
 }
 
 int CNorvikApp::ExitInstance()

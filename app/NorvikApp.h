@@ -44,7 +44,8 @@ CString ApplyTimingSetting(const CWinApp& app);
 // accepted.
 CString ChoosePartSetting(const CWinApp& app, SPartChoice& part);
 
-// The driver box's text: its four lines, then what went wrong on this system.
+// The no-port box's text: what went wrong on this system, then what the
+// window still offers and how to choose a port.
 CString DriverErrorText(const CGiveIoLoader& loader);
 
 // The options the program answers before its application object exists,

@@ -29,6 +29,7 @@
 #include "programmer/GiveIoLoader.h"
 #include "programmer/Parts.h"
 #include "programmer/Probe.h"
+#include "programmer/RunReport.h"
 #include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
@@ -328,25 +329,20 @@ STransferResult RunEngine(PortSession& port, const STransferRequest& request, CD
     return RunTransfer(port.Device(), request, image, bar);
 }
 
+// The words the tool's advice uses: its port, its unprotect command.
+SFaceWords CliWords(const PortSession& port) { return {port.PortName(), "norvik-cli unprotect"}; }
+
 // What a run that read only ones on a port whose status line did not
 // follow RB7 tells: nothing is connected; then `consequence`.
 void ReportNoProgrammer(const PortSession& port, const std::string& consequence)
 {
-    Say(Text(NT("nessun programmatore ha risposto su %s: ogni word letta valeva tutti uno e la linea di stato non "
-                "ha seguito RB7; controllare il cavo, l'alimentazione del programmatore e che NORVIK_PORT nomini la "
-                "porta a cui e` collegato; %s"),
-             port.PortName().c_str(), consequence.c_str()));
+    Say(FindingText({.finding = EFinding::noProgrammer}, CliWords(port)) + "; " + consequence);
 }
 
 // The report of a transfer the port broke off.
 std::string PortFailureReport(const STransferResult& result)
 {
-    return Text(fw::TrN(NT("la porta non risponde: %s. Il trasferimento si e` fermato dopo %d word; controllare il "
-                           "cavo e l'alimentazione del programmatore, poi riprovare"),
-                        NT("la porta non risponde: %s. Il trasferimento si e` fermato dopo %d words; controllare il "
-                           "cavo e l'alimentazione del programmatore, poi riprovare"),
-                        unsigned(result.done)),
-                result.portFailure.c_str(), result.done);
+    return FindingText({.finding = EFinding::portFailed, .result = result}, {});
 }
 
 // The request "Scrivi..." opens with, the blocks the file supplies, then the
@@ -395,7 +391,8 @@ int CmdWrite(const Args& args, const Context& context)
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
-    if (!ResolvePart(port, context))
+    const std::optional<SPart> part = ResolvePart(port, context);
+    if (!part)
         return kExitNoPort;
     const STransferResult result = RunEngine(port, request, doc);
     if (result.outcome == ETransferOutcome::portFailed) {
@@ -413,13 +410,26 @@ int CmdWrite(const Args& args, const Context& context)
     switch (result.outcome) {
     case ETransferOutcome::completed: return kExitOk;
     case ETransferOutcome::stopped:
-        Say(Text(NT("interrotto; il chip e` scritto solo in parte, scriverlo di nuovo")));
+        Say(FindingText({.finding = EFinding::stopped, .write = true}, CliWords(port)));
         return PortSession::StoppedExit();
-    default:  // the verify error has been told
+    default: {  // the verify error has been told
+        // No word verified: an empty socket, a protected chip or a dead
+        // programmer all look so; the probe tells which.
+        const SRunReport report = DiagnoseRun(port.Device(), request, result, doc, *part);
+        if (report.finding == EFinding::noProgrammer) {
+            ReportNoProgrammer(port, fw::Tr(NT("non si e` scritto nulla")));
+            return kExitNoPort;
+        }
+        if (report.finding != EFinding::verifyError) {
+            Say(FindingText(report, CliWords(port)));
+            return report.finding == EFinding::noChip || report.finding == EFinding::protectedChip ? kExitFileError
+                                                                                                  : kExitNoPort;
+        }
         if (result.done == 0)
             Say(Text(NT("nemmeno la prima word si e` verificata; norvik-cli probe controlla il cavo, il "
                         "programmatore e il chip")));
         return kExitFileError;
+    }
     }
 }
 
@@ -456,18 +466,8 @@ int ReportUnfinishedCheck(const PortSession& port, const STransferResult& result
     }
 }
 
-// TRUE when every word the request read is 0. A chip never reads so: its
-// configuration word's unimplemented bits read as 1. An empty socket on a
-// status line that falls low does.
-bool EveryWordReadIsZero(const STransferRequest& r, const CDeviceImage& image)
-{
-    auto zero = [](const WORD* words, UINT from, UINT to) {
-        return std::all_of(words + from, words + to + 1, [](WORD w) { return w == 0; });
-    };
-    return (!r.program || zero(image.m_wProgram, r.progFrom, r.progTo)) &&
-           (!r.data || zero(image.m_wData, r.dataFrom, r.dataTo)) &&
-           (!r.id || zero(image.m_wId, 0, memmap::kIdWords - 1)) && (!r.config || image.m_wConfig == 0);
-}
+// After a read that found no chip or a protected one: the file was saved all the same.
+std::string WhatTheFileHolds(const std::string& file) { return Text(NT("%s contiene cio` che si e` letto"), file.c_str()); }
 
 // What to check when no chip answered, after "is there ".
 const char kChipInSocket[] = NT("un chip nello zoccolo, orientato nel verso giusto?");
@@ -539,15 +539,12 @@ int CmdRead(const Args& args, const Context& context)
         return PortSession::StoppedExit();
     }
     if (allZero && config == WORD(0)) {
-        Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0. C'e` %s %s contiene cio` che si e` letto"),
-                 fw::Tr(kChipInSocket), r.files[0].c_str()));
+        Say(FindingText({.finding = EFinding::noChip}, CliWords(port)) + " " + WhatTheFileHolds(r.files[0]));
         return kExitFileError;
     }
     if (config && *config != 0 && part->CodeProtected(*config)) {
-        Say(Text(NT("il chip e` protetto (configuration word %04X), percio` la sua memoria si legge come zeri; "
-                    "norvik-cli unprotect toglie la protezione, cancellando il chip. %s contiene cio` che si e` "
-                    "letto"),
-                 unsigned(*config), r.files[0].c_str()));
+        Say(FindingText({.finding = EFinding::protectedChip, .config = *config}, CliWords(port)) + ". " +
+            WhatTheFileHolds(r.files[0]));
         return kExitFileError;
     }
     std::printf("%s\n", Text(NT("Letto il chip in %s."), r.files[0].c_str()).c_str());
@@ -606,17 +603,12 @@ int CmdUnprotect(const Args& args, const Context& context)
     const STransferResult check = ReadConfigurationWord(port, config);
     if (check.outcome != ETransferOutcome::completed)
         return ReportUnfinishedCheck(port, check, kUnchecked);
-    if (config == 0) {
-        Say(Text(NT("nessun chip ha risposto: la configuration word valeva 0. C'e` %s"), fw::Tr(kChipInSocket)));
+    const SRunReport report = UnprotectReport(check, config, *part);
+    if (report.finding != EFinding::unprotected) {
+        Say(FindingText(report, CliWords(port)));
         return kExitFileError;
     }
-    if (part->CodeProtected(config)) {
-        Say(Text(NT("il chip e` ancora protetto (configuration word %04X); controllare la tensione di "
-                    "programmazione e ripetere unprotect"),
-                 unsigned(config)));
-        return kExitFileError;
-    }
-    std::printf("%s\n", Text(NT("Protezione rimossa; il chip e` cancellato.")).c_str());
+    std::printf("%s\n", FindingText(report, CliWords(port)).c_str());
     return kExitOk;
 }
 

@@ -61,6 +61,24 @@ public:
 DialogHost* SetDialogHost(DialogHost* host);
 DialogHost* GetDialogHost();
 
+// A handler runs with the user's input held back, unless it runs an event
+// loop of its own for work done on another thread (a transfer): then an
+// InputScope lets input reach the windows while it lives. The dialog host
+// supplies the gate: given true it lets input through, and it returns
+// whether input went through before.
+using InputGate = bool (*)(bool open);
+void SetInputGate(InputGate gate);
+class InputScope {
+public:
+    InputScope();
+    ~InputScope();
+    InputScope(const InputScope&) = delete;
+    InputScope& operator=(const InputScope&) = delete;
+
+private:
+    bool m_was = true;
+};
+
 } // namespace fw
 
 class CDialog : public CWnd {
