@@ -453,16 +453,33 @@ TEST(Cli, ProbeTellsProgrammerAndChipApart)
     }
 }
 
-TEST(Cli, VerifyErrorAtTheFirstWordSuggestsTheProbe)
+// A write of which no word verified: the probe tells what is in the socket.
+TEST(Cli, AWriteOfWhichNoWordVerifiedSaysWhatThereIs)
 {
     QTemporaryDir dir;
-    const QString chip = dir.filePath("chip.hex");
     const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
-    const CliRun first = RunCli({"write", blink, "--no-auto"}, {kNoChip});
-    EXPECT_EQ(first.exitCode, 1);
-    EXPECT_NE(first.err.find("norvik-cli: not even the first word verified; norvik-cli probe checks"),
-              std::string::npos) << first.err;
-    const CliRun later = RunCli({"write", blink, "--no-auto"}, {SimPort(chip, "stuck=3")});
+    const struct {
+        QString port;
+        int exitCode;
+        std::string err;  // the last line
+    } cases[] = {
+        {kNoChip, 1,
+         "norvik-cli: no chip answered: every word read as 0. Is there a chip in the socket, the right way round?\n"},
+        {SimPort(dir.filePath("guarded.hex"), "protect"), 1,
+         "norvik-cli: the chip is code-protected (configuration word 3FEF), so its memory reads as zeros; norvik-cli "
+         "unprotect removes the protection, erasing the chip\n"},
+        {"NORVIK_PORT=sim:clock=virtual,noprogrammer", 3,
+         "norvik-cli: no programmer answered on sim:clock=virtual,noprogrammer: every word read as all ones and the "
+         "status line did not follow RB7; check the cable, the programmer's power, and that NORVIK_PORT names the "
+         "port it is on; nothing was written\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = RunCli({"write", blink, "--no-auto"}, {c.port});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+        EXPECT_EQ(r.err.find("not even the first word"), std::string::npos) << r.err;
+    }
+    const CliRun later = RunCli({"write", blink, "--no-auto"}, {SimPort(dir.filePath("chip.hex"), "stuck=3")});
     EXPECT_EQ(later.exitCode, 1);
     EXPECT_EQ(later.err.find("probe"), std::string::npos) << later.err;
 }
