@@ -170,9 +170,10 @@ void CNorvikDoc::OnWrite()
         FwMessageBox(AfxGetMainWnd(), Counts(report), NT("Info"), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    // The counts of a run the port broke off would claim words the port may
-    // never have carried: the report alone is shown.
-    ShowFindingBox(report, report.finding == EFinding::portFailed ? CString() : Counts(report));
+    // The counts of a run the port broke off, or of one with nothing on the
+    // port, would claim words the port never carried: the report alone.
+    const bool countsMeanNothing = report.finding == EFinding::portFailed || report.finding == EFinding::noProgrammer;
+    ShowFindingBox(report, countsMeanNothing ? CString() : Counts(report));
 }
 
 void CNorvikDoc::OnRead()
