@@ -58,8 +58,8 @@ std::span<const ACCEL> NorvikAccelerators(UINT id)
         return {};
     // Open's key is the one its label shows in the language in force.
     const std::string_view label = fw::Tr(kOpenItem);
-    if (const size_t at = label.find("\tCtrl+"); at != std::string_view::npos && at + 7 < label.size())
-        table[1].key = WORD(label[at + 7]);
+    if (const size_t at = label.find("\tCtrl+"); at != std::string_view::npos && at + 6 < label.size())
+        table[1].key = WORD(label[at + 6]);
     return table;
 }
 

@@ -203,7 +203,9 @@ TEST_F(MainFrameTest, WithPortAccessTheIdleByteIsTheOnlyPortWriteAndTheWindowSho
     EXPECT_FALSE(Doc()->IsModified());
 }
 
-TEST_F(MainFrameTest, WithoutPortAccessTheErrorBoxFollowsTheShownWindowAndNamesTheCause)
+// Without a port the window stays with the file opened after its box; the
+// programmer's commands tell the cause again and open no dialog.
+TEST_F(MainFrameTest, WithoutPortAccessTheWindowStaysAndTheCommandsTellTheCause)
 {
     CapturedTrace trace;
     bool windowShownUnderBox = false;
@@ -211,21 +213,31 @@ TEST_F(MainFrameTest, WithoutPortAccessTheErrorBoxFollowsTheShownWindowAndNamesT
     const fw::ScopedHook<SetMessageBoxHandler> handler([&](const MessageBoxRequest& r) {
         boxes.push_back(r);
         windowShownUnderBox = Frame() && Frame()->GetMainWindow()->isVisible();
-        return IDOK;
+        return IDYES;
     });
-    const BOOL ok = Start("/nonexistent/parport9");
-
-    EXPECT_FALSE(ok);
+    ASSERT_TRUE(Start("/nonexistent/parport9", {kSample}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption.str(), "Errore");
     EXPECT_EQ(boxes[0].type, UINT(MB_ICONERROR | MB_OK));
     EXPECT_EQ(boxes[0].owner, Frame());
     EXPECT_TRUE(windowShownUnderBox);
     const std::string text = boxes[0].text.str();
-    EXPECT_EQ(text.rfind(kDriverErrorText, 0), 0u) << text;  // the four lines first
-    EXPECT_NE(text.find("\r\n\r\n/nonexistent/parport9"), std::string::npos) << text;
+    EXPECT_TRUE(text.starts_with("/nonexistent/parport9: ")) << text;
+    EXPECT_EQ(text.find("GIVEIO"), std::string::npos) << "no Windows driver on this system";
+    EXPECT_TRUE(text.ends_with("\r\n\r\nLe immagini si possono aprire, modificare e salvare anche senza programmatore. "
+                               "Per programmare, scegliere la porta con NORVIK_PORT (per esempio "
+                               "NORVIK_PORT=/dev/parport0, o NORVIK_PORT=sim: per il programmatore simulato) e "
+                               "riavviare Norvik."))
+        << text;
+    EXPECT_EQ(Title(), "blink.hex - Velmora");
+    EXPECT_TRUE(Doc()->m_bProgramLoaded);
+    for (void (CNorvikDoc::*command)() : {&CNorvikDoc::OnWrite, &CNorvikDoc::OnRead, &CNorvikDoc::OnRemoveProtection})
+        (Doc()->*command)();  // a dialog would wait for ever: none opens
+    ASSERT_EQ(boxes.size(), 4u);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(boxes[i].text.str(), text) << i;
     EXPECT_TRUE(trace.Lines().empty());
-    // Settings and registration happen before the check.
+    // Settings and registration happen all the same.
     EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/applications/norvik.desktop"));
 }
 
@@ -390,7 +402,7 @@ TEST_F(MainFrameTest, APortFailureBoxBelongsToTheMainWindow)
     for (size_t i : {0u, 2u}) {
         EXPECT_EQ(boxes.boxes[i].caption.str(), "Errore");
         EXPECT_EQ(boxes.boxes[i].owner, Frame());
-        EXPECT_TRUE(boxes.boxes[i].text.str().starts_with("La porta parallela non risponde piu`: /dev/parport0: ")) << boxes.boxes[i].text;
+        EXPECT_TRUE(boxes.boxes[i].text.str().starts_with("La porta non risponde: /dev/parport0: ")) << boxes.boxes[i].text;
     }
 }
 
@@ -417,7 +429,8 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
         MessageBoxRecorder boxes(IDYES);  // Yes to the protection question
         const std::string what = c.what;
         QTimer::singleShot(0, [&] {
-            OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+            if (what != "unprotect")  // a question, then no dialog
+                OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
             if (what == "write")
                 Doc()->OnWrite();
             else if (what == "read")
@@ -467,7 +480,7 @@ TEST_F(MainFrameTest, InEnglishTheMenusDialogsAndBoxesSpeakEnglishWithDistinctAc
         ASSERT_EQ(menus.size(), 4u);
         const std::vector<std::string> titles =
             english ? std::vector<std::string>{"&File", "&Programmer", "&View", "&Help"}
-                    : std::vector<std::string>{"&File", "Interfaccia", "&Visualizza", "&?"};
+                    : std::vector<std::string>{"&File", "&Interfaccia", "&Visualizza", "&?"};
         std::set<QChar> topKeys;
         for (size_t i = 0; i < menus.size(); ++i) {
             EXPECT_EQ(menus[i]->title().toStdString(), titles[i]);
@@ -481,6 +494,14 @@ TEST_F(MainFrameTest, InEnglishTheMenusDialogsAndBoxesSpeakEnglishWithDistinctAc
                     EXPECT_TRUE(keys.insert(a->text()[k + 1].toLower()).second) << a->text().toStdString();
             }
         }
+        // Open's key as each language's programs have it.
+        EXPECT_EQ(Frame()->FindMenuItem(ID_FILE_OPEN)->text().toStdString(),
+                  english ? "&Open...\tCtrl+O" : "&Apri...\tCtrl+A");
+        bool openKey = false;
+        for (QShortcut* k : Frame()->GetMainWindow()->findChildren<QShortcut*>())
+            openKey |= k->property("norvikCommand").toUInt() == ID_FILE_OPEN &&
+                       k->key() == QKeySequence(Qt::CTRL | (english ? Qt::Key_O : Qt::Key_A));
+        EXPECT_TRUE(openKey);
         EXPECT_EQ(Frame()->FindMenuItem(ID_INTERFACE_WRITE)->statusTip().toStdString(),
                   english ? "Writes one or more memory blocks into the PIC"
                           : "Scrive sul PIC uno o piu` blocchi di memoria");
@@ -519,17 +540,17 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         {0, ID_FILE_SAVE_AS, "Sa&lva con nome...", true},
         {0, ID_FILE_MRU_FILE1, "Ultimo file usato", false},
         {0, ID_APP_EXIT, "&Esci", true},
-        {1, ID_INTERFACE_WRITE, "Scrivi...", true},
-        {1, ID_INTERFACE_READ, "Leggi...", true},
-        {1, ID_INTERFACE_ERASE, "Cancella...", false},
-        {1, ID_INTERFACE_UNPROTECT, "Rimuovi protezione...", true},
+        {1, ID_INTERFACE_WRITE, "&Scrivi...", true},
+        {1, ID_INTERFACE_READ, "&Leggi...", true},
+        {1, ID_INTERFACE_ERASE, "&Cancella...", false},
+        {1, ID_INTERFACE_UNPROTECT, "Rimuovi &protezione...", true},
         {2, ID_VIEW_TOOLBAR, "Barra degli st&rumenti", true},
         {2, ID_VIEW_STATUS_BAR, "Barra di st&ato", true},
         {3, ID_APP_ABOUT, "Infor&mazioni su Norvik...", true},
     };
     const std::vector<QMenu*> menus = Frame()->GetMenus();
     ASSERT_EQ(menus.size(), 4u);
-    const char* titles[] = {"&File", "Interfaccia", "&Visualizza", "&?"};
+    const char* titles[] = {"&File", "&Interfaccia", "&Visualizza", "&?"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(menus[size_t(i)]->title().toStdString(), titles[i]);
         Frame()->UpdateMenu(menus[size_t(i)]);
@@ -613,7 +634,7 @@ TEST_F(MainFrameTest, AcceleratorsMatchTheTableAndTheEditAndPaneKeysDoNothing)
     EXPECT_EQ(prompts[0].filterName.str(), "Intel HEX Files (*.hex)");
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].type, UINT(MB_YESNOCANCEL | MB_ICONEXCLAMATION));
-    EXPECT_EQ(Title(), "Senza nome - Velmora");  // cancelled
+    EXPECT_EQ(Title(), "*Senza nome - Velmora") << "cancelled; the asterisk marks the unsaved change";
     Doc()->SetModifiedFlag(FALSE);
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Title(), "blink.hex - Velmora");
@@ -1116,7 +1137,7 @@ TEST_F(MainFrameTest, ADroppedFileOpensAfterTheSaveQuestion)
         MessageBoxRecorder boxes(IDCANCEL);
         drop();
         EXPECT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(Title(), "Senza nome - Velmora");
+        EXPECT_EQ(Title(), "*Senza nome - Velmora");
     }
     MessageBoxRecorder boxes(IDNO);
     drop();
