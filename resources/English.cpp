@@ -403,6 +403,8 @@ const SEntry kEnglish[] = {
      "-the user lacks the privileges to install a driver."},
     {"Impossibile salvare il documento %s: %s. Il file esistente non e` stato modificato.",
      "Could not save the document %s: %s. The existing file was not changed."},
+    {"Impossibile salvare il documento %s: %s. Nessun file e` stato scritto.",
+     "Could not save the document %s: %s. No file was written."},
     {"Incontrati %llu errori in lettura.",
      "%llu errors found while reading."},
     {"Incontrato %llu errore in lettura.",
