@@ -791,6 +791,12 @@ const SEntry kEnglish[] = {
      "Read %d word of %d."},
     {"Lette %d words di %d.",
      "Read %d words of %d."},
+    {"%s: %llu riga non e` un record HEX valido ed e` stata scartata.",
+     "%s: %llu line is not a valid HEX record and was left out."},
+    {"%s: %llu righe non sono record HEX validi e sono state scartate.",
+     "%s: %llu lines are not valid HEX records and were left out."},
+    {"Nessuna riga conteneva dati: l'immagine e` vuota, con i valori di un chip cancellato.",
+     "No line held data: the image is empty, with an erased chip's values."},
 };
 
 } // namespace

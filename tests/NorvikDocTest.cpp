@@ -189,13 +189,34 @@ TEST(NorvikDoc, LoadWarnsOnceWithTheCountAndKeepsTheRest)
     doc.m_bIdLoaded = TRUE;
     ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, CString("Incontrati 3 errori in lettura."));
+    EXPECT_EQ(boxes.boxes[0].text,
+              CString("Incontrati 3 errori in lettura.\r\nbad.hex: 3 righe non sono record HEX validi e sono state "
+                      "scartate."));
     EXPECT_EQ(boxes.boxes[0].caption, CString("Warning"));
-    EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK));
+    EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(doc.m_wProgram[1], 0x2211);  // the record after the end-of-file record still applies
     EXPECT_EQ(doc.m_wId[2], 0);
     EXPECT_EQ(Flags(doc), "P---");
     EXPECT_FALSE(doc.IsModified());
+}
+
+// A text file opened by mistake: the warning names it and says the image
+// is empty, the erased chip's values.
+TEST(NorvikDoc, APlainTextFileGivesAnEmptyImageAndSaysSo)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("notes.txt").toStdString();
+    WriteWholeFile(path, "shopping list\nmilk\n");
+    MessageBoxRecorder boxes;
+    Doc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              CString("Incontrati 2 errori in lettura.\r\nnotes.txt: 2 righe non sono record HEX validi e sono state "
+                      "scartate. Nessuna riga conteneva dati: l'immagine e` vuota, con i valori di un chip "
+                      "cancellato."));
+    EXPECT_EQ(Flags(doc), "----");
+    EXPECT_EQ(doc.m_wProgram[0], 0x3FFF);
 }
 
 TEST(NorvikDoc, EmptyFileAndLongLines)
@@ -233,7 +254,9 @@ TEST(NorvikDoc, EmptyFileAndLongLines)
     EXPECT_EQ(doc.m_wConfig, 0x3FF1);
     EXPECT_EQ(Flags(doc), "---C");
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, CString("Incontrato 1 errore in lettura."));
+    EXPECT_EQ(boxes.boxes[0].text,
+              CString("Incontrato 1 errore in lettura.\r\nlong.hex: 1 riga non e` un record HEX valido ed e` stata "
+                      "scartata."));
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "max RSS grew by (KiB)";
 }
 
