@@ -336,13 +336,13 @@ SFaceWords CliWords(const PortSession& port) { return {port.PortName(), "norvik-
 // follow RB7 tells: nothing is connected; then `consequence`.
 void ReportNoProgrammer(const PortSession& port, const std::string& consequence)
 {
-    Say(FindingText({.finding = EFinding::noProgrammer}, CliWords(port)) + "; " + consequence);
+    Say(FindingText(Report(EFinding::noProgrammer), CliWords(port)) + "; " + consequence);
 }
 
 // The report of a transfer the port broke off.
 std::string PortFailureReport(const STransferResult& result)
 {
-    return FindingText({.finding = EFinding::portFailed, .result = result}, {});
+    return FindingText(Report(EFinding::portFailed, result), {});
 }
 
 // The request "Scrivi..." opens with, the blocks the file supplies, then the
@@ -410,7 +410,7 @@ int CmdWrite(const Args& args, const Context& context)
     switch (result.outcome) {
     case ETransferOutcome::completed: return kExitOk;
     case ETransferOutcome::stopped:
-        Say(FindingText({.finding = EFinding::stopped, .write = true}, CliWords(port)));
+        Say(FindingText(Report(EFinding::stopped, {}, true), CliWords(port)));
         return PortSession::StoppedExit();
     default: {  // the verify error has been told
         // No word verified: an empty socket, a protected chip or a dead
@@ -539,11 +539,11 @@ int CmdRead(const Args& args, const Context& context)
         return PortSession::StoppedExit();
     }
     if (allZero && config == WORD(0)) {
-        Say(FindingText({.finding = EFinding::noChip}, CliWords(port)) + " " + WhatTheFileHolds(r.files[0]));
+        Say(FindingText(Report(EFinding::noChip), CliWords(port)) + " " + WhatTheFileHolds(r.files[0]));
         return kExitFileError;
     }
     if (config && *config != 0 && part->CodeProtected(*config)) {
-        Say(FindingText({.finding = EFinding::protectedChip, .config = *config}, CliWords(port)) + ". " +
+        Say(FindingText(Report(EFinding::protectedChip, {}, false, *config), CliWords(port)) + ". " +
             WhatTheFileHolds(r.files[0]));
         return kExitFileError;
     }

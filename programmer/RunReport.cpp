@@ -31,6 +31,16 @@ bool AllZero(const WORD* words, UINT from, UINT to)
 
 } // namespace
 
+SRunReport Report(EFinding finding, const STransferResult& result, bool write, WORD config)
+{
+    SRunReport report;
+    report.finding = finding;
+    report.result = result;
+    report.write = write;
+    report.config = config;
+    return report;
+}
+
 bool EveryWordReadIsZero(const STransferRequest& r, const CDeviceImage& image)
 {
     return (!r.program || AllZero(image.m_wProgram, r.progFrom, r.progTo)) &&

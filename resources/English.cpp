@@ -797,6 +797,10 @@ const SEntry kEnglish[] = {
      "%s: %llu lines are not valid HEX records and were left out."},
     {"Nessuna riga conteneva dati: l'immagine e` vuota, con i valori di un chip cancellato.",
      "No line held data: the image is empty, with an erased chip's values."},
+    {"Lettura di controllo della configuration word... %.1f s",
+     "Reading the configuration word back to check it... %.1f s"},
+    {"Rimozione della protezione: cancellazione del chip... %.1f s",
+     "Removing the protection: erasing the chip... %.1f s"},
 };
 
 } // namespace

@@ -512,8 +512,9 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
 
         std::vector<MessageBoxRequest> errors;
         for (const MessageBoxRequest& b : answers.boxes) {
-            if (!c.start.empty())
+            if (!c.start.empty()) {
                 EXPECT_NE(b.caption.str(), "Info") << "no counts after a port failure";
+            }
             if (b.caption.str() == "Errore")
                 errors.push_back(b);
         }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 
 #include <QCoreApplication>
 
@@ -232,11 +234,25 @@ void CNorvikDoc::OnRemoveProtection()
     // on a thread of their own, the window live meanwhile.
     {
         const CStopOnSignals stopOnSignals;
+        // The status line says which step runs and for how long so far.
+        std::atomic<bool> checking{false};
+        const auto start = std::chrono::steady_clock::now();
+        CWnd* main = AfxGetMainWnd();
+        auto tick = [&] {
+            if (!main)
+                return;
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            main->SetMessageText(CString::Formatted(
+                fw::Tr(checking ? NT("Lettura di controllo della configuration word... %.1f s")
+                                : NT("Rimozione della protezione: cancellazione del chip... %.1f s")),
+                s));
+        };
         RunWhileLive(
             [&] {
                 failure = RemoveCodeProtection(*port);
                 if (!failure.empty())
                     return;
+                checking = true;
                 CDeviceImage scratch;
                 STransferRequest request;
                 request.config = true;
@@ -244,7 +260,9 @@ void CNorvikDoc::OnRemoveProtection()
                 const STransferResult check = ::RunTransfer(*port, request, scratch, quiet);
                 report = UnprotectReport(check, scratch.m_wConfig, part);
             },
-            [] {}, CDlgIO::kProgressIntervalMs);
+            tick, CDlgIO::kProgressIntervalMs);
+        if (main)
+            main->SetIdleText();
         if (EndForSignal())
             return;
     }
