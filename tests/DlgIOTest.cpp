@@ -182,6 +182,21 @@ TEST_F(Transfer, TabOrderIsTheTemplateOrder)
     doc.OnWrite();
 }
 
+TEST_F(Transfer, EveryControlSaysWhatItDoes)
+{
+    OnNextDialog([&](QDialog& w) {
+        CDialog& dlg = DialogOfWindow(w);
+        for (int id : {IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
+                       IDC_DATA_TO, IDC_AUTO, int(IDOK), int(IDCANCEL)})
+            EXPECT_FALSE(Control(dlg, id)->toolTip().isEmpty()) << id;
+        EXPECT_EQ(Control(dlg, IDC_AUTO)->toolTip().toStdString(),
+                  "Scrivendo, legge prima ogni word e lascia com'e` quella che vale gia` come nell'immagine: molto "
+                  "piu` veloce su un chip quasi uguale");
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    doc.OnWrite();
+}
+
 TEST_F(Transfer, GoValidatesTheRangesAndKeepsTheDialogOpen)
 {
     const std::string parse = kPromptParseUInt;

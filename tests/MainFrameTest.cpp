@@ -19,6 +19,9 @@
 #include <QAbstractFileIconProvider>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -794,6 +797,41 @@ TEST_F(MainFrameTest, ViewDrawsEverySectionAtItsRowsColoursAndFrame)
     EXPECT_EQ(dc.m_texts[2 + 2 * 127].text.str(), " 03F8");
     EXPECT_EQ(dc.m_texts[2 + 2 * 128 + 2 + 1].text.str().substr(15, 5), " AB12");
     EXPECT_EQ(dc.m_texts.back().text.str(), " 3FF1");
+}
+
+// On a dark theme the dump takes the theme's colours, not black and blue
+// on a forced white panel.
+TEST_F(MainFrameTest, OnADarkThemeTheDumpTakesThePalettesColours)
+{
+    ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+    QWidget* widget = View()->GetWidget();
+    QPalette dark = widget->palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Link, QColor(120, 170, 255));
+    widget->setPalette(dark);
+    CDC dc;
+    View()->OnDraw(&dc);
+    ASSERT_GE(dc.m_texts.size(), 4u);
+    EXPECT_EQ(dc.m_texts[0].color, RGB(230, 230, 230)) << "title";
+    EXPECT_EQ(dc.m_texts[1].color, RGB(255, 110, 110)) << "header, lighter on dark";
+    EXPECT_EQ(dc.m_texts[2].color, RGB(120, 170, 255)) << "label";
+    EXPECT_EQ(dc.m_texts[3].color, RGB(230, 230, 230)) << "values";
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->viewport()->palette().color(QPalette::Base), QColor(30, 30, 30)) << "no forced white panel";
+}
+
+// A 1024 x 768 screen at scale 2 gives 512 x 384: the window fits in it.
+TEST_F(MainFrameTest, TheWindowFitsASmallScreen)
+{
+    ASSERT_TRUE(Start());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = Frame()->GetMainWindow()->size();
+    EXPECT_LE(size.width(), area.width());
+    EXPECT_LE(size.height(), area.height());
+    EXPECT_LE(Frame()->GetMainWindow()->minimumSizeHint().width(), 512);
+    EXPECT_LE(Frame()->GetMainWindow()->minimumSizeHint().height(), 384);
 }
 
 TEST_F(MainFrameTest, DrawSectionWithNoWordsFramesTheHeaderAlone)
