@@ -186,7 +186,7 @@ TEST_F(Transfer, EveryControlSaysWhatItDoes)
 {
     OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
-        for (int id : {IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
+        for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
                        IDC_DATA_TO, IDC_AUTO, int(IDOK), int(IDCANCEL)})
             EXPECT_FALSE(Control(dlg, id)->toolTip().isEmpty()) << id;
         EXPECT_EQ(Control(dlg, IDC_AUTO)->toolTip().toStdString(),
