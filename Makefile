@@ -41,6 +41,7 @@ test: build
 
 bench: build
 	$(BUILD)/bench/norvik-bench
+	$(BUILD)/bench/norvik-gui-bench
 
 deps-package:
 	scripts/install-deps --package

@@ -2,6 +2,7 @@
 #include "ui/DlgIO.h"
 
 #include "framework/Translate.h"
+#include "framework/Clock.h"
 
 #include <chrono>
 #include <initializer_list>
@@ -96,6 +97,8 @@ void RunWhileLive(const std::function<void()>& work, const std::function<void()>
     // The loop ends as soon as the work does (a queued call runs once the
     // loop has started, however early it was posted).
     std::thread worker([&] {
+        // The thread's own timer slack: the 1 ns the tool's runs have.
+        fw::LowerTimerSlack();
         work();
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
