@@ -449,6 +449,27 @@ TEST_F(Transfer, CancelAndEscStopARunAtTheNextWord)
             ASSERT_EQ(chip.program[size_t(i)], i < written ? 0x1234 : 0x3FFF) << i;
         EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
     }
+
+    // A read stopped half way leaves the image as it was.
+    const auto program = std::to_array(doc.m_wProgram);
+    doc.SetModifiedFlag(FALSE);
+    boxes.boxes.clear();
+    OnNextDialog([&](QDialog& w) {
+        auto& dlg = static_cast<CDlgIO&>(DialogOfWindow(w));
+        dlg.m_onProgress = [&w](int done) {
+            if (done >= 100)
+                QTest::keyClick(&w, Qt::Key_Escape);
+        };
+        Click(dlg, IDOK);
+    });
+    doc.OnRead();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string text = boxes.boxes[0].text.str();
+    EXPECT_TRUE(text.starts_with("Interrotto; la lettura non e` finita.\r\n\r\nLette ")) << text;
+    EXPECT_TRUE(text.ends_with(" words di 1093.\r\nL'immagine e` rimasta com'era prima della lettura.")) << text;
+    EXPECT_EQ(std::to_array(doc.m_wProgram), program);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
 }
 
 namespace {
