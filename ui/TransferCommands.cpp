@@ -134,7 +134,7 @@ BOOL EndForSignal()
 
 CString NoPortText(const std::string& cause)
 {
-    CString text(cause.empty() ? std::string(kNoPortOpen) : cause);
+    CString text = Sentence(cause.empty() ? std::string(kNoPortOpen) : cause);
     text += CString("\r\n\r\n") +
             fw::Tr(NT("Le immagini si possono aprire, modificare e salvare anche senza programmatore. Per "
                       "programmare, scegliere la porta con NORVIK_PORT (per esempio NORVIK_PORT=/dev/parport0, o "
