@@ -156,10 +156,13 @@ void CDlgIO::RunTransfer()
     // most every kProgressIntervalMs, so the run is not slowed by the window.
     m_bRunning = TRUE;
     m_startNs = SteadyNs();
+    // The engine works on a copy: the view keeps painting the document
+    // meanwhile, and a read's words reach it once the run is over.
+    CDeviceImage image = *m_pDoc;
     RunWhileLive(
         [&] {
-            const STransferResult result = ::RunTransfer(*port, request, *m_pDoc, observer);
-            report = DiagnoseRun(*port, request, result, *m_pDoc, part);
+            const STransferResult result = ::RunTransfer(*port, request, image, observer);
+            report = DiagnoseRun(*port, request, result, image, part);
         },
         [&] {
             m_nDone = observer.Done();
@@ -169,6 +172,8 @@ void CDlgIO::RunTransfer()
         },
         kProgressIntervalMs);
     m_bRunning = FALSE;
+    if (!m_bWrite)
+        static_cast<CDeviceImage&>(*m_pDoc) = image;
     m_report = report;
     m_nDone = report.result.done;
     m_nUnchanged = report.result.unchanged;
