@@ -91,9 +91,11 @@ CString FindingBoxText(const SRunReport& report, const CString& detail)
         text = CString::Formatted(fw::Tr(kVerifyErrorFormats[int(report.result.failedBlock)]),
                                   report.result.failedIndex);
     } else {
-        text = Sentence(FindingText(report, WindowWords()));
+        std::string finding = FindingText(report, WindowWords());
+        // As the tool says it: with nothing on the port, nothing was written.
         if (report.finding == EFinding::noProgrammer && report.write)
-            text = Sentence(FindingText(report, WindowWords()) + "; " + fw::Tr(NT("non si e` scritto nulla")));
+            finding += std::string("; ") + fw::Tr(NT("non si e` scritto nulla"));
+        text = Sentence(finding);
     }
     if (!detail.IsEmpty())
         text += CString("\r\n\r\n") + detail;
