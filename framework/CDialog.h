@@ -98,6 +98,9 @@ public:
     virtual void OnOK();
     // "Cancel", Esc or the close box: ends with IDCANCEL.
     virtual void OnCancel();
+    // The close box (or the window manager's close): OnCancel, unless the
+    // dialog wants to ask first.
+    virtual void OnClose() { OnCancel(); }
     void EndDialog(int result);
 
     // A notification `code` from control `id`. A click (BN_CLICKED) is a

@@ -535,8 +535,8 @@ protected:
 
     void closeEvent(QCloseEvent* e) override
     {
-        // reject() asks the dialog; if it did not end, the window stays.
-        reject();
+        // The dialog decides; if it did not end, the window stays.
+        Dispatch([this] { m_dlg.OnClose(); });
         if (!m_dlg.IsEnded())
             e->ignore();
         else

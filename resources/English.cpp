@@ -801,6 +801,10 @@ const SEntry kEnglish[] = {
      "Reading the configuration word back to check it... %.1f s"},
     {"Rimozione della protezione: cancellazione del chip... %.1f s",
      "Removing the protection: erasing the chip... %.1f s"},
+    {"Fermare la scrittura? Il chip restera` scritto solo in parte.",
+     "Stop the write? The chip will be only partly written."},
+    {"Fermare la lettura? L'immagine restera` com'era.",
+     "Stop the read? The image will stay as it was."},
 };
 
 } // namespace

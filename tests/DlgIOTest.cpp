@@ -472,6 +472,53 @@ TEST_F(Transfer, CancelAndEscStopARunAtTheNextWord)
     EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
 }
 
+// The close box during a run asks first, No by default: No lets the run go
+// on, Yes stops it as Cancel does.
+TEST_F(Transfer, TheCloseBoxDuringARunAsksFirst)
+{
+    const fw::ScopedHook<fw::SetVirtualClock> realTime(false);
+    ReleaseChip();
+    std::string error;
+    sim = CreateSimPortDevice("", error);
+    ASSERT_TRUE(sim) << error;
+    bound.emplace(sim.get());
+    OpenSample();
+    doc.m_bDataLoaded = doc.m_bIdLoaded = doc.m_bConfigLoaded = FALSE;
+    std::vector<MessageBoxRequest> asked;
+    int answer = IDNO;
+    const fw::ScopedHook<SetMessageBoxHandler> handler([&](const MessageBoxRequest& r) {
+        asked.push_back(r);
+        return r.caption.str() == "Attenzione" ? answer : IDOK;
+    });
+    int doneAtYes = 0;
+    OnNextDialog([&](QDialog& w) {
+        auto& dlg = static_cast<CDlgIO&>(DialogOfWindow(w));
+        dlg.m_bAuto = FALSE;
+        ControlAs<QCheckBox>(dlg, IDC_AUTO)->setChecked(false);
+        dlg.m_onProgress = [&](int done) {
+            if (done >= 20 && asked.empty()) {
+                w.close();  // No: the run goes on
+            } else if (done >= 60 && asked.size() == 1) {
+                answer = IDYES;
+                doneAtYes = done;
+                w.close();
+            }
+        };
+        Click(dlg, IDOK);
+    });
+    doc.OnWrite();
+    ASSERT_EQ(asked.size(), 3u);  // the two questions, then the stopped run's box
+    for (size_t i : {0u, 1u}) {
+        EXPECT_EQ(asked[i].text.str(), "Fermare la scrittura? Il chip restera` scritto solo in parte.");
+        EXPECT_EQ(asked[i].type, UINT(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    }
+    EXPECT_EQ(asked[2].caption.str(), "Interrotto");
+    const std::string start = "Interrotto; il chip e` scritto solo in parte, scriverlo di nuovo.\r\n\r\nWords scritte: ";
+    ASSERT_TRUE(asked[2].text.str().starts_with(start)) << asked[2].text;
+    EXPECT_GE(std::stoi(asked[2].text.str().substr(start.size())), doneAtYes) << "No let the run go on";
+    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+}
+
 namespace {
 
 const char kUnplugged[] = "/dev/parport0: writing the data lines failed (PPWDATA: No such device)";

@@ -181,6 +181,16 @@ void CDlgIO::RunTransfer()
     m_strPortFailure = report.result.portFailure;
 }
 
+void CDlgIO::OnClose()
+{
+    if (m_bRunning &&
+        MessageBox(fw::Tr(m_bWrite ? NT("Fermare la scrittura? Il chip restera` scritto solo in parte.")
+                                   : NT("Fermare la lettura? L'immagine restera` com'era.")),
+                   NT("Attenzione"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    OnCancel();
+}
+
 void CDlgIO::OnCancel()
 {
     if (!m_bRunning) {

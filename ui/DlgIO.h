@@ -58,6 +58,9 @@ public:
     // "Cancel", Esc or the close box: before a run the dialog ends; during
     // one the run stops at the next word.
     void OnCancel() override;
+    // The close box: during a run it asks first (No by default), as closing
+    // a window is easily done by mistake.
+    void OnClose() override;
     BOOL IsRunning() const { return m_bRunning; }
 
     // The members above as the engine takes them.
