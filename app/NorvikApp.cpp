@@ -26,6 +26,13 @@ MESSAGE_MAP(CNorvikApp, CWinApp,
 
 CNorvikApp::CNorvikApp() = default;
 
+CString DriverErrorText(const CGiveIoLoader& loader)
+{
+    // The loader's cause and what to do on this system (the group, the
+    // module, the setting); then what the window still offers without a
+    // port.
+    return NoPortText(loader.FailureText());
+}
 
 CString ApplyTimingSetting(const CWinApp& app)
 {
@@ -118,8 +125,12 @@ BOOL CNorvikApp::InitInstance()
     }
     if (!m_loader.Cause().empty())
         std::fprintf(stderr, "norvik: %s\n", m_loader.Cause().c_str());
-    errorBox(CString(m_loader.FailureText()));
-    return FALSE;
+    // Without a port the window stays: images can be looked at, edited and
+    // saved; the programmer's commands tell the cause again.
+    m_commandPort = std::make_unique<CCommandPortBinding>(
+        SCommandPort(nullptr, m_loader.PortName(), part, m_loader.FailureText()));
+    errorBox(DriverErrorText(m_loader));
+    return TRUE;
 }
 
 int CNorvikApp::ExitInstance()

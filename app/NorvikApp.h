@@ -44,6 +44,10 @@ CString ApplyTimingSetting(const CWinApp& app);
 // accepted.
 CString ChoosePartSetting(const CWinApp& app, SPartChoice& part);
 
+// The no-port box's text: what went wrong on this system, then what the
+// window still offers and how to choose a port.
+CString DriverErrorText(const CGiveIoLoader& loader);
+
 // The options the program answers before its application object exists,
 // so before the port is claimed and before Qt looks for a display, each the
 // only argument: --version (version, copyright, licence), --help and

@@ -31,6 +31,7 @@
 #include "programmer/GiveIoLoader.h"
 #include "programmer/Parts.h"
 #include "programmer/Probe.h"
+#include "programmer/RunReport.h"
 #include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
@@ -415,25 +416,20 @@ STransferResult RunEngine(PortSession& port, const STransferRequest& request, CD
     return RunTransfer(port.Device(), request, image, bar);
 }
 
+// The words the tool's advice uses: its port, its unprotect command.
+SFaceWords CliWords(const PortSession& port) { return {port.PortName(), "norvik-cli unprotect"}; }
+
 // What a run that read only ones on a port whose status line did not
 // follow RB7 tells: nothing is connected; then `consequence`.
 void ReportNoProgrammer(const PortSession& port, const std::string& consequence)
 {
-    Say(Text(NT("nessun programmatore ha risposto su %s: ogni word letta valeva tutti uno e la linea di stato non "
-                "ha seguito RB7; controllare il cavo, l'alimentazione del programmatore e che NORVIK_PORT nomini la "
-                "porta a cui e` collegato; %s"),
-             port.PortName().c_str(), consequence.c_str()));
+    Say(FindingText(Report(EFinding::noProgrammer), CliWords(port)) + "; " + consequence);
 }
 
 // The report of a transfer the port broke off.
 std::string PortFailureReport(const STransferResult& result)
 {
-    return Text(fw::TrN(NT("la porta non risponde: %s. Il trasferimento si e` fermato dopo %d word; controllare il "
-                           "cavo e l'alimentazione del programmatore, poi riprovare"),
-                        NT("la porta non risponde: %s. Il trasferimento si e` fermato dopo %d words; controllare il "
-                           "cavo e l'alimentazione del programmatore, poi riprovare"),
-                        unsigned(result.done)),
-                result.portFailure.c_str(), result.done);
+    return FindingText(Report(EFinding::portFailed, result), {});
 }
 
 // The request "Scrivi..." opens with, the blocks the file supplies, then the
@@ -541,13 +537,26 @@ int CmdWrite(const Args& args, const Context& context)
     switch (result.outcome) {
     case ETransferOutcome::completed: return kExitOk;
     case ETransferOutcome::stopped:
-        Say(Text(NT("interrotto; il chip e` scritto solo in parte, scriverlo di nuovo")));
+        Say(FindingText(Report(EFinding::stopped, {}, true), CliWords(port)));
         return PortSession::StoppedExit();
-    default:  // the verify error has been told
+    default: {  // the verify error has been told
+        // No word verified: an empty socket, a protected chip or a dead
+        // programmer all look so; the probe tells which.
+        const SRunReport report = DiagnoseRun(port.Device(), request, result, doc, *part.part);
+        if (report.finding == EFinding::noProgrammer) {
+            ReportNoProgrammer(port, fw::Tr(NT("non si e` scritto nulla")));
+            return kExitNoPort;
+        }
+        if (report.finding != EFinding::verifyError) {
+            Say(FindingText(report, CliWords(port)));
+            return report.finding == EFinding::noChip || report.finding == EFinding::protectedChip ? kExitFileError
+                                                                                                  : kExitNoPort;
+        }
         if (result.done == 0)
             Say(Text(NT("nemmeno la prima word si e` verificata; norvik-cli probe controlla il cavo, il "
                         "programmatore e il chip")));
         return kExitFileError;
+    }
     }
 }
 
@@ -758,9 +767,7 @@ int CmdUnprotect(const Args& args, const Context& context)
     if (check.outcome != ETransferOutcome::completed)
         return ReportUnfinishedCheck(port, check, kUnchecked);
     if (part.part->CodeProtected(config)) {
-        Say(Text(NT("il chip e` ancora protetto (configuration word %04X); controllare la tensione di "
-                    "programmazione e ripetere unprotect"),
-                 unsigned(config)));
+        Say(FindingText(Report(EFinding::stillProtected, {}, false, config), CliWords(port)));
         return kExitFileError;
     }
     if (part.check.BlankOrEmpty()) {

@@ -152,3 +152,23 @@ BOOL CDialog::OnCommand(int id, UINT code)
 {
     return code == BN_CLICKED && OnCmdMsg(UINT(id), nullptr);
 }
+
+// ---- Input during a handler -----------------------------------------------
+
+namespace {
+fw::InputGate g_inputGate = nullptr;
+}
+
+void fw::SetInputGate(InputGate gate) { g_inputGate = gate; }
+
+fw::InputScope::InputScope()
+{
+    if (g_inputGate)
+        m_was = g_inputGate(true);
+}
+
+fw::InputScope::~InputScope()
+{
+    if (g_inputGate)
+        g_inputGate(m_was);
+}

@@ -61,6 +61,24 @@ public:
 DialogHost* SetDialogHost(DialogHost* host);
 DialogHost* GetDialogHost();
 
+// A handler runs with the user's input held back, unless it runs an event
+// loop of its own for work done on another thread (a transfer): then an
+// InputScope lets input reach the windows while it lives. The dialog host
+// supplies the gate: given true it lets input through, and it returns
+// whether input went through before.
+using InputGate = bool (*)(bool open);
+void SetInputGate(InputGate gate);
+class InputScope {
+public:
+    InputScope();
+    ~InputScope();
+    InputScope(const InputScope&) = delete;
+    InputScope& operator=(const InputScope&) = delete;
+
+private:
+    bool m_was = true;
+};
+
 } // namespace fw
 
 class CDialog : public CWnd {
@@ -80,6 +98,9 @@ public:
     virtual void OnOK();
     // "Cancel", Esc or the close box: ends with IDCANCEL.
     virtual void OnCancel();
+    // The close box (or the window manager's close): OnCancel, unless the
+    // dialog wants to ask first.
+    virtual void OnClose() { OnCancel(); }
     void EndDialog(int result);
 
     // A notification `code` from control `id`. A click (BN_CLICKED) is a

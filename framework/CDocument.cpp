@@ -100,8 +100,16 @@ void CDocument::ReportSaveLoadException(LPCTSTR path, CException* e, BOOL saving
                                                                    : NT("formato del file non valido"));
 
     CString text;
-    if (saving)
+    // A failed save leaves what was there: the old file when there was one
+    // (the save writes beside it and replaces it only when complete), else
+    // nothing.
+    std::error_code ec;
+    const bool existed = path && std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (saving && existed)
         text.Format(fw::Tr(NT("Impossibile salvare il documento %s: %s. Il file esistente non e` stato modificato.")),
+                    path ? path : "", static_cast<LPCTSTR>(cause));
+    else if (saving)
+        text.Format(fw::Tr(NT("Impossibile salvare il documento %s: %s. Nessun file e` stato scritto.")),
                     path ? path : "", static_cast<LPCTSTR>(cause));
     else
         text.Format(fw::Tr(NT("Impossibile aprire il documento %s: %s.")), path ? path : "",

@@ -459,13 +459,15 @@ BOOL CFrameWnd::LoadFrame(UINT id, CCreateContext* context)
     m_nIDResource = id;
     m_pContext = context;
     CREATESTRUCT cs;
-    // The default placement: three quarters of the screen's working area.
+    // The default placement: three quarters of the screen's working area,
+    // at least 640 x 480 where the screen has room for it, never more than
+    // the area (a 1024 x 768 screen at scale 2 has 512 x 384 to give).
     cs.cx = 640;
     cs.cy = 480;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        cs.cx = std::max(cs.cx, area.width() * 3 / 4);
-        cs.cy = std::max(cs.cy, area.height() * 3 / 4);
+        cs.cx = std::min(std::max(cs.cx, area.width() * 3 / 4), area.width());
+        cs.cy = std::min(std::max(cs.cy, area.height() * 3 / 4), area.height());
     }
     if (context && context->m_pNewDocTemplate)
         context->m_pNewDocTemplate->GetDocString(m_strTitle, CDocTemplate::windowTitle);
@@ -535,8 +537,9 @@ void CFrameWnd::OnUpdateFrameTitle()
     if (!m_pWidget)
         return;
     CString title = m_strTitle;
+    // Unsaved changes show as an asterisk before the name, as editors do.
     if (CDocument* doc = GetActiveDocument())
-        title = doc->GetTitle() + CString(" - ") + m_strTitle;
+        title = CString(doc->IsModified() ? "*" : "") + doc->GetTitle() + CString(" - ") + m_strTitle;
     if (m_pWidget->windowTitle() != title.toQString())
         m_pWidget->setWindowTitle(title.toQString());
 }

@@ -173,8 +173,8 @@ public:
     // After the main window closed: the event loop ends.
     void OnClosed();
     // The message pane's text: the idle text, or a command's prompt.
-    void SetMessageText(const CString& text);
-    void SetIdleText();
+    void SetMessageText(const CString& text) override;
+    void SetIdleText() override;
     CStatusBar* GetStatusBar() const;
 
     void OnViewToolBar();

@@ -25,11 +25,10 @@ public:
         // start), so the keys scroll it as the bars do.
         setFocusPolicy(Qt::StrongFocus);
         setFrameShape(QFrame::StyledPanel);
+        // The theme's own text background: a view draws in the theme's
+        // colours (CView::PaletteColor), so a dark theme stays legible.
         viewport()->setBackgroundRole(QPalette::Base);
         viewport()->setAutoFillBackground(true);
-        QPalette pal = viewport()->palette();
-        pal.setColor(QPalette::Base, Qt::white);  // the window colour the dump's colours are chosen for
-        viewport()->setPalette(pal);
     }
     void Detach() { m_view = nullptr; }
 
@@ -140,6 +139,7 @@ void CView::PaintTo(CDC* pDC)
 void CView::PaintEvent()
 {
     QPainter painter(m_pWidget->viewport());
+    painter.setPen(m_pWidget->viewport()->palette().color(QPalette::Text));  // lines in the text's colour
     auto dc = std::make_unique<CDC>(&painter);
     PaintTo(dc.get());
     dc->EndPaint();  // the painter goes with this function

@@ -102,6 +102,11 @@ public:
     void Invalidate(BOOL erase = TRUE);
     void UpdateWindow();
 
+    // A frame's status line: the text of its message pane. Other windows
+    // have none and ignore it.
+    virtual void SetMessageText(const CString& text) { (void)text; }
+    virtual void SetIdleText() {}
+
     // Moves data between the members and the controls through
     // DoDataExchange: into the members (and validated) when TRUE, into the
     // controls when FALSE. FALSE when validation failed; the user has then

@@ -57,6 +57,7 @@ struct DlgItemTemplate {
     const char* text;
     short x, y, cx, cy;  // dialog units
     DWORD style;         // WS_*, BS_*, ES_*, SS_* as the control has them
+    const char* tip = nullptr;  // the tooltip, a text to translate; null: none
 };
 
 struct DialogTemplate {

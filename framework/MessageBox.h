@@ -21,7 +21,9 @@ enum : UINT {
     MB_ICONQUESTION = 0x20,
     MB_ICONEXCLAMATION = 0x30,
     MB_ICONINFORMATION = 0x40,
-    MB_DEFBUTTON2 = 0x100,  // the second button (No) is the default
+    // The second button is the default (No of Yes/No): for a question
+    // whose Yes destroys something.
+    MB_DEFBUTTON2 = 0x100,
 };
 
 // Buttons pressed.

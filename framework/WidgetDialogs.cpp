@@ -70,7 +70,11 @@ void WidgetPeer::SetWindowText(const CString& text)
         l->setText(t);
     else if (auto* g = qobject_cast<QGroupBox*>(m_widget))
         g->setTitle(t);
-    else if (!qobject_cast<QProgressBar*>(m_widget))
+    else if (auto* p = qobject_cast<QProgressBar*>(m_widget)) {
+        // A bar's text is drawn on it: the words done, the time left.
+        p->setFormat(t);
+        p->setTextVisible(!t.isEmpty());
+    } else
         m_widget->setWindowTitle(t);
 }
 
@@ -442,8 +446,11 @@ int QtMessageBox(const MessageBoxRequest& request)
     QWidget* owner = OwnerWidget(request.owner);
     QMessageBox box(icon, caption.toQString(), BoxText(request.text), buttons, owner);
     box.setTextFormat(Qt::PlainText);  // file names and texts are shown as they are
-    if (request.type & MB_DEFBUTTON2)
-        box.setDefaultButton(buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Cancel);
+    if (request.type & MB_DEFBUTTON2) {
+        const QMessageBox::StandardButton second =
+            (request.type & 0x0F) == MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No;
+        box.setDefaultButton(second);
+    }
     PrepareModalWindow(box, Qt::MSWindowsFixedSizeDialogHint);
     box.setWindowModality(Qt::ApplicationModal);
     KeepCentredOnOwner(box, owner);
@@ -528,8 +535,8 @@ protected:
 
     void closeEvent(QCloseEvent* e) override
     {
-        // reject() asks the dialog; if it did not end, the window stays.
-        reject();
+        // The dialog decides; if it did not end, the window stays.
+        Dispatch([this] { m_dlg.OnClose(); });
         if (!m_dlg.IsEnded())
             e->ignore();
         else
@@ -617,6 +624,8 @@ QWidget* CreateControl(const DlgItemTemplate& item, CDialog& dlg, TemplateDialog
         w->setFocusPolicy(Qt::NoFocus);
     if (item.style & WS_DISABLED)
         w->setEnabled(false);
+    if (item.tip)
+        w->setToolTip(QString::fromUtf8(fw::Tr(item.tip)));
     return w;
 }
 
@@ -735,6 +744,11 @@ void InstallWidgetDialogs()
     static WidgetDialogHost host;
     SetDialogHost(&host);
     SetMessageBoxHandler(QtMessageBox);
+    SetInputGate([](bool open) {
+        const bool was = !FilterOn();
+        SetFilter(!open);
+        return was;
+    });
 }
 
 } // namespace fw

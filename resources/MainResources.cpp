@@ -5,24 +5,31 @@
 #include "resources/Resource.h"
 
 #include "framework/Translate.h"
+
+#include <string_view>
 #include "resources/Dialogs.h"
+
+namespace {
+// Open's label: its key is the language's ("Apri": Ctrl+A; English Ctrl+O).
+const char kOpenItem[] = NT("&Apri...\tCtrl+A");
+} // namespace
 
 const std::vector<MENUITEM>* NorvikMenu(UINT id)
 {
     using M = MENUITEM;
     static const std::vector<MENUITEM> menu = {
         M::Popup(NT("&File"), {M::Item(ID_FILE_NEW, NT("&Nuovo\tCtrl+N")),
-                           M::Item(ID_FILE_OPEN, NT("&Apri...\tCtrl+A")),
+                           M::Item(ID_FILE_OPEN, kOpenItem),
                            M::Item(ID_FILE_SAVE, NT("&Salva\tCtrl+S")),
                            M::Item(ID_FILE_SAVE_AS, NT("Sa&lva con nome...")),
                            M::Separator(),
                            M::Item(ID_FILE_MRU_FILE1, NT("Ultimo file usato"), TRUE),
                            M::Separator(),
                            M::Item(ID_APP_EXIT, NT("&Esci"))}),
-        M::Popup(NT("Interfaccia"), {M::Item(ID_INTERFACE_WRITE, NT("Scrivi...")),
-                                 M::Item(ID_INTERFACE_READ, NT("Leggi...")),
-                                 M::Item(ID_INTERFACE_ERASE, NT("Cancella..."), TRUE),
-                                 M::Item(ID_INTERFACE_UNPROTECT, NT("Rimuovi protezione..."))}),
+        M::Popup(NT("&Interfaccia"), {M::Item(ID_INTERFACE_WRITE, NT("&Scrivi...")),
+                                  M::Item(ID_INTERFACE_READ, NT("&Leggi...")),
+                                  M::Item(ID_INTERFACE_ERASE, NT("&Cancella..."), TRUE),
+                                  M::Item(ID_INTERFACE_UNPROTECT, NT("Rimuovi &protezione..."))}),
         M::Popup(NT("&Visualizza"), {M::Item(ID_VIEW_TOOLBAR, NT("Barra degli st&rumenti")),
                                  M::Item(ID_VIEW_STATUS_BAR, NT("Barra di st&ato"))}),
         M::Popup(NT("&?"), {M::Item(ID_APP_ABOUT, NT("Infor&mazioni su Norvik..."))}),
@@ -32,7 +39,7 @@ const std::vector<MENUITEM>* NorvikMenu(UINT id)
 
 std::span<const ACCEL> NorvikAccelerators(UINT id)
 {
-    static const ACCEL table[] = {
+    static ACCEL table[] = {
         {FVIRTKEY | FCONTROL, 'N', ID_FILE_NEW},
         {FVIRTKEY | FCONTROL, 'A', ID_FILE_OPEN},
         {FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},
@@ -47,9 +54,13 @@ std::span<const ACCEL> NorvikAccelerators(UINT id)
         {FVIRTKEY, VK_F6, ID_NEXT_PANE},
         {FVIRTKEY | FSHIFT, VK_F6, ID_PREV_PANE},
     };
-    if (id == IDR_MAINFRAME)
-        return table;
-    return {};
+    if (id != IDR_MAINFRAME)
+        return {};
+    // Open's key is the one its label shows in the language in force.
+    const std::string_view label = fw::Tr(kOpenItem);
+    if (const size_t at = label.find("\tCtrl+"); at != std::string_view::npos && at + 6 < label.size())
+        table[1].key = WORD(label[at + 6]);
+    return table;
 }
 
 const TOOLBARRES* NorvikToolBar(UINT id)

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of a first programming session, in a real X server (Xvfb)
 # with the simulated programmer in real time: the Write dialog as it opens
-# for the sample, the dialog mid-run, the "Info" box after it, and the main
-# window after reading the chip back.
+# for the sample, the dialog mid-run, the box after Esc stopped it, the
+# "Info" box after a complete run, the main window after reading the chip
+# back, and the "Errore" box of a write with no programmer on the port. In
+# the language the program speaks (NORVIK_LANG): English pictures end in -en.
 #
 #   scripts/dialog-screenshots.sh [BUILD_DIR] [OUT_DIR]    (defaults: build docs)
 #
@@ -17,6 +19,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 norvik="$build/app/norvik"
 
 me=dialog-screenshots
+if [ "${NORVIK_LANG:-it}" = en ]; then
+    sfx=-en; stopped_title="^Stopped$"; error_title="^Error$"
+else
+    sfx=; stopped_title="^Interrotto$"; error_title="^Errore$"
+fi
 # shellcheck source=scripts/xvfb-session.sh
 source "$root/scripts/xvfb-session.sh"
 
@@ -45,7 +52,7 @@ xdotool key Right; settle 0.3
 xdotool key Return
 dlg=$(window "^PIC I/O$")
 settle 2  # until every control has been drawn
-shot "$dlg" write-dialog.png
+shot "$dlg" "write-dialog$sfx.png"
 
 # "Auto" off, so that every word is programmed and the run is long enough to
 # catch: eight tab stops from "Program EEPROM" to "Auto".
@@ -53,11 +60,28 @@ for _ in $(seq 8); do xdotool key Tab; done
 xdotool key space; settle 0.2
 xdotool key Return
 sleep 4
-shot "$dlg" write-running.png
+shot "$dlg" "write-running$sfx.png"
 
+# Esc stops the run at the next word: the box says how far it got.
+xdotool key Escape
+stopped=$(window "$stopped_title")
+settle
+shot "$stopped" "write-stopped$sfx.png"
+xdotool key Return
+gone "$stopped_title"
+settle
+
+# The write again, "Auto" on: the words already written are left, the rest
+# programmed, and the "Info" box follows.
+xdotool key --window "$main" alt+f; settle 0.3
+xdotool key Right; settle 0.3
+xdotool key Return
+window "^PIC I/O$" >/dev/null
+settle
+xdotool key Return
 info=$(window "^Info$")
 settle
-shot "$info" write-info.png
+shot "$info" "write-info$sfx.png"
 xdotool key Return
 gone "^Info$"
 settle
@@ -71,4 +95,22 @@ settle
 xdotool key Return
 gone "^PIC I/O$"
 settle 1
-shot "$main" after-read.png
+shot "$main" "after-read$sfx.png"
+
+# No programmer on the port: the write's "Errore" box names it and what to do.
+NORVIK_PORT=sim:noprogrammer "$norvik" "$root/examples/blink.hex" >/dev/null 2>&1 &
+pids+=($!)
+settle 2
+# The first window's title has its asterisk now (the read changed the image).
+second=$(window "^blink.hex - Velmora$")
+xdotool windowactivate --sync "$second" 2>/dev/null || true
+xdotool key --window "$second" alt+f; settle 0.3
+xdotool key Right; settle 0.3
+xdotool key Return
+window "^PIC I/O$" >/dev/null
+settle
+xdotool key Return
+error=$(window "$error_title")
+settle
+shot "$error" "write-error$sfx.png"
+xdotool key Return

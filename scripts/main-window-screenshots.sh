@@ -78,7 +78,7 @@ xdotool windowactivate --sync "$main" 2>/dev/null || true
 xdotool key alt+F4
 for _ in $(seq 50); do xdotool search --onlyvisible --name "blink.hex - Velmora" >/dev/null || break; sleep 0.1; done
 
-# Without port access: the "Errore" box over the main window, then the end.
+# Without port access: the "Errore" box over the main window, which stays.
 NORVIK_PORT=/nonexistent/parport0 "$norvik" >/dev/null 2>&1 &
 pids+=($!)
 box=$(xdotool search --sync --onlyvisible --name "$error_title" | head -1)

@@ -823,7 +823,7 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
         EXPECT_EQ(::RunCli(3, argv), kExitFileError);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "norvik-cli: the chip is still code-protected (configuration word 3FEF); check the programming "
-                  "voltage and run unprotect again\n");
+                  "voltage and run norvik-cli unprotect again\n");
     }
     EXPECT_TRUE(chip->IsProtected());
 }

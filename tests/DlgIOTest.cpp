@@ -2,6 +2,7 @@
 #include <array>
 #include <cstring>
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 
 #include <QCheckBox>
@@ -137,13 +138,13 @@ TEST_F(Transfer, PresetsAndTheEnablingRule)
         {"write, nothing loaded", true, "", {}, "----x enabled:PDIC .... .... .. Cancel Auto"},
         {"write, program and config loaded", true, "PC", {}, "x--xx enabled:PDIC pppp .... Go Cancel Auto"},
         {"write, all loaded", true, "PDIC", {}, "xxxxx enabled:PDIC pppp dddd Go Cancel Auto"},
-        {"read", false, "PDIC", {}, "xx--x enabled:PDIC pppp dddd Go Cancel ...."},
+        {"read: every block, a backup that restores the chip", false, "", {}, "xxxxx enabled:PDIC pppp dddd Go Cancel ...."},
         {"ID only", true, "", {IDC_ID}, "--x-x enabled:PDIC .... .... Go Cancel Auto"},
         {"config only", true, "", {IDC_CONFIG}, "---xx enabled:PDIC .... .... Go Cancel Auto"},
         {"data on, then off", true, "", {IDC_DATA, IDC_DATA}, "----x enabled:PDIC .... .... .. Cancel Auto"},
         {"program off", true, "PC", {IDC_PROGRAM}, "---xx enabled:PDIC .... .... Go Cancel Auto"},
         {"Auto off in write", true, "P", {IDC_AUTO}, "x---- enabled:PDIC pppp .... Go Cancel Auto"},
-        {"read, data off, ID on", false, "", {IDC_DATA, IDC_ID}, "x-x-x enabled:PDIC pppp .... Go Cancel ...."},
+        {"read, data and config off", false, "", {IDC_DATA, IDC_CONFIG}, "x-x-x enabled:PDIC pppp .... Go Cancel ...."},
     };
     for (const Case& c : cases) {
         SetLoaded(doc, c.loaded);
@@ -181,6 +182,21 @@ TEST_F(Transfer, TabOrderIsTheTemplateOrder)
     doc.OnWrite();
 }
 
+TEST_F(Transfer, EveryControlSaysWhatItDoes)
+{
+    OnNextDialog([&](QDialog& w) {
+        CDialog& dlg = DialogOfWindow(w);
+        for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
+                       IDC_DATA_TO, IDC_AUTO, int(IDOK), int(IDCANCEL)})
+            EXPECT_FALSE(Control(dlg, id)->toolTip().isEmpty()) << id;
+        EXPECT_EQ(Control(dlg, IDC_AUTO)->toolTip().toStdString(),
+                  "Scrivendo, legge prima ogni word e lascia com'e` quella che vale gia` come nell'immagine: molto "
+                  "piu` veloce su un chip quasi uguale");
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    doc.OnWrite();
+}
+
 TEST_F(Transfer, GoValidatesTheRangesAndKeepsTheDialogOpen)
 {
     const std::string parse = kPromptParseUInt;
@@ -198,8 +214,11 @@ TEST_F(Transfer, GoValidatesTheRangesAndKeepsTheDialogOpen)
         {true, IDC_PROG_FROM, "4294967296", parse, IDC_PROG_FROM},
         {true, IDC_DATA_TO, "64", "Immettere un intero tra 0 e 63.", IDC_DATA_TO},
         {true, IDC_DATA_FROM, "0x10", parse, IDC_DATA_FROM},
-        {true, IDC_DATA_FROM, "63", "Range non corretto.", 0},
-        {false, IDC_PROG_FROM, "10", "Range non corretto.", 0},  // with the "A" edit at 5 below
+        {true, IDC_DATA_FROM, "63", "Range non corretto: Data EEPROM da 63 a 62. Da e A vanno da 0 a 63, Da non oltre A.",
+         0},
+        // With the "A" edit at 5 below.
+        {false, IDC_PROG_FROM, "10",
+         "Range non corretto: Program EEPROM da 10 a 5. Da e A vanno da 0 a 1023, Da non oltre A.", 0},
     };
     for (const Case& c : cases) {
         CDlgIO dlg;
@@ -217,8 +236,8 @@ TEST_F(Transfer, GoValidatesTheRangesAndKeepsTheDialogOpen)
             EXPECT_TRUE(w.isVisible()) << c.text;
             ASSERT_EQ(boxes.boxes.size(), 1u) << c.text;
             EXPECT_EQ(boxes.boxes[0].text.str(), c.box) << c.text;
-            EXPECT_EQ(boxes.boxes[0].caption.str(), "");
-            EXPECT_EQ(boxes.boxes[0].type, c.focus ? UINT(MB_OK | MB_ICONEXCLAMATION) : UINT(MB_OK)) << c.text;
+            EXPECT_EQ(boxes.boxes[0].caption.str(), c.focus ? "" : "Intervallo non valido");
+            EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION)) << c.text;
             if (c.focus) {
                 EXPECT_EQ(w.focusWidget(), Control(dlg, c.focus)) << c.text;
                 EXPECT_EQ(ControlAs<QLineEdit>(dlg, c.focus)->selectedText(), QString(c.text)) << c.text;
@@ -231,7 +250,7 @@ TEST_F(Transfer, GoValidatesTheRangesAndKeepsTheDialogOpen)
     EXPECT_TRUE(trace.Lines().empty());
 }
 
-TEST_F(Transfer, GoIsDisabledWithoutABlockAndCancelEndsAWriteWithZeroCounts)
+TEST_F(Transfer, GoIsDisabledWithoutABlockAndCancelBeforeARunSaysNothing)
 {
     struct Case {
         const char* how;
@@ -250,7 +269,7 @@ TEST_F(Transfer, GoIsDisabledWithoutABlockAndCancelEndsAWriteWithZeroCounts)
             c.close(w);
         });
         doc.OnWrite();
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Words scritte: 0;\r\nWords immutate: 0."}) << c.how;
+        EXPECT_TRUE(boxes.boxes.empty()) << c.how << ": no run, no counts";
     }
     EXPECT_TRUE(trace.Lines().empty());
 }
@@ -283,17 +302,59 @@ TEST_F(Transfer, WriteTheSampleThenAgainWithAutoLeavesEveryWord)
     EXPECT_EQ(LastLine(trace.Lines()), "W 24") << "lines idle";
 }
 
-TEST_F(Transfer, VerifyErrorStopsTheRunAndTheInfoBoxCountsUpToIt)
+// Each fault its own box with the error icon, naming what was found and
+// what to do; the counts are the failure's detail, never an "Info" box; a
+// failed read leaves the image as it was.
+TEST_F(Transfer, EachFaultHasItsOwnErrorBoxAndAFailedReadKeepsTheImage)
 {
-    UseChip("stuck=2");
-    OpenSample();
-    OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
-    doc.OnWrite();
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Errore in verifica (prog 0x0002)!",
-                                                    "Words scritte: 2;\r\nWords immutate: 0."}));
-    EXPECT_EQ(boxes.boxes[0].caption.str(), "");
-    EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK));
-    EXPECT_EQ(LastLine(trace.Lines()), "W 24") << "lines idle";
+    const std::string noProgrammer =
+        "Nessun programmatore ha risposto su sim: ogni word letta valeva tutti uno e la linea di stato non ha seguito "
+        "RB7; controllare il cavo, l'alimentazione del programmatore e che NORVIK_PORT nomini la porta a cui e` "
+        "collegato";
+    const std::string noChip =
+        "Nessun chip ha risposto: ogni word letta valeva 0. C'e` un chip nello zoccolo, orientato nel verso giusto?";
+    const std::string protectedChip =
+        "Il chip e` protetto (configuration word 3FEF), percio` la sua memoria si legge come zeri; \"Rimuovi "
+        "protezione...\" toglie la protezione, cancellando il chip.";
+    const std::string kept = "\r\n\r\nL'immagine e` rimasta com'era prima della lettura.";
+    const struct {
+        const char* options;
+        std::string write, read;  // the box's text
+    } cases[] = {
+        {"noprogrammer", noProgrammer + "; non si e` scritto nulla.", noProgrammer + "." + kept},
+        {"nochip", noChip + "\r\n\r\nWords scritte: 0;\r\nWords immutate: 0.", noChip + kept},
+        // The check at the start refuses a protected chip before the write.
+        {"protect",
+         "Il chip e` protetto (configuration word 3FEF): non si puo` scrivere; \"Rimuovi protezione...\" toglie la "
+         "protezione, cancellando il chip. Non si e` scritto nulla.",
+         protectedChip + kept},
+        {"stuck=2", "Errore in verifica (prog 0x0002)!\r\n\r\nWords scritte: 2;\r\nWords immutate: 0.", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        UseChip(c.options);
+        const CCommandPortBinding named({sim.get(), "sim"});
+        OpenSample();
+        const auto program = std::to_array(doc.m_wProgram);
+        const auto id = std::to_array(doc.m_wId);
+        const WORD config = doc.m_wConfig;
+        for (const bool write : {true, false}) {
+            if (!write && c.read.empty())
+                continue;
+            boxes.boxes.clear();
+            OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+            write ? doc.OnWrite() : doc.OnRead();
+            ASSERT_EQ(boxes.boxes.size(), 1u) << "one box, no Info after it";
+            EXPECT_EQ(boxes.boxes[0].text.str(), write ? c.write : c.read);
+            EXPECT_EQ(boxes.boxes[0].caption.str(), "Errore");
+            EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK | MB_ICONERROR));
+            EXPECT_EQ(std::to_array(doc.m_wProgram), program);
+            EXPECT_EQ(std::to_array(doc.m_wId), id);
+            EXPECT_EQ(doc.m_wConfig, config);
+            EXPECT_FALSE(doc.IsModified());
+            EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+        }
+    }
 }
 
 TEST_F(Transfer, ReadFillsTheImageAndRefreshesTheViews)
@@ -303,6 +364,8 @@ TEST_F(Transfer, ReadFillsTheImageAndRefreshesTheViews)
         chip.program[i] = WORD((i * 37 + 5) & 0x3FFF);
     for (size_t i = 0; i < chip.data.size(); ++i)
         chip.data[i] = BYTE(0x80 + i);
+    chip.config = 0x3FF6;  // HS oscillator, watchdog on
+    chip.id = {1, 2, 3, 4};
     sim->SetMemory(chip);
 
     OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDCANCEL); });
@@ -311,7 +374,6 @@ TEST_F(Transfer, ReadFillsTheImageAndRefreshesTheViews)
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(trace.Lines().empty());
 
-    const WORD config = doc.m_wConfig;
     OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
     doc.OnRead();
     EXPECT_EQ(doc.viewUpdates, 2);
@@ -320,124 +382,145 @@ TEST_F(Transfer, ReadFillsTheImageAndRefreshesTheViews)
         ASSERT_EQ(doc.m_wProgram[i], chip.program[i]) << i;
     for (size_t i = 0; i < chip.data.size(); ++i)
         ASSERT_EQ(doc.m_wData[i], chip.data[i]) << i;
-    EXPECT_EQ(doc.m_wConfig, config) << "not read: the image's value stays";
+    EXPECT_EQ(doc.m_wConfig, chip.config) << "read too: a backup keeps the oscillator and watchdog";
+    EXPECT_EQ(std::to_array(doc.m_wId), (std::array<WORD, 4>{1, 2, 3, 4}));
     EXPECT_FALSE(doc.m_bProgramLoaded || doc.m_bDataLoaded || doc.m_bIdLoaded || doc.m_bConfigLoaded);
     EXPECT_TRUE(boxes.boxes.empty()) << "no message follows a read";
 }
 
-namespace {
-
-// Counts what reaches an object.
-class EventCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    void timerEvent(QTimerEvent*) override { ++timers; }
-    int paints = 0;
-    int timers = 0;
-};
-
-} // namespace
-
-// During a run the windows paint and the progress bar moves with every
-// word, on the thread that owns the port; input, timers and close requests
-// do not get through until the run ends.
-TEST_F(Transfer, DuringARunTheBarMovesAndTheWindowsPaintButTakeNoInput)
+// A run on the real clock: the engine on its own thread, the window live.
+// Cancel or Esc stops it at the next word, the lines go idle, and the box
+// says how far it got; the chip holds exactly the words written.
+TEST_F(Transfer, CancelAndEscStopARunAtTheNextWord)
 {
-    CDlgIO dlg;
-    dlg.m_pDoc = &doc;
-    dlg.m_bProgram = dlg.m_bData = dlg.m_bId = dlg.m_bConfig = TRUE;
-    const std::thread::id gui = std::this_thread::get_id();
-    QDialog* window = nullptr;
-    QProgressBar* bar = nullptr;
-    EventCounter counter;
-    QTimer zeroTimer;
-    int zeroTimerFired = 0;
-    QObject::connect(&zeroTimer, &QTimer::timeout, [&] { ++zeroTimerFired; });
-    std::vector<int> positions;
-    bool otherThread = false, closed = false, cancelled = false;
-    int paintsAtProbe = 0, paintsLater = 0, firedLater = -1;
-    dlg.m_onProgress = [&](int done) {
-        positions.push_back(bar->value());
-        EXPECT_EQ(bar->minimum(), 0);
-        EXPECT_EQ(bar->maximum(), 1093);
-        otherThread |= std::this_thread::get_id() != gui;
-        if (done == 100) {
-            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(window, &esc);
-            QApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-            QTimerEvent tick(1);
-            QApplication::sendEvent(&counter, &tick);
-            closed = window->close();
-            cancelled = dlg.IsEnded();
-            zeroTimer.start(0);
-            window->update();
-            paintsAtProbe = counter.paints;
-        }
-        if (done == 200) {
-            paintsLater = counter.paints;
-            firedLater = zeroTimerFired;
-        }
-    };
-    const int result = RunScripted(dlg, [&](QDialog& w) {
-        window = &w;
-        bar = ControlAs<QProgressBar>(dlg, IDC_PROGRESS);
-        w.installEventFilter(&counter);
+    const fw::ScopedHook<fw::SetVirtualClock> realTime(false);
+    for (const bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "Esc" : "Cancel");
+        ReleaseChip();
+        std::string error;
+        sim = CreateSimPortDevice("", error);
+        ASSERT_TRUE(sim) << error;
+        bound.emplace(sim.get());
+        OpenSample();
+        for (WORD& w : doc.m_wProgram)
+            w = 0x1234;  // every word differs from the blank chip's: each is programmed
+        doc.m_bDataLoaded = doc.m_bIdLoaded = doc.m_bConfigLoaded = FALSE;
+        boxes.boxes.clear();
+
+        const std::thread::id gui = std::this_thread::get_id();
+        std::vector<int> shown;
+        bool otherThread = false;
+        std::chrono::steady_clock::time_point asked;
+        QDialog* window = nullptr;
+        CDlgIO* dlg = nullptr;
+        OnNextDialog([&](QDialog& w) {
+            window = &w;
+            dlg = static_cast<CDlgIO*>(&DialogOfWindow(w));
+            dlg->m_onProgress = [&](int done) {
+                otherThread |= std::this_thread::get_id() != gui;
+                shown.push_back(done);
+                if (done >= 20 && asked == std::chrono::steady_clock::time_point{}) {
+                    EXPECT_TRUE(Control(*dlg, IDCANCEL)->isEnabled()) << "Cancel is live during the run";
+                    EXPECT_FALSE(Control(*dlg, IDOK)->isEnabled());
+                    asked = std::chrono::steady_clock::now();
+                    if (esc)
+                        QTest::keyClick(window, Qt::Key_Escape);
+                    else
+                        Click(*dlg, IDCANCEL);
+                }
+            };
+            Click(*dlg, IDOK);
+        });
+        doc.OnWrite();
+        const double tookMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+
+        ASSERT_FALSE(shown.empty());
+        EXPECT_FALSE(otherThread) << "the window's part runs on its own thread";
+        EXPECT_LT(shown.size(), 100u) << "the bar moves at most every 30 ms, not every word";
+        EXPECT_LT(tookMs, 200.0) << "Cancel takes effect at the next word";
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        const std::string text = boxes.boxes[0].text.str();
+        EXPECT_EQ(boxes.boxes[0].caption.str(), "Interrotto");
+        EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION)) << "never a plain success";
+        const std::string start = "Interrotto; il chip e` scritto solo in parte, scriverlo di nuovo.\r\n\r\nWords scritte: ";
+        ASSERT_TRUE(text.starts_with(start)) << text;
+        const int written = std::stoi(text.substr(start.size()));
+        EXPECT_GE(written, 20);
+        EXPECT_LT(written, 1024);
+        const SChipMemory& chip = sim->Memory();
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ(chip.program[size_t(i)], i < written ? 0x1234 : 0x3FFF) << i;
+        EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+    }
+
+    // A read stopped half way leaves the image as it was.
+    const auto program = std::to_array(doc.m_wProgram);
+    doc.SetModifiedFlag(FALSE);
+    boxes.boxes.clear();
+    OnNextDialog([&](QDialog& w) {
+        auto& dlg = static_cast<CDlgIO&>(DialogOfWindow(w));
+        dlg.m_onProgress = [&w](int done) {
+            if (done >= 100)
+                QTest::keyClick(&w, Qt::Key_Escape);
+        };
         Click(dlg, IDOK);
     });
-    EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(dlg.m_nDone, 1093);
-    ASSERT_EQ(positions.size(), 1093u);
-    for (size_t i = 0; i < positions.size(); ++i)
-        ASSERT_EQ(positions[i], int(i + 1)) << "the bar shows every word";
-    EXPECT_FALSE(otherThread);
-    EXPECT_FALSE(closed) << "a close request waits for the end of the run";
-    EXPECT_FALSE(cancelled) << "Esc is not taken during the run";
-    EXPECT_EQ(counter.timers, 0);
-    EXPECT_GT(paintsLater, paintsAtProbe) << "the window paints during the run";
-    EXPECT_EQ(firedLater, 0) << "timers wait";
-    QCoreApplication::processEvents();
-    EXPECT_GT(zeroTimerFired, 0) << "and come once the run is over";
-    zeroTimer.stop();
+    doc.OnRead();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string text = boxes.boxes[0].text.str();
+    EXPECT_TRUE(text.starts_with("Interrotto; la lettura non e` finita.\r\n\r\nLette ")) << text;
+    EXPECT_TRUE(text.ends_with(" words di 1093.\r\nL'immagine e` rimasta com'era prima della lettura.")) << text;
+    EXPECT_EQ(std::to_array(doc.m_wProgram), program);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
 }
 
-// The verify error's box comes up during the run: it takes the user's
-// answer (the run's input filter is lifted for it), and the run then ends
-// with the lines idle.
-TEST_F(Transfer, AVerifyErrorBoxDuringARunTakesTheAnswer)
+// The close box during a run asks first, No by default: No lets the run go
+// on, Yes stops it as Cancel does.
+TEST_F(Transfer, TheCloseBoxDuringARunAsksFirst)
 {
-    UseChip("stuck=2");
+    const fw::ScopedHook<fw::SetVirtualClock> realTime(false);
+    ReleaseChip();
+    std::string error;
+    sim = CreateSimPortDevice("", error);
+    ASSERT_TRUE(sim) << error;
+    bound.emplace(sim.get());
     OpenSample();
-    const fw::ScopedHook<SetMessageBoxHandler> realBox(fw::QtMessageBox);  // in place of the fixture's recorder
-    CDlgIO dlg;
-    dlg.m_pDoc = &doc;
-    dlg.m_bWrite = dlg.m_bProgram = TRUE;
-    QString shown;
-    int tries = 0;
-    QTimer answer;  // runs only while a modal loop does: the box's
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shown = box->text();
-        if (++tries > 100) {
-            ADD_FAILURE() << "the box took no key";
-            box->done(QMessageBox::Ok);
-        }
-        QTest::keyClick(box, Qt::Key_Return);
+    doc.m_bDataLoaded = doc.m_bIdLoaded = doc.m_bConfigLoaded = FALSE;
+    std::vector<MessageBoxRequest> asked;
+    int answer = IDNO;
+    const fw::ScopedHook<SetMessageBoxHandler> handler([&](const MessageBoxRequest& r) {
+        asked.push_back(r);
+        return r.caption.str() == "Attenzione" ? answer : IDOK;
     });
-    answer.start(0);
-    const int result = RunScripted(dlg, [&](QDialog&) { Click(dlg, IDOK); });
-    answer.stop();
-    EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(shown.toStdString(), "Errore in verifica (prog 0x0002)!");
-    EXPECT_EQ(tries, 1);
-    EXPECT_EQ(dlg.m_nDone, 2);
-    EXPECT_EQ(LastLine(trace.Lines()), "W 24") << "lines idle";
+    int doneAtYes = 0;
+    OnNextDialog([&](QDialog& w) {
+        auto& dlg = static_cast<CDlgIO&>(DialogOfWindow(w));
+        dlg.m_bAuto = FALSE;
+        ControlAs<QCheckBox>(dlg, IDC_AUTO)->setChecked(false);
+        dlg.m_onProgress = [&](int done) {
+            if (done >= 20 && asked.empty()) {
+                w.close();  // No: the run goes on
+            } else if (done >= 60 && asked.size() == 1) {
+                answer = IDYES;
+                doneAtYes = done;
+                w.close();
+            }
+        };
+        Click(dlg, IDOK);
+    });
+    doc.OnWrite();
+    ASSERT_EQ(asked.size(), 3u);  // the two questions, then the stopped run's box
+    for (size_t i : {0u, 1u}) {
+        EXPECT_EQ(asked[i].text.str(), "Fermare la scrittura? Il chip restera` scritto solo in parte.");
+        EXPECT_EQ(asked[i].type, UINT(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    }
+    EXPECT_EQ(asked[2].caption.str(), "Interrotto");
+    const std::string start = "Interrotto; il chip e` scritto solo in parte, scriverlo di nuovo.\r\n\r\nWords scritte: ";
+    ASSERT_TRUE(asked[2].text.str().starts_with(start)) << asked[2].text;
+    EXPECT_GE(std::stoi(asked[2].text.str().substr(start.size())), doneAtYes) << "No let the run go on";
+    EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
 }
 
 namespace {
@@ -474,8 +557,8 @@ private:
 // that would pass for success, and no half-read image.
 TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
 {
-    const std::string failed = std::string("La porta parallela non risponde piu`: ") + kUnplugged + ".\r\n";
-    const std::string retry = "controllare il cavo e l'alimentazione del programmatore, poi riprovare.";
+    const std::string failed = std::string("La porta non risponde: ") + kUnplugged;
+    const std::string retry = "controllare il cavo e l'alimentazione del programmatore, poi riprovare";
     struct Case {
         const char* what;
         int failAt;  // the port access that fails
@@ -486,22 +569,22 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
              OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnWrite();
          },
-         failed + "Il trasferimento si e` fermato dopo ", "words; " + retry},
+         failed + ". Il trasferimento si e` fermato dopo ", "words; " + retry + "."},
         {"read", 3000, [&] {
              OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnRead();
          },
-         failed + "Il trasferimento si e` fermato dopo ",
-         retry + "\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
+         failed + ". Il trasferimento si e` fermato dopo ",
+         retry + ".\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
         // A full program read takes some 75800 accesses: this fails in the EEPROM.
         {"read failing in the EEPROM", 77000, [&] {
              OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnRead();
          },
-         failed + "Il trasferimento si e` fermato dopo 10",
-         retry + "\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
+         failed + ". Il trasferimento si e` fermato dopo 10",
+         retry + ".\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
         {"unprotect", 50, [&] { doc.OnRemoveProtection(); },
-         failed + "La protezione potrebbe non essere stata rimossa; " + retry, ""},
+         failed + "; " + retry + ".\r\n\r\nLa protezione potrebbe non essere stata rimossa.", ""},
         {"unprotect on a working port", 1 << 30, [&] { doc.OnRemoveProtection(); }, "", ""},
     };
     for (const Case& c : cases) {
@@ -525,7 +608,9 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
 
         std::vector<MessageBoxRequest> errors;
         for (const MessageBoxRequest& b : answers.boxes) {
-            EXPECT_NE(b.caption.str(), "Info") << "no counts after a port failure";
+            if (!c.start.empty()) {
+                EXPECT_NE(b.caption.str(), "Info") << "no counts after a port failure";
+            }
             if (b.caption.str() == "Errore")
                 errors.push_back(b);
         }
@@ -551,16 +636,16 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
 // write nor a read may take for one. The port-failure box names the port.
 TEST_F(Transfer, NothingOnThePortIsNoBlankChip)
 {
-    const std::string start = "La porta parallela non risponde piu`: nessun programmatore ha risposto su sim:nothing: "
-                              "ogni word letta valeva 3FFF e la linea di stato non ha seguito RB7.\r\n";
+    const std::string start = "Nessun programmatore ha risposto su sim:nothing: ogni word letta valeva tutti uno e la "
+                              "linea di stato non ha seguito RB7; controllare il cavo, l'alimentazione del "
+                              "programmatore e che NORVIK_PORT nomini la porta a cui e` collegato";
     const struct {
         const char* what;
         void (CNorvikDoc::*command)();
         std::string end;
     } cases[] = {
-        {"write", &CNorvikDoc::OnWrite,
-         "Nessuna word e` stata scritta; controllare il cavo e l'alimentazione del programmatore, poi riprovare."},
-        {"read", &CNorvikDoc::OnRead, "\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
+        {"write", &CNorvikDoc::OnWrite, "; non si e` scritto nulla."},
+        {"read", &CNorvikDoc::OnRead, ".\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

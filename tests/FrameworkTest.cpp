@@ -271,7 +271,10 @@ TEST(CDocument, FailedSaveLeavesTheOldFileIntact)
     doc.SetModifiedFlag();
     EXPECT_FALSE(doc.OnSaveDocument(dir.path().toStdString().c_str()));
     EXPECT_FALSE(doc.OnSaveDocument(dir.filePath("no/such/dir.txt").toStdString().c_str()));
-    EXPECT_EQ(boxes.boxes.size(), 2u);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    // Where no file was, none is claimed to be kept.
+    EXPECT_TRUE(boxes.boxes[1].text.str().ends_with(". Nessun file e` stato scritto.")) << boxes.boxes[1].text;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no/such/dir.txt")));
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
     EXPECT_TRUE(doc.IsModified());
 }

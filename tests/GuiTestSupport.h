@@ -28,14 +28,15 @@ W* ControlAs(const CWnd& dlg, int id)
 // Runs `script` on the next modal dialog once it is up (whoever opens it).
 // A script that leaves the window open fails the test and the window is
 // closed, so a broken test cannot hang. Returns a flag set once it ran.
-inline void RunOnDialog(std::shared_ptr<bool> ran, std::function<void(QDialog&)> script, int triesLeft)
+inline void RunOnDialog(std::shared_ptr<bool> ran, std::function<void(QDialog&)> script, int triesLeft,
+                        int intervalMs = 0)
 {
-    QTimer::singleShot(0, [ran, script = std::move(script), triesLeft]() mutable {
+    QTimer::singleShot(intervalMs, [ran, script = std::move(script), triesLeft, intervalMs]() mutable {
         auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!window || !window->isVisible()) {
             // Not up yet: the loop that shows it has not started.
             if (triesLeft > 0)
-                RunOnDialog(ran, std::move(script), triesLeft - 1);
+                RunOnDialog(ran, std::move(script), triesLeft - 1, intervalMs);
             else
                 ADD_FAILURE() << "no modal dialog is shown";
             return;
@@ -53,6 +54,15 @@ inline std::shared_ptr<bool> OnNextDialog(std::function<void(QDialog&)> script)
 {
     auto ran = std::make_shared<bool>(false);
     RunOnDialog(ran, std::move(script), 100);
+    return ran;
+}
+
+// The same for a dialog that comes up only after work on another thread
+// (a box after a run): looks every 10 ms for up to `seconds`.
+inline std::shared_ptr<bool> OnNextDialogWithin(int seconds, std::function<void(QDialog&)> script)
+{
+    auto ran = std::make_shared<bool>(false);
+    RunOnDialog(ran, std::move(script), seconds * 100, 10);
     return ran;
 }
 

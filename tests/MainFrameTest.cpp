@@ -19,6 +19,9 @@
 #include <QAbstractFileIconProvider>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -203,7 +206,9 @@ TEST_F(MainFrameTest, WithPortAccessTheIdleByteIsTheOnlyPortWriteAndTheWindowSho
     EXPECT_FALSE(Doc()->IsModified());
 }
 
-TEST_F(MainFrameTest, WithoutPortAccessTheErrorBoxFollowsTheShownWindowAndNamesTheCause)
+// Without a port the window stays with the file opened after its box; the
+// programmer's commands tell the cause again and open no dialog.
+TEST_F(MainFrameTest, WithoutPortAccessTheWindowStaysAndTheCommandsTellTheCause)
 {
     CapturedTrace trace;
     bool windowShownUnderBox = false;
@@ -211,18 +216,17 @@ TEST_F(MainFrameTest, WithoutPortAccessTheErrorBoxFollowsTheShownWindowAndNamesT
     const fw::ScopedHook<SetMessageBoxHandler> handler([&](const MessageBoxRequest& r) {
         boxes.push_back(r);
         windowShownUnderBox = Frame() && Frame()->GetMainWindow()->isVisible();
-        return IDOK;
+        return IDYES;
     });
-    const BOOL ok = Start("/nonexistent/parport9");
-
-    EXPECT_FALSE(ok);
+    ASSERT_TRUE(Start("/nonexistent/parport9", {kSample}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption.str(), "Errore");
     EXPECT_EQ(boxes[0].type, UINT(MB_ICONERROR | MB_OK));
     EXPECT_EQ(boxes[0].owner, Frame());
     EXPECT_TRUE(windowShownUnderBox);
     const std::string text = boxes[0].text.str();
-    // The cause, then what applies to a ppdev device: the command-line tool's wording.
+    // The cause, then what applies to a ppdev device (the command-line
+    // tool's wording), then what the window offers without a port.
     EXPECT_EQ(text,
               "/nonexistent/parport9: no such device — load the ppdev module (sudo modprobe ppdev) or set "
               "NORVIK_PORT=sim:chip=$HOME/.local/state/norvik/sim-chip.hex for the simulated programmer, whose chip "
@@ -233,9 +237,19 @@ TEST_F(MainFrameTest, WithoutPortAccessTheErrorBoxFollowsTheShownWindowAndNamesT
               "-il permesso di aprirlo, che ha il gruppo lp: aggiungersi al gruppo (sudo adduser $USER lp) e "
               "rientrare;\r\n"
               "-che nessun altro programma o driver (la stampante, lp) tenga la porta;\r\n"
-              "-NORVIK_PORT sceglie un altro dispositivo, NORVIK_PORT=sim il programmatore simulato.");
+              "-NORVIK_PORT sceglie un altro dispositivo, NORVIK_PORT=sim il programmatore simulato.\r\n\r\n"
+              "Le immagini si possono aprire, modificare e salvare anche senza programmatore. Per programmare, "
+              "scegliere la porta con NORVIK_PORT (per esempio NORVIK_PORT=/dev/parport0, o NORVIK_PORT=sim: per "
+              "il programmatore simulato) e riavviare Norvik.");
+    EXPECT_EQ(Title(), "blink.hex - Velmora");
+    EXPECT_TRUE(Doc()->m_bProgramLoaded);
+    for (void (CNorvikDoc::*command)() : {&CNorvikDoc::OnWrite, &CNorvikDoc::OnRead, &CNorvikDoc::OnRemoveProtection})
+        (Doc()->*command)();  // a dialog would wait for ever: none opens
+    ASSERT_EQ(boxes.size(), 4u);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(boxes[i].text.str(), text) << i;
     EXPECT_TRUE(trace.Lines().empty());
-    // Settings and registration happen before the check.
+    // Settings and registration happen all the same.
     EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/applications/norvik.desktop"));
 }
 
@@ -401,7 +415,7 @@ TEST_F(MainFrameTest, APortFailureBoxBelongsToTheMainWindow)
     for (size_t i : {0u, 2u}) {
         EXPECT_EQ(boxes.boxes[i].caption.str(), "Errore");
         EXPECT_EQ(boxes.boxes[i].owner, Frame());
-        EXPECT_TRUE(boxes.boxes[i].text.str().starts_with("La porta parallela non risponde piu`: /dev/parport0: ")) << boxes.boxes[i].text;
+        EXPECT_TRUE(boxes.boxes[i].text.str().starts_with("La porta non risponde: /dev/parport0: ")) << boxes.boxes[i].text;
     }
 }
 
@@ -430,7 +444,8 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
         MessageBoxRecorder boxes(IDYES);  // Yes to the protection question
         const std::string what = c.what;
         QTimer::singleShot(0, [&] {
-            OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+            if (what != "unprotect")  // a question, then no dialog
+                OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
             if (what == "write")
                 Doc()->OnWrite();
             else if (what == "read")
@@ -536,7 +551,7 @@ TEST_F(MainFrameTest, InEnglishTheMenusDialogsAndBoxesSpeakEnglishWithDistinctAc
         ASSERT_EQ(menus.size(), 4u);
         const std::vector<std::string> titles =
             english ? std::vector<std::string>{"&File", "&Programmer", "&View", "&Help"}
-                    : std::vector<std::string>{"&File", "Interfaccia", "&Visualizza", "&?"};
+                    : std::vector<std::string>{"&File", "&Interfaccia", "&Visualizza", "&?"};
         std::set<QChar> topKeys;
         for (size_t i = 0; i < menus.size(); ++i) {
             EXPECT_EQ(menus[i]->title().toStdString(), titles[i]);
@@ -550,6 +565,14 @@ TEST_F(MainFrameTest, InEnglishTheMenusDialogsAndBoxesSpeakEnglishWithDistinctAc
                     EXPECT_TRUE(keys.insert(a->text()[k + 1].toLower()).second) << a->text().toStdString();
             }
         }
+        // Open's key as each language's programs have it.
+        EXPECT_EQ(Frame()->FindMenuItem(ID_FILE_OPEN)->text().toStdString(),
+                  english ? "&Open...\tCtrl+O" : "&Apri...\tCtrl+A");
+        bool openKey = false;
+        for (QShortcut* k : Frame()->GetMainWindow()->findChildren<QShortcut*>())
+            openKey |= k->property("norvikCommand").toUInt() == ID_FILE_OPEN &&
+                       k->key() == QKeySequence(Qt::CTRL | (english ? Qt::Key_O : Qt::Key_A));
+        EXPECT_TRUE(openKey);
         EXPECT_EQ(Frame()->FindMenuItem(ID_INTERFACE_WRITE)->statusTip().toStdString(),
                   english ? "Writes one or more memory blocks into the PIC"
                           : "Scrive sul PIC uno o piu` blocchi di memoria");
@@ -588,17 +611,17 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         {0, ID_FILE_SAVE_AS, "Sa&lva con nome...", true},
         {0, ID_FILE_MRU_FILE1, "Ultimo file usato", false},
         {0, ID_APP_EXIT, "&Esci", true},
-        {1, ID_INTERFACE_WRITE, "Scrivi...", true},
-        {1, ID_INTERFACE_READ, "Leggi...", true},
-        {1, ID_INTERFACE_ERASE, "Cancella...", false},
-        {1, ID_INTERFACE_UNPROTECT, "Rimuovi protezione...", true},
+        {1, ID_INTERFACE_WRITE, "&Scrivi...", true},
+        {1, ID_INTERFACE_READ, "&Leggi...", true},
+        {1, ID_INTERFACE_ERASE, "&Cancella...", false},
+        {1, ID_INTERFACE_UNPROTECT, "Rimuovi &protezione...", true},
         {2, ID_VIEW_TOOLBAR, "Barra degli st&rumenti", true},
         {2, ID_VIEW_STATUS_BAR, "Barra di st&ato", true},
         {3, ID_APP_ABOUT, "Infor&mazioni su Norvik...", true},
     };
     const std::vector<QMenu*> menus = Frame()->GetMenus();
     ASSERT_EQ(menus.size(), 4u);
-    const char* titles[] = {"&File", "Interfaccia", "&Visualizza", "&?"};
+    const char* titles[] = {"&File", "&Interfaccia", "&Visualizza", "&?"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(menus[size_t(i)]->title().toStdString(), titles[i]);
         Frame()->UpdateMenu(menus[size_t(i)]);
@@ -682,7 +705,7 @@ TEST_F(MainFrameTest, AcceleratorsMatchTheTableAndTheEditAndPaneKeysDoNothing)
     EXPECT_EQ(prompts[0].filterName.str(), "Intel HEX Files (*.hex)");
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].type, UINT(MB_YESNOCANCEL | MB_ICONEXCLAMATION));
-    EXPECT_EQ(Title(), "Senza nome - Velmora");  // cancelled
+    EXPECT_EQ(Title(), "*Senza nome - Velmora") << "cancelled; the asterisk marks the unsaved change";
     Doc()->SetModifiedFlag(FALSE);
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Title(), "blink.hex - Velmora");
@@ -842,6 +865,41 @@ TEST_F(MainFrameTest, ViewDrawsEverySectionAtItsRowsColoursAndFrame)
     EXPECT_EQ(dc.m_texts[2 + 2 * 127].text.str(), " 03F8");
     EXPECT_EQ(dc.m_texts[2 + 2 * 128 + 2 + 1].text.str().substr(15, 5), " AB12");
     EXPECT_EQ(dc.m_texts.back().text.str(), " 3FF1");
+}
+
+// On a dark theme the dump takes the theme's colours, not black and blue
+// on a forced white panel.
+TEST_F(MainFrameTest, OnADarkThemeTheDumpTakesThePalettesColours)
+{
+    ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+    QWidget* widget = View()->GetWidget();
+    QPalette dark = widget->palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Link, QColor(120, 170, 255));
+    widget->setPalette(dark);
+    CDC dc;
+    View()->OnDraw(&dc);
+    ASSERT_GE(dc.m_texts.size(), 4u);
+    EXPECT_EQ(dc.m_texts[0].color, RGB(230, 230, 230)) << "title";
+    EXPECT_EQ(dc.m_texts[1].color, RGB(255, 110, 110)) << "header, lighter on dark";
+    EXPECT_EQ(dc.m_texts[2].color, RGB(120, 170, 255)) << "label";
+    EXPECT_EQ(dc.m_texts[3].color, RGB(230, 230, 230)) << "values";
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->viewport()->palette().color(QPalette::Base), QColor(30, 30, 30)) << "no forced white panel";
+}
+
+// A 1024 x 768 screen at scale 2 gives 512 x 384: the window fits in it.
+TEST_F(MainFrameTest, TheWindowFitsASmallScreen)
+{
+    ASSERT_TRUE(Start());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = Frame()->GetMainWindow()->size();
+    EXPECT_LE(size.width(), area.width());
+    EXPECT_LE(size.height(), area.height());
+    EXPECT_LE(Frame()->GetMainWindow()->minimumSizeHint().width(), 512);
+    EXPECT_LE(Frame()->GetMainWindow()->minimumSizeHint().height(), 384);
 }
 
 TEST_F(MainFrameTest, DrawSectionWithNoWordsFramesTheHeaderAlone)
@@ -1185,7 +1243,7 @@ TEST_F(MainFrameTest, ADroppedFileOpensAfterTheSaveQuestion)
         MessageBoxRecorder boxes(IDCANCEL);
         drop();
         EXPECT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(Title(), "Senza nome - Velmora");
+        EXPECT_EQ(Title(), "*Senza nome - Velmora");
     }
     MessageBoxRecorder boxes(IDNO);
     drop();

@@ -204,9 +204,11 @@ TEST(NorvikDoc, LoadWarnsOnceWithTheCountAndKeepsTheRest)
     doc.m_bIdLoaded = TRUE;
     ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, CString("Incontrati 3 errori in lettura."));
+    EXPECT_EQ(boxes.boxes[0].text,
+              CString("Incontrati 3 errori in lettura.\r\nbad.hex: 3 righe non sono record HEX validi e sono state "
+                      "scartate."));
     EXPECT_EQ(boxes.boxes[0].caption, CString("Warning"));
-    EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK));
+    EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(doc.m_wProgram[1], 0x2211);  // the record after the end-of-file record still applies
     EXPECT_EQ(doc.m_wId[2], 0);
     EXPECT_EQ(Flags(doc), "P---");
@@ -247,6 +249,8 @@ TEST(NorvikDoc, AFileIsReadInTheRecordsMostOfItsLinesHold)
     const std::string twin16 = ReadWholeFile(SourcePath("tests/gpasm/twins-inhx16.hex"));
     const std::string lastProgram = ":0803F8001112131415161718191A1B1C1D1E3F2055\n";
     std::string damaged16 = twin16;
+    const char kOneLost[] =
+        "Incontrato 1 errore in lettura.\r\nmixed.hex: 1 riga non e` un record HEX valido ed e` stata scartata.";
     damaged16.replace(damaged16.find(lastProgram), lastProgram.size(), ":0803F8001112131415161718191A1B1C1D1E3F2056\n");
     const struct {
         const char* what;
@@ -255,14 +259,14 @@ TEST(NorvikDoc, AFileIsReadInTheRecordsMostOfItsLinesHold)
         std::string flags;
         std::function<bool(const CNorvikDoc&)> effect;
     } cases[] = {
-        {"INHX16, one checksum broken: that line alone is lost", damaged16, "Incontrato 1 errore in lettura.", "PDIC",
+        {"INHX16, one checksum broken: that line alone is lost", damaged16, kOneLost, "PDIC",
          [](auto& d) { return d.m_wProgram[0x3F7] == 0x0F10 && d.m_wProgram[0x3F8] == 0x3FFF && d.m_wConfig == 0x3FF1; }},
         {"word records at an odd address and count", ":03000100123456789ABC92\n:00000001FF\n", nullptr, "P---",
          [](auto& d) { return d.m_wProgram[0] == 0x3FFF && d.m_wProgram[1] == 0x1234 && d.m_wProgram[3] == 0x9ABC; }},
-        {"one of each: byte records win the tie", ":02400E00F13F80\n:012007003FF2A7\n", "Incontrato 1 errore in lettura.",
+        {"one of each: byte records win the tie", ":02400E00F13F80\n:012007003FF2A7\n", kOneLost,
          "---C", [](auto& d) { return d.m_wConfig == 0x3FF1; }},
         {"two word records outvote one byte record", ":02400E00F13F80\n:012007003FF2A7\n:01200000000AD5\n",
-         "Incontrato 1 errore in lettura.", "--IC",
+         kOneLost, "--IC",
          [](auto& d) { return d.m_wConfig == 0x3FF2 && d.m_wId[0] == 0x000A; }},
     };
     QTemporaryDir dir;
@@ -280,6 +284,25 @@ TEST(NorvikDoc, AFileIsReadInTheRecordsMostOfItsLinesHold)
         EXPECT_EQ(Flags(doc), c.flags);
         EXPECT_TRUE(c.effect(doc));
     }
+}
+
+// A text file opened by mistake: the warning names it and says the image
+// is empty, the erased chip's values.
+TEST(NorvikDoc, APlainTextFileGivesAnEmptyImageAndSaysSo)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("notes.txt").toStdString();
+    WriteWholeFile(path, "shopping list\nmilk\n");
+    MessageBoxRecorder boxes;
+    Doc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              CString("Incontrati 2 errori in lettura.\r\nnotes.txt: 2 righe non sono record HEX validi e sono state "
+                      "scartate. Nessuna riga conteneva dati: l'immagine e` vuota, con i valori di un chip "
+                      "cancellato."));
+    EXPECT_EQ(Flags(doc), "----");
+    EXPECT_EQ(doc.m_wProgram[0], 0x3FFF);
 }
 
 TEST(NorvikDoc, EmptyFileAndLongLines)
@@ -319,7 +342,9 @@ TEST(NorvikDoc, EmptyFileAndLongLines)
     EXPECT_EQ(doc.m_wConfig, 0x3FF1);
     EXPECT_EQ(Flags(doc), "---C");
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, CString("Incontrati 2 errori in lettura."));
+    EXPECT_EQ(boxes.boxes[0].text,
+              CString("Incontrati 2 errori in lettura.\r\nlong.hex: 2 righe non sono record HEX validi e sono state "
+                      "scartate."));
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "max RSS grew by (KiB)";
 }
 

@@ -13,6 +13,8 @@
 #include "framework/ScopedHook.h"
 #include "image/ImageDocument.h"
 #include "programmer/CodeProtection.h"
+#include "programmer/RunReport.h"
+#include "resources/Texts.h"
 #include "programmer/SimChipFile.h"
 #include "port/Port.h"
 #include "port/PortSyscalls.h"
@@ -26,6 +28,8 @@
 #include "tests/TestSupport.h"
 #include "ui/CommandPort.h"
 #include "ui/DlgIO.h"
+#include "programmer/RunReport.h"
+#include "resources/Texts.h"
 
 namespace {
 
@@ -213,12 +217,15 @@ TEST_P(Engine, VerifyErrors)
         const char* message;
         int done;
         std::function<void(SChipMemory&)> chip = {};  // what the chip holds before the run
+        EFinding finding = EFinding::verifyError;
     } cases[] = {
         {"worn program cell", "stuck=16", "PDIC", [](CNorvikDoc& d) { d.m_wProgram[16] = 0x0000; },
          "Errore in verifica (prog 0x0010)!", 16},
-        {"empty socket", "nochip", "D", [](CNorvikDoc& d) { d.m_wData[0] = 0x55; }, "Errore in verifica (eeprom 0x0000)!", 0},
-        {"protected chip reads program memory as 0", "protect", "P", [](CNorvikDoc&) {},
-         "Errore in verifica (prog 0x0000)!", 0},
+        // No word verified: the probe after the run tells an empty socket
+        // and a protected chip from a cell that does not take its word.
+        {"empty socket", "nochip", "D", [](CNorvikDoc& d) { d.m_wData[0] = 0x55; }, "", 0, {}, EFinding::noChip},
+        {"protected chip reads program memory as 0", "protect", "P", [](CNorvikDoc&) {}, "", 0, {},
+         EFinding::protectedChip},
         // All 14 bits count: a word differing only in bits 10-13 is neither
         // skipped nor taken as verified.
         {"program word differing in bits 10-13", "stuck=3", "P", [](CNorvikDoc& d) { d.m_wProgram[3] = 0x03FF; },
@@ -244,13 +251,19 @@ TEST_P(Engine, VerifyErrors)
         boxes.boxes.clear();
         trace.Clear();
         dlg.RunTransfer();
-        ASSERT_EQ(boxes.boxes.size(), 1u) << c.what;
-        EXPECT_EQ(boxes.boxes[0].text, CString(c.message)) << c.what;
-        EXPECT_EQ(boxes.boxes[0].caption, CString()) << c.what;
-        EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK)) << c.what;
+        EXPECT_TRUE(boxes.boxes.empty()) << c.what << ": the command tells it, once the run is over";
+        EXPECT_EQ(dlg.m_report.finding, c.finding) << c.what;
+        if (c.finding == EFinding::verifyError) {
+            const STransferResult& r = dlg.m_report.result;
+            EXPECT_EQ(CString::Formatted(kVerifyErrorFormats[int(r.failedBlock)], r.failedIndex), CString(c.message))
+                << c.what;
+        }
         EXPECT_EQ(dlg.m_nDone, c.done) << c.what;
         EXPECT_EQ(LastLine(trace.Lines()), "W 24") << c.what;
-        EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 1) << c.what << ": no later block is started";
+        // Up to the lines' first idle byte (a probe may follow it).
+        const std::vector<std::string> lines = trace.Lines();
+        const std::vector<std::string> run(lines.begin(), std::find(lines.begin(), lines.end(), "W 24"));
+        EXPECT_EQ(CountLines(run, "W 10"), 1) << c.what << ": no later block is started";
     }
 }
 
@@ -392,15 +405,17 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
         Preset(dlg, c.write, c.blocks);
         dlg.m_pDoc = &image;
         dlg.m_bAuto = FALSE;
-        const int stopAt = c.stopAt;
-        dlg.m_onProgress = [stopAt](int done) {
-            if (done == stopAt)
-                RequestTransferStop();
-        };
-        dlg.RunTransfer();
-        ClearTransferStop();
-        EXPECT_EQ(dlg.m_nOutcome, ETransferOutcome::stopped);
-        EXPECT_EQ(dlg.m_nDone, c.stopAt);
+        // Asks to stop once the word `at` is done, as Cancel does.
+        struct StopAt : CTransferObserver {
+            int at = 0;
+            bool stop = false;
+            void OnProgress(int done) override { stop = stop || done == at; }
+            bool StopRequested() override { return stop; }
+        } observer;
+        observer.at = c.stopAt;
+        const STransferResult result = ::RunTransfer(*sim, dlg.Request(), image, observer);
+        EXPECT_EQ(result.outcome, ETransferOutcome::stopped);
+        EXPECT_EQ(result.done, c.stopAt);
         if (c.write) {
             // The words before the stop are written, none after it.
             SChipMemory expected = SChipMemory::Blank();
@@ -436,7 +451,7 @@ TEST_P(Engine, RemoveProtectionAsksThenErasesAProtectedChip)
         doc.OnRemoveProtection();
         ASSERT_EQ(no.boxes.size(), 1u);
         EXPECT_EQ(no.boxes[0].caption, CString("Attenzione"));
-        EXPECT_EQ(no.boxes[0].type, UINT(MB_YESNO | MB_ICONEXCLAMATION));
+        EXPECT_EQ(no.boxes[0].type, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)) << "No by default";
         EXPECT_EQ(no.boxes[0].text, CString("Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. "
                                             "Si desidera continuare comunque?"));
     }
@@ -450,7 +465,16 @@ TEST_P(Engine, RemoveProtectionAsksThenErasesAProtectedChip)
         e.Command(kIncrementAddress);
     e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).Command(kBeginProgramming).S(10).S(10);
     e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).S(100).W(0x24);
-    EXPECT_EQ(trace.Lines(), e.lines);
+    // Then the configuration word is read to confirm it, in a run of its own.
+    const std::vector<std::string> lines = trace.Lines();
+    ASSERT_GT(lines.size(), e.lines.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(e.lines.size())), e.lines);
+    EXPECT_EQ(lines[e.lines.size()], "W 10") << "the confirming read enters program/verify mode";
+    EXPECT_EQ(lines.back(), "W 24");
+    ASSERT_EQ(yes.boxes.size(), 2u);
+    EXPECT_EQ(yes.boxes[1].caption, CString("Info"));
+    EXPECT_EQ(yes.boxes[1].text, CString("Protezione rimossa; il chip e` cancellato."));
+    EXPECT_EQ(yes.boxes[1].type, UINT(MB_OK | MB_ICONINFORMATION));
     EXPECT_FALSE(sim->IsProtected());
     EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
 }

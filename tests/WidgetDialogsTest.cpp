@@ -223,18 +223,31 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
     ASSERT_TRUE(sim) << error;
     std::optional<CCommandPortBinding> bound(sim.get());
     Doc doc;
+    std::shared_ptr<bool> result;
+    std::string resultText;
     for (const char* press : {"&No", "&Sì"}) {
         SCOPED_TRACE(press);
+        const bool yes = std::string(press) != "&No";
         const auto ran = OnNextDialog([&](QDialog& w) {
             auto* box = qobject_cast<QMessageBox*>(&w);
             ASSERT_TRUE(box);
             EXPECT_EQ(box->windowTitle().toStdString(), "Attenzione");
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No)) << "No by default";
+            if (yes)  // the result, after the confirming read
+                result = OnNextDialogWithin(10, [&](QDialog& info) {
+                    resultText = qobject_cast<QMessageBox*>(&info)->text().toStdString();
+                    info.done(QMessageBox::Ok);
+                });
             for (QAbstractButton* b : box->buttons())
                 if (b->text() == Qs(press))
                     b->click();
         });
         doc.OnRemoveProtection();
         EXPECT_TRUE(*ran) << "no box was shown";
+        if (yes) {
+            EXPECT_TRUE(result && *result) << "no result box";
+            EXPECT_EQ(resultText, "Protezione rimossa; il chip e` cancellato.");
+        }
         if (std::string(press) == "&No") {
             EXPECT_TRUE(trace.Lines().empty()) << "No writes nothing to the port";
             EXPECT_TRUE(sim->IsProtected());

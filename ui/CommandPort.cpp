@@ -14,3 +14,5 @@ CPortDevice* CommandPort() { return g_port.device; }
 const std::string& CommandPortName() { return g_port.name; }
 
 const SPartChoice& CommandPortPart() { return g_port.part; }
+
+const std::string& CommandPortUnavailable() { return g_port.unavailable; }

@@ -2,9 +2,16 @@
 #include "ui/DlgIO.h"
 
 #include "framework/Translate.h"
+#include "framework/Clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "port/Port.h"
 #include "programmer/StopRequest.h"
@@ -38,31 +45,85 @@ STransferRequest CDlgIO::Request() const
 
 namespace {
 
-// The engine's word of progress moves the dialog's bar; a verify error
-// gets the dialog's box while the lines are still active.
-class CDialogObserver : public CTransferObserver {
-public:
-    explicit CDialogObserver(CDlgIO& dlg) : m_dlg(dlg) {}
-    void OnProgress(int) override { m_dlg.StepProgress(); }
-    void OnVerifyError(memmap::ESection block, int index) override
-    {
-        m_dlg.MessageBox(CString::Formatted(fw::Tr(kVerifyErrorFormats[int(block)]), index), CString(), MB_OK);
-    }
-    bool StopRequested() override { return TransferStopRequested(); }
+BOOL Checked(const CWnd& dlg, int id)
+{
+    CWnd* c = dlg.GetDlgItem(id);
+    return c && c->SendMessage(BM_GETCHECK) == BST_CHECKED;
+}
 
-private:
-    CDlgIO& m_dlg;
-};
+void Enable(const CWnd& dlg, int id, BOOL enable)
+{
+    if (CWnd* c = dlg.GetDlgItem(id))
+        c->EnableWindow(enable);
+}
 
 } // namespace
 
+namespace {
+
+// The run's side of the dialog, on the engine's thread: the words done for
+// the dialog's thread to show, and the stop that Cancel or a signal asks for.
+class CRunObserver : public CTransferObserver {
+public:
+    explicit CRunObserver(const std::atomic<bool>& cancel) : m_cancel(cancel) {}
+    void OnProgress(int done) override { m_done.store(done, std::memory_order_relaxed); }
+    bool StopRequested() override { return m_cancel.load(std::memory_order_relaxed) || TransferStopRequested(); }
+    int Done() const { return m_done.load(std::memory_order_relaxed); }
+
+private:
+    const std::atomic<bool>& m_cancel;
+    std::atomic<int> m_done{0};
+};
+
+// Seconds since `startNs` on the steady clock.
+std::int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void RunWhileLive(const std::function<void()>& work, const std::function<void()>& tick, int intervalMs)
+{
+    if (!QCoreApplication::instance()) {
+        std::thread(work).join();
+        return;
+    }
+    QEventLoop loop;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &loop, tick);
+    timer.start(intervalMs);
+    const fw::InputScope live;
+    // The loop ends as soon as the work does (a queued call runs once the
+    // loop has started, however early it was posted).
+    std::thread worker([&] {
+        // The thread's own timer slack: the 1 ns the tool's runs have.
+        fw::LowerTimerSlack();
+        work();
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    tick();
+}
+
 void CDlgIO::StepProgress()
 {
-    ++m_nDone;
-    if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
-        bar->SendMessage(PBM_SETPOS, WPARAM(m_nDone), 0);
-    if (m_onProgress)
-        m_onProgress(m_nDone);
+    CWnd* bar = GetDlgItem(IDC_PROGRESS);
+    if (!bar)
+        return;
+    bar->SendMessage(PBM_SETPOS, WPARAM(m_nDone), 0);
+    // Words done of the total, and once a second has gone by on a run long
+    // enough to wait for, the time left at the pace so far.
+    const int total = ProgressTotal();
+    const double elapsed = double(SteadyNs() - m_startNs) / 1e9;
+    CString text = CString::Formatted(fw::Tr(NT("%d di %d")), m_nDone, total);
+    if (m_nDone > 0 && m_nDone < total && elapsed >= 1.0) {
+        const int left = int(elapsed / m_nDone * (total - m_nDone) + 0.5);
+        text += CString::Formatted(fw::Tr(NT(", %d s")), left);
+    }
+    bar->SetWindowText(text);
 }
 
 bool CDlgIO::CheckPartBeforeWrite(CPortDevice& port, STransferRequest& request)
@@ -77,6 +138,9 @@ bool CDlgIO::CheckPartBeforeWrite(CPortDevice& port, STransferRequest& request)
     if (!check.portFailure.empty()) {
         m_nOutcome = ETransferOutcome::portFailed;
         m_strPortFailure = check.portFailure;
+        m_report.finding = EFinding::portFailed;
+        m_report.result.outcome = ETransferOutcome::portFailed;
+        m_report.result.portFailure = check.portFailure;
         return false;
     }
     if (check.AllZero())
@@ -113,6 +177,8 @@ bool CDlgIO::CheckPartBeforeWrite(CPortDevice& port, STransferRequest& request)
     if (m_strRefusal.IsEmpty())
         return true;
     m_nOutcome = ETransferOutcome::smallChip;
+    m_report.finding = EFinding::refused;
+    m_report.refusal = m_strRefusal.str();
     return false;
 }
 
@@ -121,24 +187,88 @@ void CDlgIO::RunTransfer()
     m_nDone = 0;
     m_nUnchanged = 0;
     m_strPortFailure.Empty();
+    m_report = SRunReport{};
+    m_report.write = m_bWrite;
     if (!m_bWrite)
         m_pDoc->SetModifiedFlag(TRUE);
     CPortDevice* port = CommandPort();
     if (!port) {
         m_nOutcome = ETransferOutcome::portFailed;
         m_strPortFailure = kNoPortOpen;
+        m_report.finding = EFinding::portFailed;
+        m_report.result.outcome = ETransferOutcome::portFailed;
+        m_report.result.portFailure = kNoPortOpen;
         return;
     }
-    STransferRequest request = m_checkedRequest ? *m_checkedRequest : Request();
-    m_checkedRequest.reset();
-    CDialogObserver observer(*this);
     // A signal that would end the program (a logout's SIGTERM) stops the
     // run at a word instead, so the lines go idle first.
     const CStopOnSignals stopOnSignals;
-    const STransferResult result = ::RunTransfer(*port, request, *m_pDoc, observer);
-    m_nUnchanged = result.unchanged;
-    m_nOutcome = result.outcome;
-    m_strPortFailure = result.portFailure;
+    m_bCancel.store(false);
+    CRunObserver observer(m_bCancel);
+    // A write takes the request its check at the start settled.
+    const STransferRequest request = m_checkedRequest ? *m_checkedRequest : Request();
+    const SPart part = PartInfo(m_checkedRequest ? m_checkedRequest->part : CommandPortPart().part);
+    m_checkedRequest.reset();
+    SRunReport report;
+    // The engine and, after a failure, the probe run on their own thread;
+    // this one keeps painting, takes Cancel and Esc, and moves the bar at
+    // most every kProgressIntervalMs, so the run is not slowed by the window.
+    m_bRunning = TRUE;
+    m_startNs = SteadyNs();
+    // The engine works on a copy: the view keeps painting the document
+    // meanwhile, and a read's words reach it once the run is over.
+    CDeviceImage image = *m_pDoc;
+    RunWhileLive(
+        [&] {
+            const STransferResult result = ::RunTransfer(*port, request, image, observer);
+            report = DiagnoseRun(*port, request, result, image, part);
+        },
+        [&] {
+            m_nDone = observer.Done();
+            StepProgress();
+            if (m_onProgress)
+                m_onProgress(m_nDone);
+        },
+        kProgressIntervalMs);
+    m_bRunning = FALSE;
+    if (!m_bWrite)
+        static_cast<CDeviceImage&>(*m_pDoc) = image;
+    m_report = report;
+    m_nDone = report.result.done;
+    m_nUnchanged = report.result.unchanged;
+    m_nOutcome = report.result.outcome;
+    m_strPortFailure = report.result.portFailure;
+}
+
+void CDlgIO::OnClose()
+{
+    if (m_bRunning &&
+        MessageBox(fw::Tr(m_bWrite ? NT("Fermare la scrittura? Il chip restera` scritto solo in parte.")
+                                   : NT("Fermare la lettura? L'immagine restera` com'era.")),
+                   NT("Attenzione"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    OnCancel();
+}
+
+void CDlgIO::OnCancel()
+{
+    if (!m_bRunning) {
+        CDialog::OnCancel();
+        return;
+    }
+    m_bCancel.store(true);
+    Enable(*this, IDCANCEL, FALSE);  // taken: the run ends at the next word
+}
+
+CString CDlgIO::RangeErrorText() const
+{
+    const bool program = m_nProgFrom > m_nProgTo;
+    return CString::Formatted(fw::Tr(program ? NT("Range non corretto: Program EEPROM da %u a %u. Da e A vanno da 0 a "
+                                                  "%u, Da non oltre A.")
+                                             : NT("Range non corretto: Data EEPROM da %u a %u. Da e A vanno da 0 a "
+                                                  "%u, Da non oltre A.")),
+                              program ? m_nProgFrom : m_nDataFrom, program ? m_nProgTo : m_nDataTo,
+                              program ? UINT(m_nProgramWords - 1) : UINT(memmap::kDataLast));
 }
 
 void CDlgIO::DoDataExchange(CDataExchange* pDX)
@@ -167,22 +297,6 @@ BOOL CDlgIO::OnInitDialog()
         bar->SendMessage(PBM_SETPOS, 0);
     return TRUE;
 }
-
-namespace {
-
-BOOL Checked(const CWnd& dlg, int id)
-{
-    CWnd* c = dlg.GetDlgItem(id);
-    return c && c->SendMessage(BM_GETCHECK) == BST_CHECKED;
-}
-
-void Enable(const CWnd& dlg, int id, BOOL enable)
-{
-    if (CWnd* c = dlg.GetDlgItem(id))
-        c->EnableWindow(enable);
-}
-
-} // namespace
 
 void CDlgIO::UpdateControls()
 {
@@ -216,17 +330,18 @@ void CDlgIO::OnOK()
     if (!UpdateData(TRUE))
         return;  // the framework has said what is wrong
     if (!RangesInOrder()) {
-        MessageBox(fw::Tr(kRangeErrorText), CString(), 0);
+        MessageBox(RangeErrorText(), NT("Intervallo non valido"), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     DisableAllControls();
+    Enable(*this, IDCANCEL, TRUE);  // stops the run
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
         bar->SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, unsigned(ProgressTotal())));
-    // A write first checks the chip in the socket; the engine runs here, on
-    // the thread that owns the port; the windows keep painting while it
-    // does (the progress bar pumps them) but take no input until it returns.
+    // A write first checks the chip in the socket, then runs (RunTransfer).
     m_strRefusal.Empty();
     m_checkedRequest.reset();
+    m_report = SRunReport{};
+    m_report.write = m_bWrite;
     if (m_bWrite) {
         STransferRequest request = Request();
         CPortDevice* port = CommandPort();
@@ -237,6 +352,8 @@ void CDlgIO::OnOK()
             go = !port || CheckPartBeforeWrite(*port, request);
             if (go && TransferStopRequested()) {
                 m_nOutcome = ETransferOutcome::stopped;
+                m_report.finding = EFinding::stopped;
+                m_report.result.outcome = ETransferOutcome::stopped;
                 go = false;
             }
         }

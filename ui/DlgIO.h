@@ -5,10 +5,13 @@
 // carry the request out through the engine (programmer/Transfer.h) on the
 // commands' port (ui/CommandPort.h).
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "framework/CDialog.h"
+#include "programmer/RunReport.h"
 #include "programmer/Transfer.h"
 #include "resources/Dialogs.h"
 
@@ -43,27 +46,42 @@ public:
     int m_nDone = 0;
     int m_nUnchanged = 0;
 
-    // How the last run ended (a verify error has had its box), and after a
-    // port failure the device's name and cause, for the caller to report.
+    // What the last run found (programmer/RunReport.h): its counts, and
+    // after a failure what the probe made of it.
+    SRunReport m_report;
     ETransferOutcome m_nOutcome = ETransferOutcome::completed;
     CString m_strPortFailure;
     // A write the check at its start refused (m_nOutcome smallChip): why,
     // in the run's language; empty when the write itself found a PIC16F83.
     CString m_strRefusal;
-    // Called after every word with the new m_nDone.
+    // Called on the dialog's thread as the progress bar moves, at most
+    // every kProgressIntervalMs, with the words done so far.
     std::function<void(int done)> m_onProgress;
+    static constexpr int kProgressIntervalMs = 30;
+
+    // "Cancel", Esc or the close box: before a run the dialog ends; during
+    // one the run stops at the next word.
+    void OnCancel() override;
+    // The close box: during a run it asks first (No by default), as closing
+    // a window is easily done by mistake.
+    void OnClose() override;
+    BOOL IsRunning() const { return m_bRunning; }
 
     // The members above as the engine takes them.
     STransferRequest Request() const;
     // Both ranges first <= last, checked whether or not the block is selected.
     BOOL RangesInOrder() const { return Request().RangesInOrder(); }
+    // Which range is out of order, and what it may be.
+    CString RangeErrorText() const;
     // Words the run handles when it completes: the progress range.
     int ProgressTotal() const { return Request().ProgressTotal(); }
 
     // Carries the request out on the commands' port, the counters starting
-    // from 0; m_nOutcome then tells how it ended. A read marks the
+    // from 0; m_report then tells how it ended. The engine runs on a thread
+    // of its own while this one keeps the windows live. A read marks the
     // document modified first.
     void RunTransfer();
+    // Shows m_nDone on the bar, with the time left on a long run.
     void StepProgress();
     // The check at the start of a write: false when it refused (said in
     // m_strRefusal) or the port failed; `request` then takes the part.
@@ -75,13 +93,23 @@ public:
     DECLARE_MESSAGE_MAP()
 
 protected:
+    BOOL m_bRunning = FALSE;
+    std::atomic<bool> m_bCancel{false};
+    std::int64_t m_startNs = 0;
+
     void DoDataExchange(CDataExchange* pDX) override;
 };
+
+// Runs `work` on a thread of its own while this thread's event loop keeps
+// the windows painting and taking input, calling `tick` on this thread
+// every `intervalMs` meanwhile and once after. Without an application
+// object it simply waits for the work.
+void RunWhileLive(const std::function<void()>& work, const std::function<void()>& tick, int intervalMs);
 
 // The dialog as "Scrivi..." opens it: the blocks the image has loaded, full
 // ranges, written from doc.
 void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc);
-// The dialog as "Leggi..." opens it: program memory and data EEPROM, full
-// ranges, read into doc.
+// The dialog as "Leggi..." opens it: every block, full ranges, read into
+// doc, so that an image read and saved restores the chip it came from.
 void PresetRead(CDlgIO& dlg, CNorvikDoc& doc);
 

@@ -4,6 +4,7 @@
 // and the "Interfaccia" menu's commands that move it to and from the chip.
 
 #include <cstdint>
+#include <string>
 
 #include "image/ImageDocument.h"
 
@@ -19,9 +20,16 @@ public:
     void OnRead();
     void OnRemoveProtection();
 
+    // Notes which file is being read, for the warning.
+    BOOL OnOpenDocument(LPCTSTR path) override;
+
     DECLARE_MESSAGE_MAP()
 
 protected:
-    // The "Warning" box.
+    // The "Warning" box: the count, the file, and whether anything of it
+    // made it into the image.
     void OnRejectedLines(std::uint64_t count) override;
+
+private:
+    std::string m_strLoading;  // the file being opened
 };

@@ -1,11 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/NorvikView.h"
 
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
 #include "resources/Resource.h"
 #include "image/ImageDump.h"
 #include "ui/NorvikDoc.h"
 
 IMPLEMENT_DYNCREATE(CNorvikView, CScrollView)
+
+namespace {
+
+COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+} // namespace
+
+CNorvikView::SColours CNorvikView::Colours() const
+{
+    // The theme's colours: text and labels as the theme draws text and
+    // links (black and blue on a light theme), the header red, lighter
+    // on a dark background so that it stays legible.
+    const QWidget* w = GetWidget();
+    const QPalette pal = w ? w->palette() : QApplication::palette();
+    const bool dark = pal.color(QPalette::Base).lightness() < 128;
+    return {ToColorRef(pal.color(QPalette::Text)), dark ? RGB(255, 110, 110) : RGB(255, 0, 0),
+            ToColorRef(pal.color(QPalette::Link))};
+}
 
 CNorvikView::CNorvikView()
 {
@@ -57,19 +79,20 @@ int CNorvikView::DrawSection(CDC* pDC, const WORD* pWords, int nRow, int nCount,
 
     CFont* previous = pDC->SelectObject(&m_font);
     pDC->SetBkMode(TRANSPARENT);
+    const SColours colours = Colours();
 
-    pDC->SetTextColor(RGB(0, 0, 0));
+    pDC->SetTextColor(colours.text);
     pDC->TextOut(0, int((r + 0.7) * H), LoadResourceString(nTitleId));
 
-    pDC->SetTextColor(RGB(255, 0, 0));
+    pDC->SetTextColor(colours.header);
     pDC->TextOut(0, (r + 2) * H, LoadResourceString(IDS_DUMP_HEADER));
 
     const int lines = DumpLineCount(nCount);
     for (int line = 0; line < lines; ++line) {
         const int y = (r + 3 + line) * H;
-        pDC->SetTextColor(RGB(0, 0, 255));
+        pDC->SetTextColor(colours.label);
         pDC->TextOut(0, y, DumpLineLabel(line * 8));
-        pDC->SetTextColor(RGB(0, 0, 0));
+        pDC->SetTextColor(colours.text);
         pDC->TextOut(5 * W, y, DumpLineValues(pWords, line * 8, nCount));
     }
 

@@ -24,6 +24,12 @@ public:
 
     CNorvikDoc* GetDocument() const;
 
+    // The dump's colours, from the window's palette.
+    struct SColours {
+        COLORREF text, header, label;
+    };
+    SColours Colours() const;
+
     CFont m_font;
     int m_nCharWidth = 0;   // W
     int m_nLineHeight = 0;  // H

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 
 #include <QCoreApplication>
 
@@ -12,6 +14,7 @@
 
 #include "framework/Translate.h"
 #include "programmer/CodeProtection.h"
+#include "programmer/RunReport.h"
 #include "programmer/StopRequest.h"
 #include "resources/Texts.h"
 #include "ui/CommandPort.h"
@@ -47,38 +50,74 @@ void PresetRead(CDlgIO& dlg, CNorvikDoc& doc)
     PresetPart(dlg);
     dlg.m_bProgram = TRUE;
     dlg.m_bData = TRUE;
-    dlg.m_bId = FALSE;
-    dlg.m_bConfig = FALSE;
+    dlg.m_bId = TRUE;
+    dlg.m_bConfig = TRUE;
     dlg.m_bWrite = FALSE;
     dlg.m_pDoc = &doc;
 }
 
 namespace {
 
-const char kPortRetryAdvice[] = NT("controllare il cavo e l'alimentazione del programmatore, poi riprovare.");
-
-// Shows in the main window's "Errore" box which port access failed and why
-// (the device's own words), then `consequence`: what it means for the chip.
-void ShowPortFailureBox(const CString& failure, const CString& consequence)
+// The words the window's advice uses: the port, and the menu command that
+// removes protection.
+SFaceWords WindowWords()
 {
-    const CString text = CString(fw::Tr(NT("La porta parallela non risponde piu`: "))) + failure + ".\r\n" + consequence;
-    FwMessageBox(AfxGetMainWnd(), text, NT("Errore"), MB_OK | MB_ICONERROR);
+    std::string item = fw::Tr(NT("Rimuovi &protezione..."));
+    std::erase(item, '&');
+    return {CommandPortName(), "\"" + item + "\""};
 }
 
-// The consequence of a port failure for a run that had handled `done` words.
-CString StoppedAfter(int done)
+// A finding's clause as a box says it: a sentence, capital first, stop last.
+CString Sentence(std::string text)
 {
-    return CString::Formatted(fw::TrN(NT("Il trasferimento si e` fermato dopo %d word; %s"),
-                                      NT("Il trasferimento si e` fermato dopo %d words; %s"), unsigned(done)),
-                              done, fw::Tr(kPortRetryAdvice));
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = char(text[0] - 'a' + 'A');
+    if (!text.empty() && text.back() != '.' && text.back() != '?' && text.back() != '!')
+        text += '.';
+    return CString(text);
 }
 
-// A run that read only ones on a status line that did not follow RB7.
-CString NoProgrammerFailure()
+// The write's counts, as the "Info" box and a failure's detail show them.
+CString Counts(const SRunReport& report)
 {
-    return CString::Formatted(fw::Tr(NT("nessun programmatore ha risposto su %s: ogni word letta valeva 3FFF e la "
-                                        "linea di stato non ha seguito RB7")),
-                              CommandPortName().c_str());
+    return CString::Formatted(fw::Tr(kWriteResultFormat), report.result.Written(), report.result.unchanged);
+}
+
+// What a failed or stopped run found, what to do, then `detail`.
+CString FindingBoxText(const SRunReport& report, const CString& detail)
+{
+    CString text;
+    if (report.finding == EFinding::verifyError) {
+        text = CString::Formatted(fw::Tr(kVerifyErrorFormats[int(report.result.failedBlock)]),
+                                  report.result.failedIndex);
+    } else {
+        std::string finding = FindingText(report, WindowWords());
+        // As the tool says it: with nothing on the port, nothing was written.
+        if (report.finding == EFinding::noProgrammer && report.write)
+            finding += std::string("; ") + fw::Tr(NT("non si e` scritto nulla"));
+        text = Sentence(finding);
+    }
+    if (!detail.IsEmpty())
+        text += CString("\r\n\r\n") + detail;
+    return text;
+}
+
+// The box of a run that did not do its work: a stop is a warning, the rest
+// errors.
+void ShowFindingBox(const SRunReport& report, const CString& detail)
+{
+    const bool stopped = report.finding == EFinding::stopped;
+    FwMessageBox(AfxGetMainWnd(), FindingBoxText(report, detail), stopped ? NT("Interrotto") : NT("Errore"),
+                 MB_OK | (stopped ? MB_ICONEXCLAMATION : MB_ICONERROR));
+}
+
+// With no port, a programmer command says why again and how to choose one.
+BOOL PortMissing()
+{
+    if (CommandPort())
+        return FALSE;
+    FwMessageBox(AfxGetMainWnd(), NoPortText(CommandPortUnavailable()), NT("Errore"), MB_OK | MB_ICONERROR);
+    return TRUE;
 }
 
 // A signal that stopped the run ends the program as it asked, 128 + its
@@ -95,8 +134,20 @@ BOOL EndForSignal()
 
 } // namespace
 
+CString NoPortText(const std::string& cause)
+{
+    CString text = Sentence(cause.empty() ? std::string(kNoPortOpen) : cause);
+    text += CString("\r\n\r\n") +
+            fw::Tr(NT("Le immagini si possono aprire, modificare e salvare anche senza programmatore. Per "
+                      "programmare, scegliere la porta con NORVIK_PORT (per esempio NORVIK_PORT=/dev/parport0, o "
+                      "NORVIK_PORT=sim: per il programmatore simulato) e riavviare Norvik."));
+    return text;
+}
+
 void CNorvikDoc::OnWrite()
 {
+    if (PortMissing())
+        return;
     // A small chip aliases addresses past its end onto its first words: a
     // program word there would silently overwrite them, and verify.
     const SPart& part = CommandPart();
@@ -121,22 +172,13 @@ void CNorvikDoc::OnWrite()
         return;
     CDlgIO dlg;
     PresetWrite(dlg, *this);
-    dlg.DoModal();  // Cancel, a complete run and a verify error all end here
+    if (dlg.DoModal() != IDOK)
+        return;  // closed before any run: nothing to tell
 
+    const SRunReport& report = dlg.m_report;
     // Also a signal taken in the last word: the run ends as it asked.
     if (EndForSignal())
         return;
-    // The counts of a run the port broke off would claim words the port may
-    // never have carried: the report alone is shown.
-    if (dlg.m_nOutcome == ETransferOutcome::portFailed) {
-        ShowPortFailureBox(dlg.m_strPortFailure, StoppedAfter(dlg.m_nDone));
-        return;
-    }
-    if (dlg.m_nOutcome == ETransferOutcome::noProgrammer) {
-        ShowPortFailureBox(NoProgrammerFailure(),
-                           CString(fw::Tr(NT("Nessuna word e` stata scritta; "))) + fw::Tr(kPortRetryAdvice));
-        return;
-    }
     // Refused before anything was programmed, or a PIC16F83 found at word
     // 512 before anything there was programmed over word 0.
     if (dlg.m_nOutcome == ETransferOutcome::smallChip) {
@@ -153,17 +195,24 @@ void CNorvikDoc::OnWrite()
         FwMessageBox(AfxGetMainWnd(), text, NT("Errore"), MB_OK | MB_ICONERROR);
         return;
     }
-    CString text;
-    text.Format(fw::Tr(kWriteResultFormat), dlg.m_nDone - dlg.m_nUnchanged, dlg.m_nUnchanged);
-    FwMessageBox(AfxGetMainWnd(), text, NT("Info"), MB_OK | MB_ICONINFORMATION);
+    if (report.finding == EFinding::done) {
+        FwMessageBox(AfxGetMainWnd(), Counts(report), NT("Info"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // The counts of a run the port broke off, or of one with nothing on the
+    // port, would claim words the port never carried: the report alone.
+    const bool countsMeanNothing = report.finding == EFinding::portFailed || report.finding == EFinding::noProgrammer;
+    ShowFindingBox(report, countsMeanNothing ? CString() : Counts(report));
 }
 
 void CNorvikDoc::OnRead()
 {
-    // Words read from a failed port, or with nothing on the port, say
-    // nothing about the chip, and a half-read image marked modified would be
-    // saved as if it were a good read: after a port failure, no programmer
-    // or a stop the image goes back to what it was.
+    if (PortMissing())
+        return;
+    // Words read from a failed port, an empty socket or a protected chip say
+    // nothing about the chip's contents, and a half-read image marked
+    // modified would be saved as if it were a good read: after such a run
+    // the image goes back to what it was.
     const auto program = std::to_array(m_wProgram);
     const auto data = std::to_array(m_wData);
     const auto id = std::to_array(m_wId);
@@ -172,10 +221,9 @@ void CNorvikDoc::OnRead()
 
     CDlgIO dlg;
     PresetRead(dlg, *this);
-    dlg.DoModal();
-    const bool failed = dlg.m_nOutcome == ETransferOutcome::portFailed ||
-                        dlg.m_nOutcome == ETransferOutcome::noProgrammer ||
-                        dlg.m_nOutcome == ETransferOutcome::stopped;
+    const int result = dlg.DoModal();
+    const SRunReport& report = dlg.m_report;
+    const bool failed = result == IDOK && report.finding != EFinding::done;
     if (failed) {
         std::ranges::copy(program, m_wProgram);
         std::ranges::copy(data, m_wData);
@@ -184,33 +232,85 @@ void CNorvikDoc::OnRead()
         SetModifiedFlag(modified);
     }
     UpdateAllViews(nullptr, 0, nullptr);  // after Cancel too
-    const CString imageKept = fw::Tr(NT("L'immagine e` rimasta com'era prima della lettura."));
     if (EndForSignal())
         return;  // a stop, or a signal taken in the last word
-    if (dlg.m_nOutcome == ETransferOutcome::portFailed)
-        ShowPortFailureBox(dlg.m_strPortFailure, StoppedAfter(dlg.m_nDone) + "\r\n\r\n" + imageKept);
-    else if (dlg.m_nOutcome == ETransferOutcome::noProgrammer)
-        ShowPortFailureBox(NoProgrammerFailure(), CString(fw::Tr(kPortRetryAdvice)) + "\r\n\r\n" + imageKept);
+    if (!failed)
+        return;
+    CString detail;
+    if (report.finding == EFinding::stopped)
+        detail = CString::Formatted(fw::TrN(NT("Letta %d word di %d."), NT("Lette %d words di %d."),
+                                            unsigned(report.result.done)),
+                                    report.result.done, dlg.ProgressTotal()) +
+                 "\r\n";
+    detail += fw::Tr(NT("L'immagine e` rimasta com'era prima della lettura."));
+    ShowFindingBox(report, detail);
 }
 
 void CNorvikDoc::OnRemoveProtection()
 {
-    if (FwMessageBox(AfxGetMainWnd(), fw::Tr(kUnprotectQuestion), NT("Attenzione"), MB_YESNO | MB_ICONEXCLAMATION) ==
-        IDNO)
+    if (PortMissing())
         return;
-    // The sequence reads nothing back: a port that failed on the way is
-    // the only sign that it did not reach the chip.
+    if (FwMessageBox(AfxGetMainWnd(), fw::Tr(kUnprotectQuestion), NT("Attenzione"),
+                     MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+        return;
     CPortDevice* port = CommandPort();
-    std::string failure = kNoPortOpen;
-    if (port) {
-        // The sequence runs to its end even when a signal comes: an erase
-        // broken off halfway helps nobody. The program ends after it.
+    const SPart part = CommandPart();
+    std::string failure;
+    SRunReport report;
+    // The sequence runs to its end even when a signal comes: an erase
+    // broken off halfway helps nobody. It reads nothing back, so the
+    // configuration word is read after it to see what it did. Both run
+    // on a thread of their own, the window live meanwhile.
+    {
         const CStopOnSignals stopOnSignals;
-        failure = RemoveCodeProtection(*port, CommandPart());
+        // The status line says which step runs and for how long so far.
+        std::atomic<bool> checking{false};
+        const auto start = std::chrono::steady_clock::now();
+        CWnd* main = AfxGetMainWnd();
+        auto tick = [&] {
+            if (!main)
+                return;
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            main->SetMessageText(CString::Formatted(
+                fw::Tr(checking ? NT("Lettura di controllo della configuration word... %.1f s")
+                                : NT("Rimozione della protezione: cancellazione del chip... %.1f s")),
+                s));
+        };
+        RunWhileLive(
+            [&] {
+                failure = RemoveCodeProtection(*port, part);
+                if (!failure.empty())
+                    return;
+                checking = true;
+                CDeviceImage scratch;
+                STransferRequest request;
+                request.config = true;
+                CTransferObserver quiet;
+                const STransferResult check = ::RunTransfer(*port, request, scratch, quiet);
+                report = UnprotectReport(check, scratch.m_wConfig, part);
+            },
+            tick, CDlgIO::kProgressIntervalMs);
+        if (main)
+            main->SetIdleText();
         if (EndForSignal())
             return;
     }
-    if (!failure.empty())
-        ShowPortFailureBox(failure, CString(fw::Tr(NT("La protezione potrebbe non essere stata rimossa; "))) +
-                                        fw::Tr(kPortRetryAdvice));
+    if (!failure.empty()) {
+        report.finding = EFinding::portFailed;
+        report.result.portFailure = failure;
+        FwMessageBox(AfxGetMainWnd(),
+                     Sentence(CString::Formatted(fw::Tr(NT("la porta non risponde: %s; %s")), failure.c_str(),
+                                     fw::Tr(NT("controllare il cavo e l'alimentazione del programmatore, poi "
+                                               "riprovare")))
+                                  .str()) +
+                         "\r\n\r\n" + fw::Tr(NT("La protezione potrebbe non essere stata rimossa.")),
+                     NT("Errore"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (report.finding == EFinding::unprotected) {
+        FwMessageBox(AfxGetMainWnd(), Sentence(FindingText(report, WindowWords())), NT("Info"),
+                     MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    ShowFindingBox(report, CString());
 }
