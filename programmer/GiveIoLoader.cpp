@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
 #include "port/DirectIoPortDevice.h"
+#include "port/FtdiPortDevice.h"
 #include "port/PpdevPortDevice.h"
 #include "programmer/SimChipFile.h"
 #include "programmer/Timing.h"
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr const char* kDefaultDevice = "/dev/parport0";
+
+FtdiBusFactory g_ftdiBus = &LibFtdiBus;
 
 // Opens the device the setting names. `badSetting` tells a value that names
 // no device at all from a device that could not be opened.
@@ -61,9 +65,25 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, const std::s
         badSetting = !device;
         return device;
     }
+    if (s == "ftdi" || s.starts_with("ftdi:")) {
+        const std::optional<SFtdiOptions> options =
+            ParseFtdiOptions(s.size() > 4 ? setting.substr(5) : std::string(), std::string(), cause);
+        if (!options) {
+            cause = origin + setting + ": " + cause;
+            return nullptr;
+        }
+        const std::unique_ptr<CFtdiBus> bus = g_ftdiBus();
+        if (!bus) {
+            cause = origin + setting + ": this build has no FTDI adapter (it was built without libftdi1-dev); "
+                                       "install libftdi1-dev, build again, or use another port";
+            return nullptr;
+        }
+        badSetting = false;
+        return CFtdiPortDevice::Open(*options, *bus, cause);
+    }
     cause = origin + setting +
             ": not a port — use a ppdev device path (/dev/parport0), io:BASE for direct I/O (io:0x378), "
-            "or sim[:OPTIONS] for the simulated programmer";
+            "ftdi[:serial=SERIAL] for an FTDI adapter, or sim[:OPTIONS] for the simulated programmer";
     return nullptr;
 }
 
@@ -86,6 +106,8 @@ SOpenedPort OpenPortSetting(const std::string& setting, const std::string& origi
 }
 
 std::string PortSettingName(const std::string& setting) { return setting.empty() ? kDefaultDevice : setting; }
+
+FtdiBusFactory SetFtdiBusFactory(FtdiBusFactory factory) { return std::exchange(g_ftdiBus, factory); }
 
 bool ReleasePortDevice(std::unique_ptr<CPortDevice>& device)
 {
@@ -112,7 +134,12 @@ CGiveIoLoader::~CGiveIoLoader()
         Unload();
 }
 
-std::string CGiveIoLoader::PortName() const { return PortSettingName(m_setting); }
+std::string CGiveIoLoader::PortName() const
+{
+    if (m_device && !m_device->Name().empty())
+        return m_device->Name();
+    return PortSettingName(m_setting);
+}
 
 BOOL CGiveIoLoader::ToggleDriver() { return m_bInstalled ? Unload() : Load(); }
 

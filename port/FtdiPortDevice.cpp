@@ -1,0 +1,376 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "port/FtdiPortDevice.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "framework/ParseNumber.h"
+
+namespace {
+
+// The link's data-register bits (port/Wiring.h), read as the board reads
+// them; the adapter turns them into its own lines.
+enum : std::uint8_t {
+    kLinkData = 0x01,
+    kLinkClock = 0x02,
+    kLinkRelease = 0x04,
+    kLinkVpp = 0x08,
+    kLinkPowerMclrLow = 0x10,
+    kLinkIdle = 0x20,
+};
+constexpr std::uint8_t kLinkStatusRb7 = 0x40;
+constexpr std::uint8_t kLinkIdleByte = kLinkIdle | kLinkRelease;
+
+// Pauses up to this long become bytes; longer ones are waited for between
+// transfers. 20 ms covers the standard profile's 1 ms and the 10 ms program
+// cycle, so that a word costs one round trip; the 100 ms entry steps are
+// waited for.
+constexpr std::int64_t kLongestPauseAsBytesNs = 20'000'000;
+
+constexpr int kLatencyMs = 1;
+
+struct SNamedLine {
+    const char* name;
+    SFtdiLine SFtdiWiring::*line;
+};
+constexpr SNamedLine kLineNames[] = {
+    {"pgc", &SFtdiWiring::pgc},       {"pgd", &SFtdiWiring::pgd},
+    {"pgdin", &SFtdiWiring::pgdIn},   {"vpp", &SFtdiWiring::vpp},
+    {"vdd", &SFtdiWiring::vdd},       {"released", &SFtdiWiring::released},
+    {"resetpower", &SFtdiWiring::resetPower}, {"idle", &SFtdiWiring::idle},
+};
+
+constexpr char kBoardRow[] = "pgd:0/pgc:1/released:2/vpp:3/resetpower:4/idle:5/pgdin:6";
+constexpr char kIcspRow[] = "pgd:0/pgdin:0/pgc:1/vpp:2/vdd:!4";
+
+std::string AdapterName(const SFtdiAdapter& a)
+{
+    std::string name = a.description.empty() ? "FTDI adapter" : a.description;
+    name += a.serial.empty() ? " (serial unreadable" : " (serial " + a.serial;
+    return name + ", bus " + a.busPath + ")";
+}
+
+std::string AdapterList(const std::vector<SFtdiAdapter>& adapters)
+{
+    std::string list;
+    for (const auto& a : adapters)
+        list += (list.empty() ? "" : ", ") + AdapterName(a);
+    return list;
+}
+
+} // namespace
+
+std::optional<SFtdiWiring> ParseFtdiWiring(const std::string& text, std::string& error)
+{
+    const std::string row = text == "board" ? kBoardRow : text == "icsp" ? kIcspRow : text;
+    SFtdiWiring wiring;
+    std::string_view rest = row;
+    // Quoted: the item at fault, then the cause.
+    auto quoted = [](std::string_view item, const char* cause) {
+        std::string text(1, '"');
+        text.append(item).append("\"").append(cause);
+        return text;
+    };
+    auto fail = [&](const std::string& cause) {
+        error = "wiring \"" + text + "\": " + cause +
+                "; give board, icsp, or signals as pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 (lines D0-D7 as 0-7, ! for "
+                "active low)";
+        return std::nullopt;
+    };
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view item = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        const size_t colon = item.find(':');
+        if (colon == std::string_view::npos)
+            return fail(quoted(item, " names no line"));
+        const std::string_view name = item.substr(0, colon);
+        std::string_view line = item.substr(colon + 1);
+        const bool activeLow = line.starts_with('!');
+        if (activeLow)
+            line.remove_prefix(1);
+        if (line.size() != 1 || line[0] < '0' || line[0] > '7')
+            return fail(quoted(item, ": a line is 0 to 7"));
+        const SNamedLine* named = nullptr;
+        for (const auto& n : kLineNames)
+            if (name == n.name)
+                named = &n;
+        if (!named)
+            return fail(quoted(name, " is not a signal"));
+        SFtdiLine& target = wiring.*(named->line);
+        if (target.Wired())
+            return fail(quoted(name, " is given twice"));
+        target = SFtdiLine{line[0] - '0', activeLow};
+    }
+    if (!wiring.pgc.Wired() || !wiring.pgd.Wired() || !wiring.pgdIn.Wired() || !wiring.vpp.Wired())
+        return fail("pgc, pgd, pgdin and vpp must be wired");
+    // Two outputs on one line would fight; only PGD may share with PGD in.
+    std::uint8_t used = 0;
+    for (const auto& n : kLineNames) {
+        const SFtdiLine& l = wiring.*(n.line);
+        if (!l.Wired() || (n.line == &SFtdiWiring::pgdIn && wiring.PgdShared()))
+            continue;
+        if (used & (1u << l.bit))
+            return fail(std::string("line ") + char('0' + l.bit) + " carries two signals");
+        used |= std::uint8_t(1u << l.bit);
+    }
+    if (wiring.PgdShared() && wiring.pgdIn.activeLow != wiring.pgd.activeLow)
+        return fail("pgd and pgdin share a line, so they share its polarity");
+    error.clear();
+    return wiring;
+}
+
+std::optional<SFtdiOptions> ParseFtdiOptions(const std::string& text, const std::string& wiringDefault,
+                                             std::string& error)
+{
+    SFtdiOptions options;
+    std::string wiringText = wiringDefault.empty() ? "board" : wiringDefault;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string_view option = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        const size_t equals = option.find('=');
+        const std::string_view name = option.substr(0, equals);
+        const std::string value(equals == std::string_view::npos ? std::string_view() : option.substr(equals + 1));
+        if (name == "serial" && !value.empty())
+            options.serial = value;
+        else if (name == "bus" && !value.empty())
+            options.busPath = value;
+        else if (name == "wiring" && !value.empty())
+            wiringText = value;
+        else if (name == "rate") {
+            const auto rate = fw::ParseDecimalOrHex(value);
+            if (!rate || *rate < 1000 || *rate > 3'000'000) {
+                error = "ftdi option \"" + std::string(option) +
+                        "\": the rate is 1000 to 3000000 bytes a second, as in rate=1000000";
+                return std::nullopt;
+            }
+            options.rate = int(*rate);
+        } else {
+            error = "ftdi option \"" + std::string(option) +
+                    "\" is not known; give serial=SERIAL, bus=BUS-PORT[.PORT...], wiring=board|icsp|ROW or rate=N, "
+                    "as in ftdi:serial=A1B2C3";
+            return std::nullopt;
+        }
+    }
+    const std::optional<SFtdiWiring> wiring = ParseFtdiWiring(wiringText, error);
+    if (!wiring)
+        return std::nullopt;
+    options.wiring = *wiring;
+    return options;
+}
+
+std::unique_ptr<CFtdiPortDevice> CFtdiPortDevice::Open(const SFtdiOptions& options, CFtdiBus& bus,
+                                                       std::string& error)
+{
+    SFtdiStatus status;
+    const std::vector<SFtdiAdapter> all = bus.List(status);
+    if (!status) {
+        error = "ftdi: the USB bus cannot be read (" + status.detail + ")";
+        return nullptr;
+    }
+    std::vector<SFtdiAdapter> chosen;
+    for (const auto& a : all)
+        if ((options.serial.empty() || a.serial == options.serial) &&
+            (options.busPath.empty() || a.busPath == options.busPath))
+            chosen.push_back(a);
+    if (all.empty()) {
+        error = "ftdi: no FTDI adapter (FT232R, FT2232H or FT232H) is plugged in — plug it in (lsusb shows it as "
+                "0403:6001, 0403:6010 or 0403:6014) and try again";
+        return nullptr;
+    }
+    if (chosen.empty()) {
+        error = "ftdi: no adapter with " +
+                (options.serial.empty() ? "bus path " + options.busPath : "serial " + options.serial) +
+                "; plugged in: " + AdapterList(all) + " — choose one of these";
+        return nullptr;
+    }
+    if (chosen.size() > 1) {
+        error = "ftdi: " + std::to_string(chosen.size()) + " adapters are plugged in: " + AdapterList(chosen) +
+                " — choose one, as in ftdi:serial=" +
+                (chosen[0].serial.empty() ? "SERIAL or ftdi:bus=" + chosen[0].busPath : chosen[0].serial);
+        return nullptr;
+    }
+    const SFtdiAdapter& adapter = chosen[0];
+    std::unique_ptr<CFtdiHandle> handle = bus.Open(adapter, status);
+    if (handle) {
+        std::unique_ptr<CFtdiPortDevice> device(new CFtdiPortDevice(options, adapter, nullptr));
+        const std::uint8_t idleLines = device->Lines(kLinkIdleByte);
+        // The bit mode before the rate: libftdi scales the rate for bit-bang
+        // only once bit-bang is on. The idle byte goes out first, so the
+        // lines leave their power-on state for idle, not for what D0-D7
+        // happened to hold.
+        if ((status = handle->SetLatencyTimer(kLatencyMs)) &&
+            (status = handle->SetBitMode(device->OutputMask(true), kFtdiBitmodeSyncBitbang)) &&
+            (status = handle->SetBaudRate(options.rate))) {
+            device->m_handle = std::move(handle);
+            device->Queue(idleLines);
+            device->Flush();
+            if (device->Failure().empty()) {
+                error.clear();
+                return device;
+            }
+            error = device->Failure();
+            return nullptr;
+        }
+    }
+    const std::string name = "ftdi: " + AdapterName(adapter);
+    switch (status.error) {
+    case EFtdiError::access:
+        error = name + ": permission denied — the package's udev rule (70-norvik-ftdi.rules) gives the user at the "
+                       "seat access to these adapters: unplug the adapter and plug it in again; without the package, "
+                       "copy packaging/70-norvik-ftdi.rules to /etc/udev/rules.d/ and run sudo udevadm control "
+                       "--reload";
+        break;
+    case EFtdiError::busy:
+        error = name + ": held by another program — close it (another norvik, a terminal on /dev/ttyUSB*) and "
+                       "try again";
+        break;
+    case EFtdiError::gone:
+        error = name + ": unplugged while it was opened — plug it in again and try again";
+        break;
+    default:
+        error = name + ": cannot be set up (" + status.detail + ") — unplug it, plug it in again and try again";
+    }
+    return nullptr;
+}
+
+CFtdiPortDevice::CFtdiPortDevice(const SFtdiOptions& options, const SFtdiAdapter& adapter,
+                                 std::unique_ptr<CFtdiHandle> handle)
+    : m_options(options), m_adapter(adapter), m_handle(std::move(handle))
+{
+}
+
+CFtdiPortDevice::~CFtdiPortDevice()
+{
+    // The lines stay driven as the last byte left them (the engine ends
+    // idle); a reset bit mode would let them float.
+    Flush();
+}
+
+std::string CFtdiPortDevice::Name() const { return AdapterName(m_adapter); }
+
+std::uint8_t CFtdiPortDevice::Lines(std::uint8_t value) const
+{
+    const bool idle = value & kLinkIdle;
+    const bool vpp = !idle && (value & kLinkVpp);
+    const bool powered = !idle && (value & (kLinkVpp | kLinkPowerMclrLow));
+    std::uint8_t lines = 0;
+    auto set = [&](const SFtdiLine& line, bool on) {
+        if (line.Wired() && on != line.activeLow)
+            lines |= std::uint8_t(1u << line.bit);
+    };
+    const SFtdiWiring& w = m_options.wiring;
+    set(w.pgc, value & kLinkClock);
+    set(w.pgd, value & kLinkData);
+    set(w.vpp, vpp);
+    set(w.vdd, powered);
+    set(w.released, value & kLinkRelease);
+    set(w.resetPower, powered && !vpp);
+    set(w.idle, idle);
+    return lines;
+}
+
+std::uint8_t CFtdiPortDevice::OutputMask(bool pgdDriven) const
+{
+    std::uint8_t mask = 0;
+    const SFtdiWiring& w = m_options.wiring;
+    for (const SFtdiLine* line : {&w.pgc, &w.vpp, &w.vdd, &w.released, &w.resetPower, &w.idle})
+        if (line->Wired())
+            mask |= std::uint8_t(1u << line->bit);
+    if (pgdDriven || !w.PgdShared())
+        mask |= std::uint8_t(1u << w.pgd.bit);
+    return mask;
+}
+
+void CFtdiPortDevice::Queue(std::uint8_t lines, std::int64_t count)
+{
+    m_lines = lines;
+    m_out.insert(m_out.end(), std::size_t(count), lines);
+}
+
+void CFtdiPortDevice::WriteData(std::uint8_t value)
+{
+    if (m_gone) {
+        SetFailure(Failure());
+        return;
+    }
+    const bool driven = !(value & kLinkRelease);
+    if (m_options.wiring.PgdShared() && driven != m_pgdDriven) {
+        // The direction is a control transfer, not a byte of the stream:
+        // what is queued goes out first, so the line turns where it should.
+        Flush();
+        if (const SFtdiStatus status = m_handle->SetBitMode(OutputMask(driven), kFtdiBitmodeSyncBitbang); !status)
+            Failed(status, "turning PGD");
+        m_pgdDriven = driven;
+    }
+    Queue(Lines(value));
+    // The lines going idle end a session: they must reach the chip now.
+    if (value & kLinkIdle)
+        Flush();
+}
+
+bool CFtdiPortDevice::QueueStatusRead(std::uint8_t* status)
+{
+    // The sample comes back with the byte after the read: one more byte
+    // of the same lines, one period longer at the chip.
+    *status = 0;
+    Queue(m_lines);
+    m_reads.emplace_back(m_out.size() - 1, status);
+    return true;
+}
+
+std::uint8_t CFtdiPortDevice::ReadStatus()
+{
+    if (m_gone) {
+        SetFailure(Failure());
+        return 0;
+    }
+    std::uint8_t status = 0;
+    QueueStatusRead(&status);
+    Flush();
+    return status;
+}
+
+void CFtdiPortDevice::Sync() { Flush(); }
+
+bool CFtdiPortDevice::TakePause(std::int64_t ns)
+{
+    if (ns <= 0)
+        return true;  // a yield: the adapter's own byte period spaces the edges
+    if (ns > kLongestPauseAsBytesNs || m_gone) {
+        Flush();
+        return false;
+    }
+    // The last byte holds the lines a period already; whole periods more
+    // make the pause at least ns.
+    Queue(m_lines, std::int64_t(std::ceil(double(ns) * m_options.rate / 1e9)));
+    return true;
+}
+
+void CFtdiPortDevice::Flush()
+{
+    if (m_out.empty() || !m_handle)
+        return;
+    std::vector<std::uint8_t> in(m_out.size());
+    if (!m_gone) {
+        ++m_transfers;
+        if (const SFtdiStatus status = m_handle->Transfer(m_out, in); !status)
+            Failed(status, "writing the lines");
+    }
+    const SFtdiWiring& w = m_options.wiring;
+    for (const auto& [index, status] : m_reads) {
+        const bool level = (in[index] >> w.pgdIn.bit & 1) != w.pgdIn.activeLow;
+        *status = !m_gone && level ? kLinkStatusRb7 : 0;
+    }
+    m_reads.clear();
+    m_out.clear();
+}
+
+void CFtdiPortDevice::Failed(const SFtdiStatus& status, const char* what)
+{
+    m_gone = true;
+    SetFailure("ftdi: " + AdapterName(m_adapter) + ": " + what + " failed (" + status.detail +
+               ") — the adapter was unplugged or stopped answering; plug it in again and run again");
+}
