@@ -28,6 +28,7 @@ constexpr std::uint8_t kLinkIdleByte = kLinkIdle | kLinkRelease;
 constexpr std::int64_t kLongestPauseAsBytesNs = 20'000'000;
 
 constexpr int kLatencyMs = 1;
+constexpr std::int64_t kYieldNs = 1000;
 
 struct SNamedLine {
     const char* name;
@@ -201,8 +202,9 @@ std::unique_ptr<CFtdiPortDevice> CFtdiPortDevice::Open(const SFtdiOptions& optio
         // only once bit-bang is on. The idle byte goes out first, so the
         // lines leave their power-on state for idle, not for what D0-D7
         // happened to hold.
+        device->m_pgdDriven = false;  // idle lets PGD go
         if ((status = handle->SetLatencyTimer(kLatencyMs)) &&
-            (status = handle->SetBitMode(device->OutputMask(true), kFtdiBitmodeSyncBitbang)) &&
+            (status = handle->SetBitMode(device->OutputMask(false), kFtdiBitmodeSyncBitbang)) &&
             (status = handle->SetBaudRate(options.rate))) {
             device->m_handle = std::move(handle);
             device->Queue(idleLines);
@@ -337,8 +339,16 @@ void CFtdiPortDevice::Sync() { Flush(); }
 
 bool CFtdiPortDevice::TakePause(std::int64_t ns)
 {
-    if (ns <= 0)
-        return true;  // a yield: the adapter's own byte period spaces the edges
+    if (ns <= 0) {
+        // A yield, which on the parallel port spaces the edges by the
+        // microsecond of a port access: the standard profile counts on it
+        // between a frame and the next command (TDLY2, 1 us). The edge's
+        // own byte holds a period already.
+        const auto periods = std::int64_t(std::ceil(double(kYieldNs) * m_options.rate / 1e9));
+        if (periods > 1)
+            Queue(m_lines, periods - 1);
+        return true;
+    }
     if (ns > kLongestPauseAsBytesNs || m_gone) {
         Flush();
         return false;
