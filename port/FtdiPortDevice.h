@@ -45,8 +45,8 @@ struct SFtdiWiring {
 
 // "board" (the parallel-port board through a 5 V FT232R module: D0-D5 as
 // the port's data bits 0-5, its ACK on D6) or "icsp" (a plain ICSP header:
-// PGD on D0 both ways, PGC D1, the Vpp switch on D2, Vdd through a
-// low-side-enabled switch on D4, active low); or a row written out, signals
+// PGD on D0 both ways, PGC D1, the Vpp switch on D2, the Vdd switch on D4,
+// which powers the chip while D4 is low); or a row written out, signals
 // separated by '/': pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 ("!" active low;
 // released:, resetpower:, idle: for a board's own lines). Null with the
 // cause when the text is not a wiring.

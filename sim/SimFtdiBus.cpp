@@ -45,13 +45,22 @@ public:
         log.bytes += long(out.size());
         fw::AdvanceVirtualClock(m_bus.m_setup.roundTripNs);
         in.resize(out.size());
+        const std::int64_t rate = m_bus.m_setup.rate;
+        // Byte i goes out i periods after the first, to the nanosecond
+        // above, so that rounding never shortens what the chip sees; the
+        // transfer ends a period after its last byte.
+        auto at = [rate](std::size_t i) { return (std::int64_t(i) * 1'000'000'000 + rate - 1) / rate; };
         for (std::size_t i = 0; i < out.size(); ++i) {
+            if (i > 0)
+                fw::AdvanceVirtualClock(at(i) - at(i - 1));
             // Synchronous bit-bang: the lines are sampled, then the byte goes out.
             in[i] = m_bus.Sample();
             m_bus.m_pins = out[i];
             log.lines.push_back(out[i]);
             m_bus.DriveChip();
         }
+        if (!out.empty())
+            fw::AdvanceVirtualClock(at(out.size()) - at(out.size() - 1));
         return {};
     }
 
@@ -68,9 +77,8 @@ private:
 std::unique_ptr<CSimFtdiBus> CSimFtdiBus::Create(const SSimFtdiSetup& setup, std::string& error)
 {
     std::unique_ptr<CSimFtdiBus> bus(new CSimFtdiBus(setup));
-    // Each byte is one sample and one write of the simulated port: half a
-    // byte period each.
-    const std::string access = "access=" + std::to_string(500'000'000 / setup.rate);
+    // The bytes' own times are counted here, not as the port's access time.
+    const std::string access = "access=0";
     bus->m_sim = CreateSimPortDevice(setup.simOptions.empty() ? access : setup.simOptions + "," + access, error);
     if (!bus->m_sim)
         return nullptr;
