@@ -2,9 +2,12 @@
 #include "port/FtdiPortDevice.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <string_view>
 
 #include "framework/ParseNumber.h"
+#include "framework/Translate.h"
 
 namespace {
 
@@ -44,11 +47,27 @@ constexpr SNamedLine kLineNames[] = {
 constexpr char kBoardRow[] = "pgd:0/pgc:1/released:2/vpp:3/resetpower:4/idle:5/pgdin:6";
 constexpr char kIcspRow[] = "pgd:0/pgdin:0/pgc:1/vpp:2/vdd:!4";
 
+// A translated format filled in.
+std::string Text(const char* italian, ...)
+{
+    va_list args, again;
+    va_start(args, italian);
+    va_copy(again, args);
+    const char* format = fw::Tr(italian);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    std::string text(std::size_t(n > 0 ? n : 0), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    va_end(args);
+    return text;
+}
+
 std::string AdapterName(const SFtdiAdapter& a)
 {
-    std::string name = a.description.empty() ? "FTDI adapter" : a.description;
-    name += a.serial.empty() ? " (serial unreadable" : " (serial " + a.serial;
-    return name + ", bus " + a.busPath + ")";
+    const char* description = a.description.empty() ? fw::Tr(NT("adattatore FTDI")) : a.description.c_str();
+    if (a.serial.empty())
+        return Text(NT("%s (numero di serie illeggibile, bus %s)"), description, a.busPath.c_str());
+    return Text(NT("%s (numero di serie %s, bus %s)"), description, a.serial.c_str(), a.busPath.c_str());
 }
 
 std::string AdapterList(const std::vector<SFtdiAdapter>& adapters)
@@ -66,16 +85,12 @@ std::optional<SFtdiWiring> ParseFtdiWiring(const std::string& text, std::string&
     const std::string row = text == "board" ? kBoardRow : text == "icsp" ? kIcspRow : text;
     SFtdiWiring wiring;
     std::string_view rest = row;
-    // Quoted: the item at fault, then the cause.
-    auto quoted = [](std::string_view item, const char* cause) {
-        std::string text(1, '"');
-        text.append(item).append("\"").append(cause);
-        return text;
-    };
+    // The item at fault, in the cause's format.
+    auto quoted = [](std::string_view item, const char* cause) { return Text(cause, std::string(item).c_str()); };
     auto fail = [&](const std::string& cause) {
-        error = "wiring \"" + text + "\": " + cause +
-                "; give board, icsp, or signals as pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 (lines D0-D7 as 0-7, ! for "
-                "active low)";
+        error = Text(NT("cablaggio \"%s\": %s; usare board, icsp, o i segnali come pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 "
+                        "(le linee D0-D7 come 0-7, ! per attivo basso)"),
+                     text.c_str(), cause.c_str());
         return std::nullopt;
     };
     while (!rest.empty()) {
@@ -84,27 +99,27 @@ std::optional<SFtdiWiring> ParseFtdiWiring(const std::string& text, std::string&
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         const size_t colon = item.find(':');
         if (colon == std::string_view::npos)
-            return fail(quoted(item, " names no line"));
+            return fail(quoted(item, NT("\"%s\" non nomina una linea")));
         const std::string_view name = item.substr(0, colon);
         std::string_view line = item.substr(colon + 1);
         const bool activeLow = line.starts_with('!');
         if (activeLow)
             line.remove_prefix(1);
         if (line.size() != 1 || line[0] < '0' || line[0] > '7')
-            return fail(quoted(item, ": a line is 0 to 7"));
+            return fail(quoted(item, NT("\"%s\": una linea va da 0 a 7")));
         const SNamedLine* named = nullptr;
         for (const auto& n : kLineNames)
             if (name == n.name)
                 named = &n;
         if (!named)
-            return fail(quoted(name, " is not a signal"));
+            return fail(quoted(name, NT("\"%s\" non e` un segnale")));
         SFtdiLine& target = wiring.*(named->line);
         if (target.Wired())
-            return fail(quoted(name, " is given twice"));
+            return fail(quoted(name, NT("\"%s\" e` dato due volte")));
         target = SFtdiLine{line[0] - '0', activeLow};
     }
     if (!wiring.pgc.Wired() || !wiring.pgd.Wired() || !wiring.pgdIn.Wired() || !wiring.vpp.Wired())
-        return fail("pgc, pgd, pgdin and vpp must be wired");
+        return fail(fw::Tr(NT("pgc, pgd, pgdin e vpp vanno collegati")));
     // Two outputs on one line would fight; only PGD may share with PGD in.
     std::uint8_t used = 0;
     for (const auto& n : kLineNames) {
@@ -112,11 +127,11 @@ std::optional<SFtdiWiring> ParseFtdiWiring(const std::string& text, std::string&
         if (!l.Wired() || (n.line == &SFtdiWiring::pgdIn && wiring.PgdShared()))
             continue;
         if (used & (1u << l.bit))
-            return fail(std::string("line ") + char('0' + l.bit) + " carries two signals");
+            return fail(Text(NT("la linea %d porta due segnali"), l.bit));
         used |= std::uint8_t(1u << l.bit);
     }
     if (wiring.PgdShared() && wiring.pgdIn.activeLow != wiring.pgd.activeLow)
-        return fail("pgd and pgdin share a line, so they share its polarity");
+        return fail(fw::Tr(NT("pgd e pgdin condividono la linea, quindi anche la polarita`")));
     error.clear();
     return wiring;
 }
@@ -143,15 +158,16 @@ std::optional<SFtdiOptions> ParseFtdiOptions(const std::string& text, const std:
         else if (name == "rate") {
             const auto rate = fw::ParseDecimalOrHex(value);
             if (!rate || *rate < 1000 || *rate > 3'000'000) {
-                error = "ftdi option \"" + std::string(option) +
-                        "\": the rate is 1000 to 3000000 bytes a second, as in rate=1000000";
+                error = Text(NT("opzione ftdi \"%s\": la velocita` va da 1000 a 3000000 byte al secondo, come in "
+                                "rate=1000000"),
+                             std::string(option).c_str());
                 return std::nullopt;
             }
             options.rate = int(*rate);
         } else {
-            error = "ftdi option \"" + std::string(option) +
-                    "\" is not known; give serial=SERIAL, bus=BUS-PORT[.PORT...], wiring=board|icsp|ROW or rate=N, "
-                    "as in ftdi:serial=A1B2C3";
+            error = Text(NT("opzione ftdi \"%s\" sconosciuta; usare serial=SERIE, bus=BUS-PORTA[.PORTA...], "
+                            "wiring=board|icsp|RIGA o rate=N, come in ftdi:serial=A1B2C3"),
+                         std::string(option).c_str());
             return std::nullopt;
         }
     }
@@ -168,7 +184,7 @@ std::unique_ptr<CFtdiPortDevice> CFtdiPortDevice::Open(const SFtdiOptions& optio
     SFtdiStatus status;
     const std::vector<SFtdiAdapter> all = bus.List(status);
     if (!status) {
-        error = "ftdi: the USB bus cannot be read (" + status.detail + ")";
+        error = Text(NT("ftdi: il bus USB non si legge (%s)"), status.detail.c_str());
         return nullptr;
     }
     std::vector<SFtdiAdapter> chosen;
@@ -177,20 +193,23 @@ std::unique_ptr<CFtdiPortDevice> CFtdiPortDevice::Open(const SFtdiOptions& optio
             (options.busPath.empty() || a.busPath == options.busPath))
             chosen.push_back(a);
     if (all.empty()) {
-        error = "ftdi: no FTDI adapter (FT232R, FT2232H or FT232H) is plugged in — plug it in (lsusb shows it as "
-                "0403:6001, 0403:6010 or 0403:6014) and try again";
+        error = fw::Tr(NT("ftdi: nessun adattatore FTDI (FT232R, FT2232H o FT232H) e` collegato; collegarlo (lsusb lo "
+                          "mostra come 0403:6001, 0403:6010 o 0403:6014) e riprovare"));
         return nullptr;
     }
     if (chosen.empty()) {
-        error = "ftdi: no adapter with " +
-                (options.serial.empty() ? "bus path " + options.busPath : "serial " + options.serial) +
-                "; plugged in: " + AdapterList(all) + " — choose one of these";
+        error = options.serial.empty()
+                    ? Text(NT("ftdi: nessun adattatore al posto %s del bus; collegati: %s; sceglierne uno"),
+                           options.busPath.c_str(), AdapterList(all).c_str())
+                    : Text(NT("ftdi: nessun adattatore con numero di serie %s; collegati: %s; sceglierne uno"),
+                           options.serial.c_str(), AdapterList(all).c_str());
         return nullptr;
     }
     if (chosen.size() > 1) {
-        error = "ftdi: " + std::to_string(chosen.size()) + " adapters are plugged in: " + AdapterList(chosen) +
-                " — choose one, as in ftdi:serial=" +
-                (chosen[0].serial.empty() ? "SERIAL or ftdi:bus=" + chosen[0].busPath : chosen[0].serial);
+        const std::string example =
+            chosen[0].serial.empty() ? "ftdi:bus=" + chosen[0].busPath : "ftdi:serial=" + chosen[0].serial;
+        error = Text(NT("ftdi: %d adattatori sono collegati: %s; sceglierne uno, come in %s"), int(chosen.size()),
+                     AdapterList(chosen).c_str(), example.c_str());
         return nullptr;
     }
     const SFtdiAdapter& adapter = chosen[0];
@@ -217,23 +236,26 @@ std::unique_ptr<CFtdiPortDevice> CFtdiPortDevice::Open(const SFtdiOptions& optio
             return nullptr;
         }
     }
-    const std::string name = "ftdi: " + AdapterName(adapter);
+    const std::string name = AdapterName(adapter);
     switch (status.error) {
     case EFtdiError::access:
-        error = name + ": permission denied — the package's udev rule (70-norvik-ftdi.rules) gives the user at the "
-                       "seat access to these adapters: unplug the adapter and plug it in again; without the package, "
-                       "copy packaging/70-norvik-ftdi.rules to /etc/udev/rules.d/ and run sudo udevadm control "
-                       "--reload";
+        error = Text(NT("ftdi: %s: permesso negato; la regola udev del pacchetto (70-norvik-ftdi.rules) da` "
+                        "all'utente alla postazione questi adattatori: scollegare l'adattatore e ricollegarlo; senza "
+                        "il pacchetto, copiare packaging/70-norvik-ftdi.rules in /etc/udev/rules.d/ ed eseguire sudo "
+                        "udevadm control --reload"),
+                     name.c_str());
         break;
     case EFtdiError::busy:
-        error = name + ": held by another program — close it (another norvik, a terminal on /dev/ttyUSB*) and "
-                       "try again";
+        error = Text(NT("ftdi: %s: lo tiene un altro programma; chiuderlo (un altro norvik, un terminale su "
+                        "/dev/ttyUSB*) e riprovare"),
+                     name.c_str());
         break;
     case EFtdiError::gone:
-        error = name + ": unplugged while it was opened — plug it in again and try again";
+        error = Text(NT("ftdi: %s: scollegato mentre si apriva; ricollegarlo e riprovare"), name.c_str());
         break;
     default:
-        error = name + ": cannot be set up (" + status.detail + ") — unplug it, plug it in again and try again";
+        error = Text(NT("ftdi: %s: non si imposta (%s); scollegarlo, ricollegarlo e riprovare"), name.c_str(),
+                     status.detail.c_str());
     }
     return nullptr;
 }
@@ -304,7 +326,8 @@ void CFtdiPortDevice::WriteData(std::uint8_t value)
         // what is queued goes out first, so the line turns where it should.
         Flush();
         if (const SFtdiStatus status = m_handle->SetBitMode(OutputMask(driven), kFtdiBitmodeSyncBitbang); !status)
-            Failed(status, "turning PGD");
+            Failed(status, NT("ftdi: %s: il cambio di verso di PGD non e` riuscito (%s); l'adattatore e` stato "
+                              "scollegato o non risponde piu`: ricollegarlo e ripetere"));
         m_pgdDriven = driven;
     }
     Queue(Lines(value));
@@ -367,7 +390,8 @@ void CFtdiPortDevice::Flush()
     if (!m_gone) {
         ++m_transfers;
         if (const SFtdiStatus status = m_handle->Transfer(m_out, in); !status)
-            Failed(status, "writing the lines");
+            Failed(status, NT("ftdi: %s: la scrittura delle linee non e` riuscita (%s); l'adattatore e` stato "
+                              "scollegato o non risponde piu`: ricollegarlo e ripetere"));
     }
     const SFtdiWiring& w = m_options.wiring;
     for (const auto& [index, status] : m_reads) {
@@ -381,6 +405,5 @@ void CFtdiPortDevice::Flush()
 void CFtdiPortDevice::Failed(const SFtdiStatus& status, const char* what)
 {
     m_gone = true;
-    SetFailure("ftdi: " + AdapterName(m_adapter) + ": " + what + " failed (" + status.detail +
-               ") — the adapter was unplugged or stopped answering; plug it in again and run again");
+    SetFailure(Text(what, AdapterName(m_adapter).c_str(), status.detail.c_str()));
 }

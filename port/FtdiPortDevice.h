@@ -135,6 +135,7 @@ private:
     std::uint8_t OutputMask(bool pgdDriven) const;
     void Queue(std::uint8_t lines, std::int64_t count = 1);
     void Flush();
+    // `what`: the format of the failure, the adapter's name and the cause.
     void Failed(const SFtdiStatus& status, const char* what);
 
     SFtdiOptions m_options;

@@ -9,6 +9,7 @@
 
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
+#include "framework/Translate.h"
 #include "port/DirectIoPortDevice.h"
 #include "port/FtdiPortDevice.h"
 #include "port/PpdevPortDevice.h"
@@ -74,8 +75,9 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, const std::s
         }
         const std::unique_ptr<CFtdiBus> bus = g_ftdiBus();
         if (!bus) {
-            cause = origin + setting + ": this build has no FTDI adapter (it was built without libftdi1-dev); "
-                                       "install libftdi1-dev, build again, or use another port";
+            cause = origin + setting + ": " +
+                    fw::Tr(NT("questa build non ha l'adattatore FTDI (costruita senza libftdi1-dev); installare "
+                              "libftdi1-dev e ricostruire, o usare un'altra porta"));
             return nullptr;
         }
         badSetting = false;

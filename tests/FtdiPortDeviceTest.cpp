@@ -17,11 +17,17 @@
 #include "programmer/GiveIoLoader.h"
 #include "programmer/Timing.h"
 #include "programmer/Transfer.h"
+#include "resources/Language.h"
 #include "sim/SimFtdiBus.h"
 
 namespace {
 
 class Ftdi : public testing::Test {
+protected:
+    Ftdi() { InstallLanguage(ELanguage::english); }
+    ~Ftdi() override { InstallLanguage(ELanguage::italian); }
+
+private:
     fw::ScopedHook<fw::SetVirtualClock> m_virtualClock{true};
     fw::ScopedHook<SetTiming> m_timing{STiming{}};
 };
@@ -319,6 +325,13 @@ TEST_F(Ftdi, OpenFailuresSayWhatToDo)
         EXPECT_FALSE(rig.device);
         EXPECT_EQ(rig.error, c.cause);
     }
+    // And in the program's own language.
+    InstallLanguage(ELanguage::italian);
+    SSimFtdiSetup setup;
+    setup.openError = EFtdiError::busy;
+    Rig rig("board", setup);
+    EXPECT_EQ(rig.error, "ftdi: FT232R USB UART (numero di serie A1B2C3, bus 1-2): lo tiene un altro programma; "
+                         "chiuderlo (un altro norvik, un terminale su /dev/ttyUSB*) e riprovare");
 }
 
 TEST_F(Ftdi, UnpluggedMidWriteFailsTheRunAtTheNextWord)
