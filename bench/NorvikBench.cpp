@@ -277,7 +277,7 @@ int main()
         request.autoSkip = false;
         const double standardPauses = PausesUnder("standard", request, image);
         const double floor = PausesUnder("fast:margin=1", request, image);
-        for (const int rate : {1'000'000, 2'500'000}) {
+        for (const int rate : {500'000, 750'000, 2'500'000}) {
             ApplyTimingProfile("standard");
             const auto standard = MeasureFtdi("standard", "board", rate, request, image, standardPauses);
             ApplyTimingProfile("fast");
@@ -285,7 +285,7 @@ int main()
             const auto icsp = MeasureFtdi("fast", "icsp", rate, request, image, floor);
             if (!standard || !fast || !icsp)
                 return 1;
-            if (rate == 1'000'000) {
+            if (rate == 500'000) {
                 Goal("ftdi standard write: modelled / pauses", standard->wall / standardPauses, 1.05, "");
                 Goal("ftdi fast write: modelled / chip floor", fast->wall / floor, 1.10, "");
             }

@@ -100,7 +100,10 @@ struct SFtdiOptions {
     std::string serial;   // serial=: the adapter with this serial number
     std::string busPath;  // bus=: the adapter at this place on the bus
     SFtdiWiring wiring;
-    int rate = 1'000'000;  // bytes a second, each byte one sample of the lines
+    // Bytes a second, each byte one sample of the lines. libftdi sets a
+    // bit-bang rate four times over, so an FT232R (3 MBd at most) takes up
+    // to 750000; the H parts more.
+    int rate = 500'000;
 };
 
 // The options text (what follows "ftdi:"): serial=S, bus=PATH, wiring=W,

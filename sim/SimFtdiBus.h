@@ -20,7 +20,7 @@ struct SSimFtdiSetup {
     std::vector<SFtdiAdapter> adapters{{0x0403, 0x6001, "FT232R USB UART", "A1B2C3", "1-2"}};
     SFtdiWiring wiring;          // how the board is wired to the adapter
     std::string simOptions;      // the programmer's and chip's (sim: options), without access=
-    int rate = 1'000'000;        // the byte rate the adapter clocks at
+    int rate = 500'000;          // the byte rate the adapter clocks at
     std::int64_t roundTripNs = 1'000'000;
     EFtdiError openError = EFtdiError::none;
     long unplugAtTransfer = 0;   // this transfer fails and all after it (0: never)

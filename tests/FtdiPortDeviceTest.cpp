@@ -138,7 +138,7 @@ TEST_F(Ftdi, OpensWithLatencyThenBitModeThenRateAndTheLinesIdle)
         SCOPED_TRACE(c.wiring);
         Rig rig(c.wiring);
         ASSERT_TRUE(rig.device) << rig.error;
-        const std::vector<std::string> expected{"latency 1", c.bitmode, "rate 1000000", "transfer 1"};
+        const std::vector<std::string> expected{"latency 1", c.bitmode, "rate 500000", "transfer 1"};
         EXPECT_EQ(rig.bus->Log().calls, expected);
         EXPECT_EQ(rig.bus->Log().lines, std::vector<std::uint8_t>{c.idle});
         EXPECT_EQ(rig.bus->BoardByte(), 0x24);
@@ -231,7 +231,7 @@ TEST_F(Ftdi, OnePinPgdTurnsInputForTheChipAndBackForTheHost)
     PortWrite(0x0C);  // released: D0 an input
     PortWrite(0x09);  // driven high again
     PortSync();
-    const std::vector<std::string> expected{"latency 1", "bitmode 16/04", "rate 1000000", "transfer 1",
+    const std::vector<std::string> expected{"latency 1", "bitmode 16/04", "rate 500000", "transfer 1",
                                             "bitmode 17/04", "transfer 2", "bitmode 16/04", "transfer 1",
                                             "bitmode 17/04", "transfer 1"};
     EXPECT_EQ(rig.bus->Log().calls, expected);
@@ -275,16 +275,16 @@ TEST_F(Ftdi, PausesBecomeBytesUpToTwentyMillisecondsAndWaitsBeyond)
     const std::int64_t start = fw::MonotonicNs();
     PortWrite(0x10);
     Sleep(0);
-    ShortPause(2'500);  // 2.5 us at 1 MB/s: 3 bytes
-    Sleep(1);           // 1000 bytes
-    Sleep(20);          // 20000 bytes
+    ShortPause(2'500);  // 2.5 us at 500 kB/s: 2 bytes
+    Sleep(1);           // 500 bytes
+    Sleep(20);          // 10000 bytes
     EXPECT_EQ(rig.bus->Log().transfers, 1) << "only the opening transfer so far";
     EXPECT_EQ(fw::MonotonicNs() - start, 0) << "the program waited for none of them";
     Sleep(100);  // sent, then waited for
     EXPECT_EQ(rig.bus->Log().transfers, 2);
-    EXPECT_EQ(rig.bus->Log().bytes, 1 + 1 + 3 + 1000 + 20000);
-    // The round trip, the bytes at 1 MB/s, then the 100 ms.
-    EXPECT_EQ(fw::MonotonicNs() - start, 1'000'000 + 21'004'000 + 100'000'000);
+    EXPECT_EQ(rig.bus->Log().bytes, 1 + 1 + 2 + 500 + 10000);
+    // The round trip, the bytes at 2 us each, then the 100 ms.
+    EXPECT_EQ(fw::MonotonicNs() - start, 1'000'000 + 21'006'000 + 100'000'000);
 }
 
 TEST_F(Ftdi, OpenFailuresSayWhatToDo)
