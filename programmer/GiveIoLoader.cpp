@@ -7,6 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include <QSettings>
+#include <QStandardPaths>
+
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
 #include "framework/Translate.h"
@@ -22,6 +25,18 @@ namespace {
 constexpr const char* kDefaultDevice = "/dev/parport0";
 
 FtdiBusFactory g_ftdiBus = &LibFtdiBus;
+
+// The FTDI adapter's wiring row the settings file gives ([Port]
+// ftdiWiring=, both programs' Norvik.conf), empty when none; `where` names
+// the key and the file for a message.
+std::string FtdiWiringKey(std::string& where)
+{
+    const QString conf = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/Marwen Corporation/Norvik.conf");
+    const std::string value = QSettings(conf, QSettings::IniFormat).value("Port/ftdiWiring").toString().toStdString();
+    where = "[Port] ftdiWiring=" + value + " in " + conf.toStdString();
+    return value;
+}
 
 // Opens the device the setting names. `badSetting` tells a value that names
 // no device at all from a device that could not be opened.
@@ -67,8 +82,15 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, const std::s
         return device;
     }
     if (s == "ftdi" || s.starts_with("ftdi:")) {
+        // The settings file's row stands unless the setting gives its own.
+        std::string where;
+        const std::string wiringKey = FtdiWiringKey(where);
+        if (!wiringKey.empty() && !ParseFtdiWiring(wiringKey, cause)) {
+            cause = where + ": " + cause;
+            return nullptr;
+        }
         const std::optional<SFtdiOptions> options =
-            ParseFtdiOptions(s.size() > 4 ? setting.substr(5) : std::string(), std::string(), cause);
+            ParseFtdiOptions(s.size() > 4 ? setting.substr(5) : std::string(), wiringKey, cause);
         if (!options) {
             cause = origin + setting + ": " + cause;
             return nullptr;

@@ -3,6 +3,9 @@
 // simulated chip through the wiring, on the virtual clock.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -376,6 +379,48 @@ TEST_F(Ftdi, ThePortSettingOpensTheAdapterAndNamesItsSerial)
         EXPECT_TRUE(opened.badSetting);
         EXPECT_EQ(opened.cause, "--port ftdi:speed=1: ftdi option \"speed=1\" is not known; give serial=SERIAL, "
                                 "bus=BUS-PORT[.PORT...], wiring=board|icsp|ROW or rate=N, as in ftdi:serial=A1B2C3");
+    }
+    {
+        // The settings file's row, unless the setting gives its own; a bad
+        // row names the key and the file.
+        fw::ScopedHook<SetFtdiBusFactory> hook([]() -> std::unique_ptr<CFtdiBus> { return std::make_unique<Forward>(); });
+        const std::string home = testing::TempDir() + "ftdi-settings";
+        std::filesystem::create_directories(home + "/Marwen Corporation");
+        const std::string conf = home + "/Marwen Corporation/Norvik.conf";
+        const char* const previous = std::getenv("XDG_CONFIG_HOME");
+        const std::string kept = previous ? previous : "";
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        const struct {
+            const char* key;
+            const char* setting;
+            const char* bitmode;  // empty: refused
+        } cases[] = {
+            {"icsp", "ftdi", "bitmode 16/04"},
+            {"icsp", "ftdi:wiring=board", "bitmode 3F/04"},
+            {"pgc:9", "ftdi", ""},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + " " + c.setting);
+            std::FILE* f = std::fopen(conf.c_str(), "w");
+            ASSERT_TRUE(f);
+            std::fprintf(f, "[Port]\nftdiWiring=%s\n", c.key);
+            std::fclose(f);
+            const SOpenedPort opened = OpenPortSetting(c.setting, "--port ");
+            if (*c.bitmode) {
+                ASSERT_TRUE(opened.device) << opened.cause;
+                EXPECT_EQ(bus->Log().calls[bus->Log().calls.size() - 3], c.bitmode);
+            } else {
+                EXPECT_FALSE(opened.device);
+                EXPECT_EQ(opened.cause, "[Port] ftdiWiring=pgc:9 in " + conf +
+                                            ": wiring \"pgc:9\": \"pgc:9\": a line is 0 to 7; give board, icsp, or "
+                                            "signals as pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 (lines D0-D7 as 0-7, ! for "
+                                            "active low)");
+            }
+        }
+        if (previous)
+            setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
     }
     {
         fw::ScopedHook<SetFtdiBusFactory> hook([]() -> std::unique_ptr<CFtdiBus> { return nullptr; });
