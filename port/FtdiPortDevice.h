@@ -16,7 +16,6 @@
 // The USB side is the interface CFtdiBus, so that a test can stand a
 // simulated adapter in for libftdi.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>

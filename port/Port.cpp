@@ -70,10 +70,13 @@ void PortReadBitLater(int* bit)
 {
     CPortBinding* b = t_binding;
     if (b && b->m_device) {
-        auto read = std::make_unique<CPortBinding::SLaterRead>(CPortBinding::SLaterRead{0, bit});
+        if (b->m_laterCount == b->m_laterReads.size())
+            PortSync();
+        CPortBinding::SLaterRead& slot = b->m_laterReads[b->m_laterCount];
+        slot = {0, bit};
         b->m_device->m_lastAccessFailed = false;
-        if (b->m_device->QueueStatusRead(&read->status)) {
-            b->m_laterReads.push_back(std::move(read));
+        if (b->m_device->QueueStatusRead(&slot.status)) {
+            ++b->m_laterCount;
             return;
         }
     }
@@ -88,11 +91,12 @@ void PortSync()
     b->m_device->Sync();
     // Traced as they are answered: a queued device's reads come after the
     // writes that followed them.
-    for (const auto& read : b->m_laterReads) {
-        *read->bit = read->status & wiring::kStatusRb7 ? 1 : 0;
-        fw::TraceRead(*read->bit);
+    for (std::size_t i = 0; i < b->m_laterCount; ++i) {
+        const CPortBinding::SLaterRead& read = b->m_laterReads[i];
+        *read.bit = read.status & wiring::kStatusRb7 ? 1 : 0;
+        fw::TraceRead(*read.bit);
     }
-    b->m_laterReads.clear();
+    b->m_laterCount = 0;
 }
 
 bool LastPortAccessFailed()

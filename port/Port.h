@@ -5,10 +5,10 @@
 // device it drives for its duration (CPortBinding), so that runs in two
 // threads each reach their own.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "port/PortDevice.h"
 
@@ -66,11 +66,13 @@ private:
     CPortDevice* m_device;
     CPortBinding* m_previous;
     bool (*m_previousPauseTaker)(std::int64_t);
-    // Reads waiting for PortSync: the device's answer, and where it goes.
+    // Reads waiting for PortSync: the device's answer, and where it goes;
+    // a frame's worth and more, so that no access allocates.
     struct SLaterRead {
         std::uint8_t status;
         int* bit;
     };
-    std::vector<std::unique_ptr<SLaterRead>> m_laterReads;
+    std::array<SLaterRead, 64> m_laterReads{};
+    std::size_t m_laterCount = 0;
     bool m_accessWithoutDevice = false;
 };
