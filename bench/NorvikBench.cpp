@@ -34,6 +34,7 @@
 #include "programmer/SimChipFile.h"
 #include "programmer/Timing.h"
 #include "programmer/Transfer.h"
+#include "sim/SimFtdiBus.h"
 #include "sim/SimPortDevice.h"
 
 namespace {
@@ -387,6 +388,63 @@ bool MeasureDatabase(const std::string& dir, double chipSeconds)
     return true;
 }
 
+// The pauses of the same transfer under `profile`, traced on a chip of its
+// own on the virtual clock.
+double PausesUnder(const char* profile, const STransferRequest& request, const CDeviceImage& image)
+{
+    const STiming kept = CurrentTiming();
+    ApplyTimingProfile(profile);
+    std::string error;
+    const std::unique_ptr<CSimPortDevice> blank = CreateSimPortDevice("", error);
+    const double pauses = PausesAskedFor(*blank, request, image);
+    SetTiming(kept);
+    return pauses;
+}
+
+struct FtdiFigures {
+    double wall;
+    long transfers, bytes;
+};
+
+// A full write through the FTDI adapter, its cost modelled on the virtual
+// clock: a round trip of 1 ms per transfer (latency 1) and each byte 1/rate
+// at the chip; the simulated chip checks the timing meanwhile.
+std::optional<FtdiFigures> MeasureFtdi(const char* profile, const char* wiring, int rate, const STransferRequest& request,
+                                       const CDeviceImage& image, double pauses)
+{
+    const bool wasVirtual = fw::SetVirtualClock(true);
+    SSimFtdiSetup setup;
+    setup.rate = rate;
+    std::string error;
+    std::optional<SFtdiWiring> row = ParseFtdiWiring(wiring, error);
+    std::optional<SFtdiOptions> options =
+        ParseFtdiOptions("wiring=" + std::string(wiring) + ",rate=" + std::to_string(rate), "", error);
+    std::unique_ptr<CSimFtdiBus> bus;
+    std::unique_ptr<CFtdiPortDevice> device;
+    if (row && options) {
+        setup.wiring = *row;
+        bus = CSimFtdiBus::Create(setup, error);
+        if (bus)
+            device = CFtdiPortDevice::Open(*options, *bus, error);
+    }
+    if (!device) {
+        fw::SetVirtualClock(wasVirtual);
+        std::fprintf(stderr, "norvik-bench: ftdi: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    CDeviceImage copy = image;
+    CTransferObserver observer;
+    const std::int64_t start = fw::MonotonicNs();
+    const STransferResult result = RunTransfer(*device, request, copy, observer);
+    const FtdiFigures f{double(fw::MonotonicNs() - start) / 1e9, bus->Log().transfers, bus->Log().bytes};
+    fw::SetVirtualClock(wasVirtual);
+    std::printf("ftdi %-8s %-5s %7d B/s  words %4d  modelled %7.3f s  floor %7.3f s  ratio %.4f  transfers %5ld  "
+                "bytes %8ld%s\n",
+                profile, wiring, rate, result.done, f.wall, pauses, f.wall / pauses, f.transfers, f.bytes,
+                bus->Sim().ViolationCount() + bus->Sim().ConflictCount() ? "  (the chip saw faults)" : "");
+    return f;
+}
+
 } // namespace
 
 int main()
@@ -436,6 +494,31 @@ int main()
             Goal("unchanged rewrite with Auto: wall", rewrite.wall, 0.8, "s");
         }
     }
+    // The FTDI adapter, modelled: the standard write against its pauses,
+    // the fast write against the chip's floor (the fast profile's pauses
+    // at margin 1: the program cycles, the entry steps and the AC minimums).
+    {
+        STransferRequest request;
+        request.program = request.data = request.id = request.config = true;
+        request.write = true;
+        request.autoSkip = false;
+        const double standardPauses = PausesUnder("standard", request, image);
+        const double floor = PausesUnder("fast:margin=1", request, image);
+        for (const int rate : {500'000, 750'000, 2'500'000}) {
+            ApplyTimingProfile("standard");
+            const auto standard = MeasureFtdi("standard", "board", rate, request, image, standardPauses);
+            ApplyTimingProfile("fast");
+            const auto fast = MeasureFtdi("fast", "board", rate, request, image, floor);
+            const auto icsp = MeasureFtdi("fast", "icsp", rate, request, image, floor);
+            if (!standard || !fast || !icsp)
+                return 1;
+            if (rate == 500'000) {
+                Goal("ftdi standard write: modelled / pauses", standard->wall / standardPauses, 1.05, "");
+                Goal("ftdi fast write: modelled / chip floor", fast->wall / floor, 1.10, "");
+            }
+        }
+    }
+
     // Production stations on simulated trays in real time, the standard
     // profile, every word of the image programmed on each chip.
     ApplyTimingProfile("standard");

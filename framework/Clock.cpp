@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include <sched.h>
 #include <sys/prctl.h>
@@ -37,6 +38,7 @@ constexpr std::int64_t kMarginReserveNs = 15'000;
 constexpr std::int64_t kMarginMinNs = 20'000;
 constexpr std::int64_t kMarginMaxNs = 300'000;
 thread_local std::int64_t g_wakeMarginNs = 60'000;
+thread_local fw::PauseTaker t_pauseTaker = nullptr;
 
 // Tells the processor it is in a spin, where it has an instruction for it.
 inline void SpinPause()
@@ -90,6 +92,8 @@ void AdvanceVirtualClock(std::int64_t ns)
         g_virtualNs.fetch_add(ns, std::memory_order_relaxed);
 }
 
+PauseTaker SetThreadPauseTaker(PauseTaker taker) { return std::exchange(t_pauseTaker, taker); }
+
 void LowerTimerSlack()
 {
     // The default 50 us slack is harmless for 1 ms waits, but the 1 ns slack
@@ -102,6 +106,8 @@ void LowerTimerSlack()
 void Sleep(unsigned ms)
 {
     fw::TraceSleep(ms);
+    if (t_pauseTaker && t_pauseTaker(std::int64_t(ms) * 1'000'000))
+        return;
     if (fw::IsVirtualClock()) {
         fw::AdvanceVirtualClock(std::int64_t(ms) * 1'000'000);
         return;
@@ -118,6 +124,8 @@ void ShortPause(std::int64_t ns)
     if (ns <= 0)
         return;
     fw::TraceShortPause(ns);
+    if (t_pauseTaker && t_pauseTaker(ns))
+        return;
     if (fw::IsVirtualClock()) {
         fw::AdvanceVirtualClock(ns);
         return;

@@ -20,6 +20,13 @@ bool IsVirtualClock();
 // simulated device's port access takes.
 void AdvanceVirtualClock(std::int64_t ns);
 
+// The calling thread's pause taker: Sleep and ShortPause offer it each
+// pause first (after tracing it) and wait only when it returns false. A
+// port device that paces its own lines installs one while it is bound.
+// Returns the taker it replaces; null: none.
+using PauseTaker = bool (*)(std::int64_t ns);
+PauseTaker SetThreadPauseTaker(PauseTaker taker);
+
 // Lowers the process's timer slack so that short sleeps overshoot little.
 // Called once at program start.
 void LowerTimerSlack();

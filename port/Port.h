@@ -5,6 +5,9 @@
 // device it drives for its duration (CPortBinding), so that runs in two
 // threads each reach their own.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "port/PortDevice.h"
@@ -16,6 +19,13 @@ void PortWrite(int value);
 bool LastPortAccessFailed();
 // 1 when bit 6 of the status register is set, else 0.
 int PortReadBit();
+
+// Reads the status line as PortReadBit does, into *bit, which a device that
+// queues its accesses fills only by the next PortSync: a frame of reads
+// then costs one USB round trip, not one each. Other devices read at once.
+void PortReadBitLater(int* bit);
+// Answers every PortReadBitLater so far.
+void PortSync();
 
 // TRUE once a port access of this thread's binding has failed: the device
 // reported a failure, or there was no device to reach; always TRUE on a
@@ -47,11 +57,22 @@ public:
 private:
     friend void PortWrite(int);
     friend int PortReadBit();
+    friend void PortReadBitLater(int*);
+    friend void PortSync();
     friend bool PortFailed();
     friend bool LastPortAccessFailed();
     friend std::string PortFailure();
 
     CPortDevice* m_device;
     CPortBinding* m_previous;
+    bool (*m_previousPauseTaker)(std::int64_t);
+    // Reads waiting for PortSync: the device's answer, and where it goes;
+    // a frame's worth and more, so that no access allocates.
+    struct SLaterRead {
+        std::uint8_t status;
+        int* bit;
+    };
+    std::array<SLaterRead, 64> m_laterReads{};
+    std::size_t m_laterCount = 0;
     bool m_accessWithoutDevice = false;
 };

@@ -16,6 +16,20 @@ public:
     // Status register; the programmer reads bit 6 (0x40), the chip's data line.
     virtual std::uint8_t ReadStatus() = 0;
 
+    // A device that queues its accesses (a USB adapter, whose every round
+    // trip costs a millisecond) takes a read here and fills *status by the
+    // next Sync(); false: the device reads at once through ReadStatus.
+    virtual bool QueueStatusRead(std::uint8_t* /*status*/) { return false; }
+    // Every queued access carried out and every queued read answered.
+    virtual void Sync() {}
+    // A pause of `ns` the caller is about to wait: a device that makes the
+    // pause itself (as bytes at its own rate) returns true and the caller
+    // does not wait; false: the caller waits, the device's queue sent.
+    virtual bool TakePause(std::int64_t /*ns*/) { return false; }
+    // The device as a user reads it, when it knows more than its setting
+    // (an adapter's serial number); empty otherwise.
+    virtual std::string Name() const { return {}; }
+
     // The first register access that failed, with its cause and the
     // device's name; empty while every access has worked. It stays until
     // the next run clears it: a port that failed once (an adapter
@@ -39,6 +53,7 @@ protected:
 private:
     friend void PortWrite(int);
     friend int PortReadBit();
+    friend void PortReadBitLater(int*);
 
     std::string m_failure;
     bool m_lastAccessFailed = false;

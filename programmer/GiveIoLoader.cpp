@@ -5,12 +5,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <utility>
+
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "framework/CString.h"
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
 #include "framework/Translate.h"
 #include "port/DirectIoPortDevice.h"
+#include "port/FtdiPortDevice.h"
 #include "port/PpdevPortDevice.h"
 #include "programmer/SimChipFile.h"
 #include "programmer/Timing.h"
@@ -20,6 +25,20 @@
 namespace {
 
 constexpr const char* kDefaultDevice = "/dev/parport0";
+
+FtdiBusFactory g_ftdiBus = &LibFtdiBus;
+
+// The FTDI adapter's wiring row the settings file gives ([Port]
+// ftdiWiring=, both programs' Norvik.conf), empty when none; `where` names
+// the key and the file for a message.
+std::string FtdiWiringKey(std::string& where)
+{
+    const QString conf = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/Marwen Corporation/Norvik.conf");
+    const std::string value = QSettings(conf, QSettings::IniFormat).value("Port/ftdiWiring").toString().toStdString();
+    where = "[Port] ftdiWiring=" + value + " in " + conf.toStdString();
+    return value;
+}
 
 // Opens the device the setting names. `badSetting` tells a value that names
 // no device at all from a device that could not be opened.
@@ -64,9 +83,33 @@ std::unique_ptr<CPortDevice> OpenDevice(const std::string& setting, const std::s
         badSetting = !device;
         return device;
     }
+    if (s == "ftdi" || s.starts_with("ftdi:")) {
+        // The settings file's row stands unless the setting gives its own.
+        std::string where;
+        const std::string wiringKey = FtdiWiringKey(where);
+        if (!wiringKey.empty() && !ParseFtdiWiring(wiringKey, cause)) {
+            cause = where + ": " + cause;
+            return nullptr;
+        }
+        const std::optional<SFtdiOptions> options =
+            ParseFtdiOptions(s.size() > 4 ? setting.substr(5) : std::string(), wiringKey, cause);
+        if (!options) {
+            cause = origin + setting + ": " + cause;
+            return nullptr;
+        }
+        const std::unique_ptr<CFtdiBus> bus = g_ftdiBus();
+        if (!bus) {
+            cause = origin + setting + ": " +
+                    fw::Tr(NT("questa build non ha l'adattatore FTDI (costruita senza libftdi1-dev); installare "
+                              "libftdi1-dev e ricostruire, o usare un'altra porta"));
+            return nullptr;
+        }
+        badSetting = false;
+        return CFtdiPortDevice::Open(*options, *bus, cause);
+    }
     cause = origin + setting +
             ": not a port — use a ppdev device path (/dev/parport0), io:BASE for direct I/O (io:0x378), "
-            "or sim[:OPTIONS] for the simulated programmer";
+            "ftdi[:serial=SERIAL] for an FTDI adapter, or sim[:OPTIONS] for the simulated programmer";
     return nullptr;
 }
 
@@ -92,11 +135,15 @@ std::string PortSettingName(const std::string& setting) { return setting.empty()
 
 std::string PortFailureText(const std::string& setting, const std::string& cause, bool badSetting)
 {
-    if (badSetting)
+    // An adapter's causes say themselves what to do (the udev rule, which
+    // adapter to choose).
+    if (badSetting || setting.starts_with("ftdi"))
         return cause;
     const char* advice = setting.starts_with("io:") ? kDirectIoAccessAdvice : kPpdevAccessAdvice;
     return cause + "\r\n\r\n" + CString::Formatted(fw::Tr(advice), PortSettingName(setting).c_str()).str();
 }
+
+FtdiBusFactory SetFtdiBusFactory(FtdiBusFactory factory) { return std::exchange(g_ftdiBus, factory); }
 
 bool ReleasePortDevice(std::unique_ptr<CPortDevice>& device)
 {
@@ -123,7 +170,12 @@ CGiveIoLoader::~CGiveIoLoader()
         Unload();
 }
 
-std::string CGiveIoLoader::PortName() const { return PortSettingName(m_setting); }
+std::string CGiveIoLoader::PortName() const
+{
+    if (m_device && !m_device->Name().empty())
+        return m_device->Name();
+    return PortSettingName(m_setting);
+}
 
 BOOL CGiveIoLoader::ToggleDriver() { return m_bInstalled ? Unload() : Load(); }
 

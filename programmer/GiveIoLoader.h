@@ -6,6 +6,7 @@
 //   unset or empty   /dev/parport0 through ppdev
 //   /dev/...         that ppdev device
 //   io:BASE          direct I/O at BASE (0x378 or 888), needs CAP_SYS_RAWIO
+//   ftdi[:OPTIONS]   an FTDI adapter in bit-bang mode (port/FtdiPortDevice.h)
 //   sim[:OPTIONS]    the simulated programmer
 // and NORVIK_TIMING, when set, applies a timing profile (programmer/Timing.h)
 // before the port is opened.
@@ -40,6 +41,13 @@ std::string PortSettingName(const std::string& setting);
 // lines joined by CR LF; the window shows it as its box, the tool as its
 // lines.
 std::string PortFailureText(const std::string& setting, const std::string& cause, bool badSetting);
+
+// Where ftdi settings find their adapters: libftdi's USB bus unless a test
+// installs another. Returns the factory it replaces.
+class CFtdiBus;
+using FtdiBusFactory = std::unique_ptr<CFtdiBus> (*)();
+FtdiBusFactory SetFtdiBusFactory(FtdiBusFactory factory);
+
 // Gives back a device OpenPortSetting opened; false when it was the
 // simulated programmer and its chip could not be kept (it has said why).
 bool ReleasePortDevice(std::unique_ptr<CPortDevice>& device);
@@ -80,7 +88,8 @@ public:
     BOOL BadSetting() const { return m_bBadSetting; }
     // PortFailureText of the last failed load.
     std::string FailureText() const { return PortFailureText(m_setting, m_cause, m_bBadSetting); }
-    // The port as NORVIK_PORT names it ("/dev/parport0" when unset).
+    // The port as NORVIK_PORT names it ("/dev/parport0" when unset), or as
+    // the device names itself (an adapter with its serial number).
     std::string PortName() const;
     // The device held while installed, else null.
     CPortDevice* Device() const { return m_device.get(); }

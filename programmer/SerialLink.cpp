@@ -81,13 +81,19 @@ int SendCommand(int cmd, WORD data, unsigned cycleMs)
     case kReadDataFromDataMemory: {
         // Sixteen samples shifted in from the top: the start bit drops out,
         // samples 1-14 land on bits 0-13, the stop bit on bit 14.
-        unsigned acc = 0;
-        for (int i = 0; i < 16; ++i) {
+        // The samples are taken in turn and looked at once the frame is
+        // done, so that a USB adapter answers them in one round trip.
+        int samples[16];
+        for (int& s : samples) {
             PortWrite(kPortReleased | kClockRb6);
             AfterClockEdge(true);
             PortWrite(kPortReleased);
-            const int s = PortReadBit();
+            PortReadBitLater(&s);
             AfterClockEdge(false);
+        }
+        PortSync();
+        unsigned acc = 0;
+        for (const int s : samples) {
             if (s)
                 acc |= 0x8000;
             acc >>= 1;

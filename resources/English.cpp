@@ -255,7 +255,8 @@ const SEntry kEnglish[] = {
      "LIST e` un elenco di program,data,id,config separati da virgole; gli intervalli sono DA-A, o un solo\n"
      "indirizzo, decimali o esadecimali 0x.\n"
      "La porta si sceglie con NORVIK_PORT (non impostato: /dev/parport0; un percorso ppdev; io:0x378;\n"
-     "sim[:OPZIONI]). La lingua segue il locale; NORVIK_LANG=it|en la sceglie.\n"
+     "ftdi[:OPZIONI], un adattatore USB FTDI; sim[:OPZIONI]). La lingua segue il locale;\n"
+     "NORVIK_LANG=it|en la sceglie.\n"
      "\n"
      "Stato d'uscita: 0 riuscito; 1 un file non si e` potuto aprire o salvare o l'uscita scrivere, un errore\n"
      "in verifica, nessun chip ha risposto, un chip protetto letto, o unprotect non confermato o non\n"
@@ -276,13 +277,71 @@ const SEntry kEnglish[] = {
      "LIST is a comma list of program,data,id,config; ranges are FROM-TO, or one address, in decimal\n"
      "or 0x-hex.\n"
      "The port is chosen by NORVIK_PORT (unset: /dev/parport0; a ppdev path; io:0x378;\n"
-     "sim[:OPTIONS]). The language follows the locale; NORVIK_LANG=it|en chooses it.\n"
+     "ftdi[:OPTIONS], an FTDI USB adapter; sim[:OPTIONS]). The language follows the locale;\n"
+     "NORVIK_LANG=it|en chooses it.\n"
      "\n"
      "Exit status: 0 success; 1 a file could not be opened or saved or standard output written, a\n"
      "verify error, no chip answered, a code-protected chip read, or unprotect not confirmed or not\n"
      "done; 2 usage error; 3 no port access, the port failed, a bad NORVIK_PORT, timing or part value,\n"
      "or no programmer answered; 128 + N stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP,\n"
      "131 SIGQUIT).\n"},
+    // The FTDI adapter (port/FtdiPortDevice.cpp).
+    {"adattatore FTDI", "FTDI adapter"},
+    {"%s (numero di serie illeggibile, bus %s)", "%s (serial unreadable, bus %s)"},
+    {"%s (numero di serie %s, bus %s)", "%s (serial %s, bus %s)"},
+    {"cablaggio \"%s\": %s; usare board, icsp, o i segnali come pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 "
+     "(le linee D0-D7 come 0-7, ! per attivo basso)",
+     "wiring \"%s\": %s; give board, icsp, or signals as pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 "
+     "(lines D0-D7 as 0-7, ! for active low)"},
+    {"\"%s\" non nomina una linea", "\"%s\" names no line"},
+    {"\"%s\": una linea va da 0 a 7", "\"%s\": a line is 0 to 7"},
+    {"\"%s\" non e` un segnale", "\"%s\" is not a signal"},
+    {"\"%s\" e` dato due volte", "\"%s\" is given twice"},
+    {"pgc, pgd, pgdin e vpp vanno collegati", "pgc, pgd, pgdin and vpp must be wired"},
+    {"la linea %d porta due segnali", "line %d carries two signals"},
+    {"pgd e pgdin condividono la linea, quindi anche la polarita`",
+     "pgd and pgdin share a line, so they share its polarity"},
+    {"opzione ftdi \"%s\": la velocita` va da 1000 a 3000000 byte al secondo, come in rate=1000000",
+     "ftdi option \"%s\": the rate is 1000 to 3000000 bytes a second, as in rate=1000000"},
+    {"opzione ftdi \"%s\" sconosciuta; usare serial=SERIE, bus=BUS-PORTA[.PORTA...], wiring=board|icsp|RIGA o "
+     "rate=N, come in ftdi:serial=A1B2C3",
+     "ftdi option \"%s\" is not known; give serial=SERIAL, bus=BUS-PORT[.PORT...], wiring=board|icsp|ROW or "
+     "rate=N, as in ftdi:serial=A1B2C3"},
+    {"ftdi: il bus USB non si legge (%s)", "ftdi: the USB bus cannot be read (%s)"},
+    {"ftdi: nessun adattatore FTDI (FT232R, FT2232H o FT232H) e` collegato; collegarlo (lsusb lo mostra come "
+     "0403:6001, 0403:6010 o 0403:6014) e riprovare",
+     "ftdi: no FTDI adapter (FT232R, FT2232H or FT232H) is plugged in — plug it in (lsusb shows it as "
+     "0403:6001, 0403:6010 or 0403:6014) and try again"},
+    {"ftdi: nessun adattatore al posto %s del bus; collegati: %s; sceglierne uno",
+     "ftdi: no adapter at bus path %s; plugged in: %s — choose one of these"},
+    {"ftdi: nessun adattatore con numero di serie %s; collegati: %s; sceglierne uno",
+     "ftdi: no adapter with serial %s; plugged in: %s — choose one of these"},
+    {"ftdi: %d adattatori sono collegati: %s; sceglierne uno, come in %s",
+     "ftdi: %d adapters are plugged in: %s — choose one, as in %s"},
+    {"ftdi: %s: permesso negato; la regola udev del pacchetto (70-norvik-ftdi.rules) da` all'utente alla "
+     "postazione questi adattatori: scollegare l'adattatore e ricollegarlo; senza il pacchetto, copiare "
+     "packaging/70-norvik-ftdi.rules in /etc/udev/rules.d/ ed eseguire sudo udevadm control --reload",
+     "ftdi: %s: permission denied — the package's udev rule (70-norvik-ftdi.rules) gives the user at the seat "
+     "access to these adapters: unplug the adapter and plug it in again; without the package, copy "
+     "packaging/70-norvik-ftdi.rules to /etc/udev/rules.d/ and run sudo udevadm control --reload"},
+    {"ftdi: %s: lo tiene un altro programma; chiuderlo (un altro norvik, un terminale su /dev/ttyUSB*) e riprovare",
+     "ftdi: %s: held by another program — close it (another norvik, a terminal on /dev/ttyUSB*) and try again"},
+    {"ftdi: %s: scollegato mentre si apriva; ricollegarlo e riprovare",
+     "ftdi: %s: unplugged while it was opened — plug it in again and try again"},
+    {"ftdi: %s: non si imposta (%s); scollegarlo, ricollegarlo e riprovare",
+     "ftdi: %s: cannot be set up (%s) — unplug it, plug it in again and try again"},
+    {"ftdi: %s: il cambio di verso di PGD non e` riuscito (%s); l'adattatore e` stato scollegato o non risponde "
+     "piu`: ricollegarlo e ripetere",
+     "ftdi: %s: turning PGD failed (%s) — the adapter was unplugged or stopped answering; plug it in again and "
+     "run again"},
+    {"ftdi: %s: la scrittura delle linee non e` riuscita (%s); l'adattatore e` stato scollegato o non risponde "
+     "piu`: ricollegarlo e ripetere",
+     "ftdi: %s: writing the lines failed (%s) — the adapter was unplugged or stopped answering; plug it in again "
+     "and run again"},
+    {"questa build non ha l'adattatore FTDI (costruita senza libftdi1-dev); installare libftdi1-dev e "
+     "ricostruire, o usare un'altra porta",
+     "this build has no FTDI adapter (it was built without libftdi1-dev); install libftdi1-dev, build again, or "
+     "use another port"},
     {" AAAA HHHH HHHH HHHH HHHH HHHH HHHH HHHH HHHH",
      " AAAA HHHH HHHH HHHH HHHH HHHH HHHH HHHH HHHH"},
     {"%s (vedere norvik-cli --help)",

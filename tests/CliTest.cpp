@@ -514,7 +514,7 @@ TEST(Cli, BadPortOrTimingSettingIsOneLineAndTouchesNoPort)
     } cases[] = {
         {{"NORVIK_PORT=junk"}, {},
          "norvik-cli: NORVIK_PORT=junk: not a port — use a ppdev device path (/dev/parport0), io:BASE for direct I/O "
-         "(io:0x378), or sim[:OPTIONS] for the simulated programmer\n"},
+         "(io:0x378), ftdi[:serial=SERIAL] for an FTDI adapter, or sim[:OPTIONS] for the simulated programmer\n"},
         {{"NORVIK_PORT=io:0x37G"}, {}, "norvik-cli: NORVIK_PORT=io:0x37G: bad I/O base — give 0x1 to 0xFFFE in hex or "
                                        "decimal, e.g. io:0x378\n"},
         {{"NORVIK_PORT=sim:clock=virtual,nochip=1"}, {},

@@ -365,7 +365,8 @@ TEST_F(PortLoaderTest, NorvikPortChoosesTheDevice)
         std::string cause;
     };
     const std::string kNotAPort = ": not a port — use a ppdev device path (/dev/parport0), io:BASE for direct "
-                                  "I/O (io:0x378), or sim[:OPTIONS] for the simulated programmer";
+                                  "I/O (io:0x378), ftdi[:serial=SERIAL] for an FTDI adapter, or sim[:OPTIONS] for the "
+                                  "simulated programmer";
     const Case cases[] = {
         {std::nullopt, true, false, false, {kOpen, kExcl, kClaim}, ""},
         {"", true, false, false, {kOpen, kExcl, kClaim}, ""},

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sim/SimFtdiBus.h"
+
+#include <cstdio>
+
+#include "framework/Clock.h"
+
+class CSimFtdiHandle : public CFtdiHandle {
+public:
+    explicit CSimFtdiHandle(CSimFtdiBus& bus) : m_bus(bus) {}
+
+    SFtdiStatus SetLatencyTimer(int ms) override
+    {
+        m_bus.m_log.calls.push_back("latency " + std::to_string(ms));
+        m_bus.m_log.latencyMs = ms;
+        return Alive();
+    }
+    SFtdiStatus SetBitMode(std::uint8_t mask, std::uint8_t mode) override
+    {
+        if (SFtdiStatus s = Alive(); !s)
+            return s;
+        char call[32];
+        std::snprintf(call, sizeof call, "bitmode %02X/%02X", unsigned(mask), unsigned(mode));
+        m_bus.m_log.calls.push_back(call);
+        m_bus.m_log.mask = mask;
+        // A line turned input lets go of the chip at once.
+        m_bus.DriveChip();
+        return {};
+    }
+    SFtdiStatus SetBaudRate(int rate) override
+    {
+        m_bus.m_log.calls.push_back("rate " + std::to_string(rate));
+        m_bus.m_log.rate = rate;
+        return Alive();
+    }
+    SFtdiStatus Transfer(const std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& in) override
+    {
+        CSimFtdiBus::SLog& log = m_bus.m_log;
+        ++log.transfers;
+        if (m_bus.m_setup.unplugAtTransfer > 0 && log.transfers >= m_bus.m_setup.unplugAtTransfer)
+            m_bus.m_unplugged = true;
+        if (SFtdiStatus s = Alive(); !s)
+            return s;
+        log.calls.push_back("transfer " + std::to_string(out.size()));
+        log.bytes += long(out.size());
+        fw::AdvanceVirtualClock(m_bus.m_setup.roundTripNs);
+        in.resize(out.size());
+        const std::int64_t rate = m_bus.m_setup.rate;
+        // Byte i goes out i periods after the first, to the nanosecond
+        // above, so that rounding never shortens what the chip sees; the
+        // transfer ends a period after its last byte.
+        auto at = [rate](std::size_t i) { return (std::int64_t(i) * 1'000'000'000 + rate - 1) / rate; };
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (i > 0)
+                fw::AdvanceVirtualClock(at(i) - at(i - 1));
+            // Synchronous bit-bang: the lines are sampled, then the byte goes out.
+            in[i] = m_bus.Sample();
+            m_bus.m_pins = out[i];
+            log.lines.push_back(out[i]);
+            m_bus.DriveChip();
+        }
+        if (!out.empty())
+            fw::AdvanceVirtualClock(at(out.size()) - at(out.size() - 1));
+        return {};
+    }
+
+private:
+    SFtdiStatus Alive() const
+    {
+        if (m_bus.m_unplugged)
+            return {EFtdiError::gone, "LIBUSB_ERROR_NO_DEVICE"};
+        return {};
+    }
+    CSimFtdiBus& m_bus;
+};
+
+std::unique_ptr<CSimFtdiBus> CSimFtdiBus::Create(const SSimFtdiSetup& setup, std::string& error)
+{
+    std::unique_ptr<CSimFtdiBus> bus(new CSimFtdiBus(setup));
+    // The bytes' own times are counted here, not as the port's access time.
+    const std::string access = "access=0";
+    bus->m_sim = CreateSimPortDevice(setup.simOptions.empty() ? access : setup.simOptions + "," + access, error);
+    if (!bus->m_sim)
+        return nullptr;
+    return bus;
+}
+
+std::vector<SFtdiAdapter> CSimFtdiBus::List(SFtdiStatus& status)
+{
+    status = {};
+    return m_setup.adapters;
+}
+
+std::unique_ptr<CFtdiHandle> CSimFtdiBus::Open(const SFtdiAdapter&, SFtdiStatus& status)
+{
+    status = {};
+    if (m_setup.openError != EFtdiError::none) {
+        status = {m_setup.openError, "refused"};
+        return nullptr;
+    }
+    return std::make_unique<CSimFtdiHandle>(*this);
+}
+
+bool CSimFtdiBus::Level(const SFtdiLine& line) const
+{
+    return line.Wired() && (m_log.mask >> line.bit & 1) && ((m_pins >> line.bit & 1) != line.activeLow);
+}
+
+void CSimFtdiBus::DriveChip()
+{
+    // The board as the parallel port drives it: bit 0 RB7's level, bit 1
+    // RB6, bit 2 RB7 let go, bit 3 Vpp on MCLR, bit 4 power with MCLR
+    // low, bit 5 unpowered.
+    const SFtdiWiring& w = m_setup.wiring;
+    const bool pgdOutput = m_log.mask >> w.pgd.bit & 1;
+    const bool driven = pgdOutput && !Level(w.released);
+    const bool vpp = Level(w.vpp);
+    const bool powered = w.vdd.Wired() ? Level(w.vdd) : vpp || Level(w.resetPower);
+    const bool idle = w.idle.Wired() ? Level(w.idle) : !powered;
+    std::uint8_t byte = 0;
+    if (Level(w.pgd))
+        byte |= 0x01;
+    if (Level(w.pgc))
+        byte |= 0x02;
+    if (!driven)
+        byte |= 0x04;
+    if (vpp && powered)
+        byte |= 0x08;
+    if (powered && !vpp)
+        byte |= 0x10;
+    if (idle)
+        byte |= 0x20;
+    m_boardByte = byte;
+    m_sim->WriteData(byte);
+}
+
+std::uint8_t CSimFtdiBus::Sample()
+{
+    // Outputs read back what they drive; PGD in, an input, the chip's
+    // data line; other inputs their pull-ups.
+    const SFtdiWiring& w = m_setup.wiring;
+    const bool rb7 = m_sim->ReadStatus() & 0x40;
+    std::uint8_t sample = std::uint8_t((m_pins & m_log.mask) | ~m_log.mask);
+    if (!(m_log.mask >> w.pgdIn.bit & 1)) {
+        sample = std::uint8_t(sample & ~(1u << w.pgdIn.bit));
+        if (rb7 != w.pgdIn.activeLow)
+            sample |= std::uint8_t(1u << w.pgdIn.bit);
+    }
+    return sample;
+}
