@@ -26,48 +26,40 @@ MESSAGE_MAP(CNorvikApp, CWinApp,
 
 CNorvikApp::CNorvikApp() = default;
 
-CString DriverErrorText(const CGiveIoLoader& loader)
+SSettingSources WindowSettingSources(const CWinApp& app)
 {
-    // The loader's cause and what to do on this system (the group, the
-    // module, the setting); then what the window still offers without a
-    // port.
-    return NoPortText(loader.FailureText());
+    SSettingSources sources;
+    if (const std::unique_ptr<QSettings> settings = app.GetSettings())
+        sources.file = settings->fileName().toStdString();
+    return sources;
 }
 
-CString ApplyTimingSetting(const CWinApp& app)
+CString ApplyTimingSetting(const CWinApp& app, std::string& portCause)
 {
-    // NORVIK_TIMING, when set, has been applied by the loader and wins.
-    if (const char* env = std::getenv("NORVIK_TIMING"); env && *env)
+    const SSetting timing = ResolveSetting(kTimingSetting, std::nullopt, WindowSettingSources(app));
+    if (!timing.Given())
         return CString();
-    const std::unique_ptr<QSettings> settings = app.GetSettings();
-    if (!settings)
-        return CString();
-    // An INI value with a comma reads as a list; joined, it is told as written.
-    const std::string value = settings->value("Timing/profile").toStringList().join(',').toStdString();
-    if (value.empty())
-        return CString();
-    const std::string cause = ApplyTimingProfile(value);
+    const std::string cause = ApplyTimingProfile(timing.value);
     if (cause.empty())
         return CString();
-    return CString("[Timing] profile=" + value + " in " + settings->fileName().toStdString() + ": " + cause);
+    // The environment's profile is the port's setting, as the command-line
+    // tool tells it; the settings file's is the window's own.
+    if (timing.source == ESettingSource::environment) {
+        portCause = timing.where + ": " + cause;
+        return CString();
+    }
+    return CString(timing.where + ": " + cause);
 }
 
 CString ChoosePartSetting(const CWinApp& app, SPartChoice& part)
 {
     part = SPartChoice{};
-    std::string value, where;
-    if (const char* env = std::getenv("NORVIK_PART"); env && *env) {
-        value = env;
-        where = "NORVIK_PART=" + value;
-    } else if (const std::unique_ptr<QSettings> settings = app.GetSettings()) {
-        value = settings->value("Device/part").toStringList().join(',').toStdString();
-        where = "[Device] part=" + value + " in " + settings->fileName().toStdString();
-    }
-    if (value.empty())
+    const SSetting setting = ResolveSetting(kPartSetting, std::nullopt, WindowSettingSources(app));
+    if (!setting.Given())
         return CString();
-    const std::optional<SPartChoice> choice = ParsePart(value);
+    const std::optional<SPartChoice> choice = ParsePart(setting.value);
     if (!choice)
-        return CString::Formatted(fw::Tr(NT("%s: non e` un chip; usare %s")), where.c_str(), kAcceptedParts);
+        return CString::Formatted(fw::Tr(NT("%s: non e` un chip; usare %s")), setting.where.c_str(), kAcceptedParts);
     part = *choice;
     return CString();
 }
@@ -102,8 +94,10 @@ BOOL CNorvikApp::InitInstance()
     };
 
     // A bad timing key ends the start as an unusable port does, before the
-    // idle byte: a run must never go at a pace the user did not choose.
-    if (const CString timingError = ApplyTimingSetting(*this); !timingError.IsEmpty()) {
+    // idle byte: a run must never go at a pace the user did not choose. A
+    // bad NORVIK_TIMING keeps the port closed, as a bad NORVIK_PORT does.
+    std::string settingCause;
+    if (const CString timingError = ApplyTimingSetting(*this, settingCause); !timingError.IsEmpty()) {
         std::fprintf(stderr, "norvik: %s\n", timingError.str().c_str());
         errorBox(timingError);
         return FALSE;
@@ -116,20 +110,24 @@ BOOL CNorvikApp::InitInstance()
         return FALSE;
     }
 
-    if (m_loader.m_bReady == 1) {
+    const SSetting port = ResolveSetting(kPortSetting, std::nullopt, WindowSettingSources(*this));
+    if (settingCause.empty() && m_port.Open(port)) {
         m_commandPort =
-            std::make_unique<CCommandPortBinding>(SCommandPort(ClaimedPort(), m_loader.PortName(), part));
+            std::make_unique<CCommandPortBinding>(SCommandPort(ClaimedPort(), m_port.PortName(), part));
         const CPortBinding binding(ClaimedPort());
         SetIdleLines();
         return TRUE;
     }
-    if (!m_loader.Cause().empty())
-        std::fprintf(stderr, "norvik: %s\n", m_loader.Cause().c_str());
+    const std::string cause = settingCause.empty() ? m_port.Cause() : settingCause;
+    const std::string failureText = settingCause.empty() ? m_port.FailureText() : settingCause;
+    std::fprintf(stderr, "norvik: %s\n", cause.c_str());
     // Without a port the window stays: images can be looked at, edited and
-    // saved; the programmer's commands tell the cause again.
+    // saved; the programmer's commands tell the cause again. The box: the
+    // cause and what to do on this system (the group, the module, the
+    // setting), then what the window still offers.
     m_commandPort = std::make_unique<CCommandPortBinding>(
-        SCommandPort(nullptr, m_loader.PortName(), part, m_loader.FailureText()));
-    errorBox(DriverErrorText(m_loader));
+        SCommandPort(nullptr, PortSettingName(port.value), part, failureText));
+    errorBox(NoPortText(failureText));
     return TRUE;
 }
 
@@ -137,9 +135,8 @@ int CNorvikApp::ExitInstance()
 {
     const int status = CWinApp::ExitInstance();
     m_commandPort.reset();
-    if (m_loader.m_bInstalled)
-        m_loader.ToggleDriver();
-    return CGiveIoLoader::TakeReleaseFailure() && status == 0 ? 3 : status;
+    m_port.Release();
+    return CPortClaim::TakeReleaseFailure() && status == 0 ? 3 : status;
 }
 
 void CNorvikApp::OnAppAbout()

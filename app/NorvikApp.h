@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "framework/CWinApp.h"
-#include "programmer/GiveIoLoader.h"
+#include "devices/PortClaim.h"
 #include "ui/CommandPort.h"
 
 class CNorvikApp : public CWinApp {
@@ -21,32 +21,34 @@ public:
     int ExitInstance() override;
     void OnAppAbout();
 
-    CGiveIoLoader m_loader;
-    // The loader's device, for the document's commands, once start-up
-    // found the port usable.
+    // The port for the whole run, opened at start-up.
+    CPortClaim m_port;
+    // The claimed device, for the document's commands, once start-up found
+    // the port usable.
     std::unique_ptr<CCommandPortBinding> m_commandPort;
 
     DECLARE_MESSAGE_MAP()
 
 protected:
-    // The device the program drives: the loader's. A test may stand between.
-    virtual CPortDevice* ClaimedPort() { return m_loader.Device(); }
+    // The device the program drives: the claimed one. A test may stand between.
+    virtual CPortDevice* ClaimedPort() { return m_port.Device(); }
 };
 
-// Applies the GUI's timing key, [Timing] profile in the settings file,
-// unless NORVIK_TIMING is set. Returns an empty text when it is absent or
-// good, else the box's text: the key, the file and the values accepted.
-CString ApplyTimingSetting(const CWinApp& app);
+// Where the window's settings come from: the environment, then the
+// settings file.
+SSettingSources WindowSettingSources(const CWinApp& app);
+
+// Applies the timing profile: NORVIK_TIMING, else [Timing] profile in the
+// settings file. Returns an empty text when it is absent or good, else the
+// box's text: the key, the file and the values accepted. A bad NORVIK_TIMING
+// is no box of its own: its cause, in `portCause`, keeps the port closed.
+CString ApplyTimingSetting(const CWinApp& app, std::string& portCause);
 
 // The part in the socket: NORVIK_PART, else the key [Device] part= in the
 // settings file, else the default. Returns an empty text when it is absent
 // or good, else the box's text: where the value came from and the values
 // accepted.
 CString ChoosePartSetting(const CWinApp& app, SPartChoice& part);
-
-// The no-port box's text: what went wrong on this system, then what the
-// window still offers and how to choose a port.
-CString DriverErrorText(const CGiveIoLoader& loader);
 
 // The options the program answers before its application object exists,
 // so before the port is claimed and before Qt looks for a display, each the

@@ -31,7 +31,7 @@
 #include "framework/Trace.h"
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
-#include "programmer/SimChipFile.h"
+#include "sim/SimChipFile.h"
 #include "programmer/Timing.h"
 #include "programmer/Transfer.h"
 #include "sim/SimFtdiBus.h"
@@ -416,7 +416,7 @@ std::optional<FtdiFigures> MeasureFtdi(const char* profile, const char* wiring, 
     SSimFtdiSetup setup;
     setup.rate = rate;
     std::string error;
-    std::optional<SFtdiWiring> row = ParseFtdiWiring(wiring, error);
+    std::optional<SWiring> row = ParseWiring(wiring, error);
     std::optional<SFtdiOptions> options =
         ParseFtdiOptions("wiring=" + std::string(wiring) + ",rate=" + std::to_string(rate), "", error);
     std::unique_ptr<CSimFtdiBus> bus;

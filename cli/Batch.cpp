@@ -27,11 +27,11 @@
 #include "cli/CliImage.h"
 #include "cli/CliText.h"
 #include "cli/SerialCounter.h"
+#include "devices/Devices.h"
 #include "framework/CString.h"
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
 #include "port/Port.h"
-#include "programmer/GiveIoLoader.h"
 #include "programmer/Parts.h"
 #include "programmer/Probe.h"
 #include "programmer/SerialLink.h"
@@ -581,21 +581,20 @@ std::string ParseOptions(const Args& args, SOptions& o)
 }
 
 // Opens every station's port, or none: the exit status when one failed.
-std::optional<int> OpenStations(const std::vector<std::string>& settings, const std::string& origin,
-                                std::vector<SStation>& stations)
+std::optional<int> OpenStations(const std::vector<SSetting>& settings, std::vector<SStation>& stations)
 {
     std::optional<size_t> simulated, real;
     for (size_t i = 0; i < settings.size(); ++i) {
-        SOpenedPort opened = OpenPortSetting(settings[i], origin);
+        SOpenedDevice opened = OpenDevice(settings[i]);
         if (!opened.device) {
             std::fprintf(stderr, kPortOpenFmt, int(i + 1), opened.cause.c_str());
             return kExitNoPort;
         }
         (opened.virtualClock ? simulated : real) = i;
-        stations.push_back({int(i + 1), PortSettingName(settings[i]), std::move(opened.device)});
+        stations.push_back({int(i + 1), PortSettingName(settings[i].value), std::move(opened.device)});
     }
     if (simulated && real) {
-        std::fprintf(stderr, kClocksFmt, settings[*simulated].c_str(), settings[*real].c_str());
+        std::fprintf(stderr, kClocksFmt, settings[*simulated].value.c_str(), settings[*real].value.c_str());
         return kExitNoPort;
     }
     if (simulated)
@@ -690,10 +689,10 @@ int CmdBatch(const Args& args, const Context& context)
         if (const auto refusal = WrapAroundRefusal(named, doc, o.files[0]))
             return Usage(*refusal);
 
-    // The port settings as NORVIK_PORT gives them, and its timing.
-    if (const char* timing = std::getenv("NORVIK_TIMING"); timing && *timing) {
-        if (const std::string e = ApplyTimingProfile(timing); !e.empty()) {
-            std::fprintf(stderr, kTimingFmt, timing, e.c_str());
+    // NORVIK_TIMING's profile, unless --timing gave one.
+    if (context.timing.source == ESettingSource::environment) {
+        if (const std::string e = ApplyTimingProfile(context.timing.value); !e.empty()) {
+            std::fprintf(stderr, kTimingFmt, context.timing.value.c_str(), e.c_str());
             return kExitNoPort;
         }
     }
@@ -734,14 +733,17 @@ int CmdBatch(const Args& args, const Context& context)
     if (!store)
         store = std::make_unique<CFileBatchStore>(std::move(counter), std::move(log));
     batch.store = store.get();
-    const bool fromEnvironment = o.ports.empty();
-    if (fromEnvironment)
-        o.ports.push_back(std::getenv("NORVIK_PORT") ? std::getenv("NORVIK_PORT") : "");
+    // Every --port, else NORVIK_PORT's.
+    std::vector<SSetting> ports;
+    for (const std::string& p : o.ports)
+        ports.push_back(ResolveSetting(kPortSetting, p, {}));
+    if (ports.empty())
+        ports.push_back(context.port);
     std::vector<SStation> stations;
-    if (const std::optional<int> failed = OpenStations(o.ports, fromEnvironment ? "NORVIK_PORT=" : "--port ", stations)) {
+    if (const std::optional<int> failed = OpenStations(ports, stations)) {
         bool kept = true;
         for (SStation& s : stations)
-            kept = ReleasePortDevice(s.device) && kept;
+            kept = ReleaseDevice(s.device) && kept;
         return *failed;
     }
     if (o.serial && !o.state && !o.db)
@@ -778,6 +780,6 @@ int CmdBatch(const Args& args, const Context& context)
         status = kExitFileError;
     bool kept = true;
     for (SStation& s : stations)
-        kept = ReleasePortDevice(s.device) && kept;
+        kept = ReleaseDevice(s.device) && kept;
     return !kept && status == kExitOk ? kExitNoPort : status;
 }

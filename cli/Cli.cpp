@@ -20,6 +20,7 @@
 #include "cli/CliContext.h"
 #include "cli/CliImage.h"
 #include "cli/CliText.h"
+#include "devices/PortClaim.h"
 #include "framework/CDialog.h"
 #include "framework/Clock.h"
 #include "framework/Translate.h"
@@ -28,7 +29,6 @@
 #include "image/ImageDump.h"
 #include "port/Port.h"
 #include "programmer/CodeProtection.h"
-#include "programmer/GiveIoLoader.h"
 #include "programmer/Parts.h"
 #include "programmer/Probe.h"
 #include "programmer/RunReport.h"
@@ -130,22 +130,29 @@ int CmdConvert(const Args& args, const Context&)
 // The advice after a port that fails before any transfer began.
 const char kCheckConnected[] = NT("controllare che il programmatore sia collegato e alimentato");
 
-// Port access for one command: the loader, the lines idle as at program
-// start and at the end, and SIGINT, SIGTERM, SIGHUP and SIGQUIT turned into
-// a stop at the next word boundary.
+// Port access for one command: the port claimed, the lines idle as at
+// program start and at the end, and SIGINT, SIGTERM, SIGHUP and SIGQUIT
+// turned into a stop at the next word boundary.
 class PortSession {
 public:
-    PortSession()
+    explicit PortSession(const Context& context)
     {
         fw::LowerTimerSlack();
-        if (!m_loader.m_bReady) {
+        // The environment's timing profile is applied with the port, before
+        // it is opened; --timing has been applied already.
+        if (context.timing.source == ESettingSource::environment)
+            if (const std::string e = ApplyTimingProfile(context.timing.value); !e.empty()) {
+                Say(ToTerminal(context.timing.where + ": " + e));
+                return;
+            }
+        if (!m_claim.Open(context.port)) {
             // As the window's box says it: the cause, then what to check
             // for a port that could not be had.
-            Say(ToTerminal(m_loader.FailureText()));
+            Say(ToTerminal(m_claim.FailureText()));
             return;
         }
         m_signals.emplace();
-        m_binding.emplace(m_loader.Device());
+        m_binding.emplace(m_claim.Device());
         SetIdleLines();
         // A device that opened but refuses its first write is no port either.
         if (PortFailed()) {
@@ -161,9 +168,9 @@ public:
     PortSession(const PortSession&) = delete;
     PortSession& operator=(const PortSession&) = delete;
 
-    bool Ready() const { return m_loader.m_bReady && !m_failed; }
-    std::string PortName() const { return m_loader.PortName(); }
-    CPortDevice& Device() const { return *m_loader.Device(); }
+    bool Ready() const { return m_claim.Ready() && !m_failed; }
+    std::string PortName() const { return m_claim.PortName(); }
+    CPortDevice& Device() const { return *m_claim.Device(); }
 
     static void ReportPortFailure(const std::string& text) { Say(text); }
     // A port failure outside a transfer: the device's cause, then `advice`.
@@ -177,7 +184,7 @@ public:
     static int StoppedExit() { return CStopOnSignals::ExitStatus(TransferStopSignal() ? TransferStopSignal() : SIGINT); }
 
 private:
-    CGiveIoLoader m_loader;
+    CPortClaim m_claim;
     std::optional<CStopOnSignals> m_signals;
     // The lines set idle at the start and the end, on this thread.
     std::optional<CPortBinding> m_binding;
@@ -482,7 +489,7 @@ int CmdWrite(const Args& args, const Context& context)
         if (const auto refusal = WrapAroundRefusal(PartInfo(context.part.part), doc, r.files[0]))
             return Usage(*refusal);
 
-    PortSession port;
+    PortSession port(context);
     if (!port.Ready())
         return kExitNoPort;
     SRunPart part;
@@ -641,7 +648,7 @@ int CmdRead(const Args& args, const Context& context)
     if (!request.AnyBlockSelected())
         return Usage(Text(NT("--blocks non sceglie alcun blocco")));
 
-    PortSession port;
+    PortSession port(context);
     if (!port.Ready())
         return kExitNoPort;
     SRunPart part;
@@ -733,7 +740,7 @@ int CmdUnprotect(const Args& args, const Context& context)
     if (!r.files.empty())
         return Usage(Text(NT("unprotect non vuole file")));
 
-    PortSession port;
+    PortSession port(context);
     if (!port.Ready())
         return kExitNoPort;
     if (!r.yes && !AskOnTerminal(NT("Attenzione"), fw::Tr(kUnprotectQuestion))) {
@@ -792,7 +799,7 @@ int CmdProbe(const Args& args, const Context& context)
 {
     if (!args.empty())
         return Usage(Text(NT("probe non vuole argomenti")));
-    PortSession port;
+    PortSession port(context);
     if (!port.Ready())
         return kExitNoPort;
     const SProbeResult r = ProbeProgrammer(port.Device());
@@ -947,7 +954,7 @@ int CmdVerify(const Args& args, const Context& context)
     STransferRequest request;
     if (const std::optional<int> failed = FileRequest(args, context, "verify", false, r, doc, request))
         return *failed;
-    PortSession port;
+    PortSession port(context);
     CDeviceImage chip;
     SRunPart part;
     if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
@@ -998,7 +1005,7 @@ int CmdBlank(const Args& args, const Context& context)
         return Usage(e);
     if (!request.AnyBlockSelected())
         return Usage(Text(NT("--blocks non sceglie alcun blocco")));
-    PortSession port;
+    PortSession port(context);
     CDeviceImage chip;
     SRunPart part;
     if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
@@ -1133,42 +1140,42 @@ int RunCommand(int argc, char** argv)
         std::printf("%s\n  norvik-cli %s\n", fw::Tr(NT("Uso:")), fw::Tr(command->synopsis));
         return kExitOk;
     }
+    // The settings: an option beats the environment; the tool reads no
+    // settings file for them.
+    const SSettingSources sources;
+    Context context;
+    context.port = ResolveSetting(kPortSetting, std::nullopt, sources);
+    std::optional<std::string> timingText;
     if (auto t = std::find(args.begin(), args.end(), "--timing"); t != args.end()) {
         if (t + 1 == args.end())
             return Usage(Text(NT("--timing vuole un profilo: standard, fast o fast:margin=N")));
-        // Applied here, before any port use; a bad one is a wrong command
-        // line, told with what is accepted.
-        if (const std::string e = ApplyTimingProfile(*(t + 1)); !e.empty()) {
-            std::fprintf(stderr, "norvik-cli: --timing %s: %s\n", (t + 1)->c_str(), e.c_str());
-            return kExitUsage;
-        }
-        // The option replaces the environment's profile, so a stale or bad
-        // NORVIK_TIMING cannot stop a command that names its own.
-        unsetenv("NORVIK_TIMING");
+        timingText = *(t + 1);
         args.erase(t, t + 2);
     }
-    // The part: --part beats NORVIK_PART; a bad one stops the command
-    // before any port traffic, as a bad timing does.
-    Context context;
+    context.timing = ResolveSetting(kTimingSetting, timingText, sources);
+    // --timing is applied here, before any port use; a bad one is a wrong
+    // command line, told with what is accepted. NORVIK_TIMING is applied
+    // with the port.
+    if (context.timing.source == ESettingSource::option)
+        if (const std::string e = ApplyTimingProfile(context.timing.value); !e.empty()) {
+            std::fprintf(stderr, "norvik-cli: %s: %s\n", context.timing.where.c_str(), e.c_str());
+            return kExitUsage;
+        }
+    // The part: a bad one stops the command before any port traffic, as a
+    // bad timing does.
     std::optional<std::string> partText;
-    std::string partSource;
-    if (const char* env = std::getenv("NORVIK_PART"); env && *env) {
-        partText = env;
-        partSource = std::string("NORVIK_PART=") + env;
-    }
     if (auto t = std::find(args.begin(), args.end(), "--part"); t != args.end()) {
         if (t + 1 == args.end())
             return Usage(Text(NT("--part vuole un chip: %s"), kAcceptedParts));
         if (!command->takesPart)
             return Usage(Text(NT("%s non vuole --part"), name.c_str()));
         partText = *(t + 1);
-        partSource = "--part " + *(t + 1);
         args.erase(t, t + 2);
     }
-    if (partText) {
-        const std::optional<SPartChoice> choice = ParsePart(*partText);
+    if (const SSetting part = ResolveSetting(kPartSetting, partText, sources); part.Given()) {
+        const std::optional<SPartChoice> choice = ParsePart(part.value);
         if (!choice) {
-            Say(Text(NT("%s: non e` un chip; usare %s"), partSource.c_str(), kAcceptedParts));
+            Say(Text(NT("%s: non e` un chip; usare %s"), part.where.c_str(), kAcceptedParts));
             return kExitNoPort;
         }
         context.part = *choice;
@@ -1186,7 +1193,7 @@ int RunCommand(int argc, char** argv)
     }
     // The port is given back as the command ends; a simulated chip that its
     // file could not keep fails a command that had succeeded.
-    return CGiveIoLoader::TakeReleaseFailure() && status == kExitOk ? kExitNoPort : status;
+    return CPortClaim::TakeReleaseFailure() && status == kExitOk ? kExitNoPort : status;
 }
 
 } // namespace

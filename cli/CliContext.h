@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/Settings.h"
 #include "programmer/Parts.h"
 
 using Args = std::vector<std::string>;
@@ -14,4 +15,6 @@ using Args = std::vector<std::string>;
 struct Context {
     SPartChoice part;       // --part, else NORVIK_PART, else the default
     bool partNamed = false; // by --part or NORVIK_PART
+    SSetting port;          // NORVIK_PORT, else the default
+    SSetting timing;        // --timing (applied already), else NORVIK_TIMING
 };

@@ -20,7 +20,8 @@ std::string BaseText(unsigned base)
 
 } // namespace
 
-std::unique_ptr<CDirectIoPortDevice> CDirectIoPortDevice::Open(unsigned base, std::string& error)
+std::unique_ptr<CDirectIoPortDevice> CDirectIoPortDevice::Open(unsigned base, std::string& error,
+                                                               const SWiring& wiring)
 {
     if (base < 1 || base > 0xFFFE) {
         error = BaseText(base) + ": base out of range — use 0x1 to 0xFFFE, e.g. io:0x378";
@@ -39,11 +40,18 @@ std::unique_ptr<CDirectIoPortDevice> CDirectIoPortDevice::Open(unsigned base, st
         return nullptr;
     }
     error.clear();
-    return std::unique_ptr<CDirectIoPortDevice>(new CDirectIoPortDevice(static_cast<unsigned short>(base)));
+    return std::unique_ptr<CDirectIoPortDevice>(new CDirectIoPortDevice(static_cast<unsigned short>(base), wiring));
 }
 
 CDirectIoPortDevice::~CDirectIoPortDevice() { Sys().Ioperm(m_base, kRegisters, 0); }
 
-void CDirectIoPortDevice::WriteData(std::uint8_t value) { Sys().Outb(value, m_base); }
+void CDirectIoPortDevice::WriteData(std::uint8_t value)
+{
+    Sys().Outb(m_board ? value : WiringLines(m_wiring, value), m_base);
+}
 
-std::uint8_t CDirectIoPortDevice::ReadStatus() { return Sys().Inb(static_cast<unsigned short>(m_base + 1)); }
+std::uint8_t CDirectIoPortDevice::ReadStatus()
+{
+    const std::uint8_t status = Sys().Inb(static_cast<unsigned short>(m_base + 1));
+    return m_board ? status : WiringStatus(m_wiring, status);
+}

@@ -11,12 +11,15 @@
 #include <string>
 
 #include "port/PortDevice.h"
+#include "port/Wiring.h"
 
 class CDirectIoPortDevice : public CPortDevice {
 public:
-    // Asks for access to the two registers. `base` is 1..0xFFFE. On failure
+    // Asks for access to the two registers. `base` is 1..0xFFFE. The
+    // wiring's outputs are data lines, its PGD in a status line. On failure
     // returns null and a one-line cause in `error`.
-    static std::unique_ptr<CDirectIoPortDevice> Open(unsigned base, std::string& error);
+    static std::unique_ptr<CDirectIoPortDevice> Open(unsigned base, std::string& error,
+                                                     const SWiring& wiring = BoardWiring());
 
     // Gives the access back.
     ~CDirectIoPortDevice() override;
@@ -27,7 +30,12 @@ public:
     std::uint8_t ReadStatus() override;
 
 private:
-    explicit CDirectIoPortDevice(unsigned short base) : m_base(base) {}
+    CDirectIoPortDevice(unsigned short base, const SWiring& wiring)
+        : m_base(base), m_wiring(wiring), m_board(wiring == BoardWiring())
+    {
+    }
 
     unsigned short m_base;
+    SWiring m_wiring;
+    bool m_board;  // the board's row: the registers take the link's bytes as they are
 };

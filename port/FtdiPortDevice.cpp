@@ -11,19 +11,6 @@
 
 namespace {
 
-// The link's data-register bits (port/Wiring.h), read as the board reads
-// them; the adapter turns them into its own lines.
-enum : std::uint8_t {
-    kLinkData = 0x01,
-    kLinkClock = 0x02,
-    kLinkRelease = 0x04,
-    kLinkVpp = 0x08,
-    kLinkPowerMclrLow = 0x10,
-    kLinkIdle = 0x20,
-};
-constexpr std::uint8_t kLinkStatusRb7 = 0x40;
-constexpr std::uint8_t kLinkIdleByte = kLinkIdle | kLinkRelease;
-
 // Pauses up to this long become bytes; longer ones are waited for between
 // transfers. 20 ms covers the standard profile's 1 ms and the 10 ms program
 // cycle, so that a word costs one round trip; the 100 ms entry steps are
@@ -32,20 +19,6 @@ constexpr std::int64_t kLongestPauseAsBytesNs = 20'000'000;
 
 constexpr int kLatencyMs = 1;
 constexpr std::int64_t kYieldNs = 1000;
-
-struct SNamedLine {
-    const char* name;
-    SFtdiLine SFtdiWiring::*line;
-};
-constexpr SNamedLine kLineNames[] = {
-    {"pgc", &SFtdiWiring::pgc},       {"pgd", &SFtdiWiring::pgd},
-    {"pgdin", &SFtdiWiring::pgdIn},   {"vpp", &SFtdiWiring::vpp},
-    {"vdd", &SFtdiWiring::vdd},       {"released", &SFtdiWiring::released},
-    {"resetpower", &SFtdiWiring::resetPower}, {"idle", &SFtdiWiring::idle},
-};
-
-constexpr char kBoardRow[] = "pgd:0/pgc:1/released:2/vpp:3/resetpower:4/idle:5/pgdin:6";
-constexpr char kIcspRow[] = "pgd:0/pgdin:0/pgc:1/vpp:2/vdd:!4";
 
 // A translated format filled in.
 std::string Text(const char* italian, ...)
@@ -79,62 +52,6 @@ std::string AdapterList(const std::vector<SFtdiAdapter>& adapters)
 }
 
 } // namespace
-
-std::optional<SFtdiWiring> ParseFtdiWiring(const std::string& text, std::string& error)
-{
-    const std::string row = text == "board" ? kBoardRow : text == "icsp" ? kIcspRow : text;
-    SFtdiWiring wiring;
-    std::string_view rest = row;
-    // The item at fault, in the cause's format.
-    auto quoted = [](std::string_view item, const char* cause) { return Text(cause, std::string(item).c_str()); };
-    auto fail = [&](const std::string& cause) {
-        error = Text(NT("cablaggio \"%s\": %s; usare board, icsp, o i segnali come pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 "
-                        "(le linee D0-D7 come 0-7, ! per attivo basso)"),
-                     text.c_str(), cause.c_str());
-        return std::nullopt;
-    };
-    while (!rest.empty()) {
-        const size_t slash = rest.find('/');
-        const std::string_view item = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        const size_t colon = item.find(':');
-        if (colon == std::string_view::npos)
-            return fail(quoted(item, NT("\"%s\" non nomina una linea")));
-        const std::string_view name = item.substr(0, colon);
-        std::string_view line = item.substr(colon + 1);
-        const bool activeLow = line.starts_with('!');
-        if (activeLow)
-            line.remove_prefix(1);
-        if (line.size() != 1 || line[0] < '0' || line[0] > '7')
-            return fail(quoted(item, NT("\"%s\": una linea va da 0 a 7")));
-        const SNamedLine* named = nullptr;
-        for (const auto& n : kLineNames)
-            if (name == n.name)
-                named = &n;
-        if (!named)
-            return fail(quoted(name, NT("\"%s\" non e` un segnale")));
-        SFtdiLine& target = wiring.*(named->line);
-        if (target.Wired())
-            return fail(quoted(name, NT("\"%s\" e` dato due volte")));
-        target = SFtdiLine{line[0] - '0', activeLow};
-    }
-    if (!wiring.pgc.Wired() || !wiring.pgd.Wired() || !wiring.pgdIn.Wired() || !wiring.vpp.Wired())
-        return fail(fw::Tr(NT("pgc, pgd, pgdin e vpp vanno collegati")));
-    // Two outputs on one line would fight; only PGD may share with PGD in.
-    std::uint8_t used = 0;
-    for (const auto& n : kLineNames) {
-        const SFtdiLine& l = wiring.*(n.line);
-        if (!l.Wired() || (n.line == &SFtdiWiring::pgdIn && wiring.PgdShared()))
-            continue;
-        if (used & (1u << l.bit))
-            return fail(Text(NT("la linea %d porta due segnali"), l.bit));
-        used |= std::uint8_t(1u << l.bit);
-    }
-    if (wiring.PgdShared() && wiring.pgdIn.activeLow != wiring.pgd.activeLow)
-        return fail(fw::Tr(NT("pgd e pgdin condividono la linea, quindi anche la polarita`")));
-    error.clear();
-    return wiring;
-}
 
 std::optional<SFtdiOptions> ParseFtdiOptions(const std::string& text, const std::string& wiringDefault,
                                              std::string& error)
@@ -171,7 +88,7 @@ std::optional<SFtdiOptions> ParseFtdiOptions(const std::string& text, const std:
             return std::nullopt;
         }
     }
-    const std::optional<SFtdiWiring> wiring = ParseFtdiWiring(wiringText, error);
+    const std::optional<SWiring> wiring = ParseWiring(wiringText, error);
     if (!wiring)
         return std::nullopt;
     options.wiring = *wiring;
@@ -216,7 +133,7 @@ std::unique_ptr<CFtdiPortDevice> CFtdiPortDevice::Open(const SFtdiOptions& optio
     std::unique_ptr<CFtdiHandle> handle = bus.Open(adapter, status);
     if (handle) {
         std::unique_ptr<CFtdiPortDevice> device(new CFtdiPortDevice(options, adapter, nullptr));
-        const std::uint8_t idleLines = device->Lines(kLinkIdleByte);
+        const std::uint8_t idleLines = device->Lines(std::uint8_t(wiring::kIdle | wiring::kReleaseRb7));
         // The bit mode before the rate: libftdi scales the rate for bit-bang
         // only once bit-bang is on. The idle byte goes out first, so the
         // lines leave their power-on state for idle, not for what D0-D7
@@ -275,32 +192,13 @@ CFtdiPortDevice::~CFtdiPortDevice()
 
 std::string CFtdiPortDevice::Name() const { return AdapterName(m_adapter); }
 
-std::uint8_t CFtdiPortDevice::Lines(std::uint8_t value) const
-{
-    const bool idle = value & kLinkIdle;
-    const bool vpp = !idle && (value & kLinkVpp);
-    const bool powered = !idle && (value & (kLinkVpp | kLinkPowerMclrLow));
-    std::uint8_t lines = 0;
-    auto set = [&](const SFtdiLine& line, bool on) {
-        if (line.Wired() && on != line.activeLow)
-            lines |= std::uint8_t(1u << line.bit);
-    };
-    const SFtdiWiring& w = m_options.wiring;
-    set(w.pgc, value & kLinkClock);
-    set(w.pgd, value & kLinkData);
-    set(w.vpp, vpp);
-    set(w.vdd, powered);
-    set(w.released, value & kLinkRelease);
-    set(w.resetPower, powered && !vpp);
-    set(w.idle, idle);
-    return lines;
-}
+std::uint8_t CFtdiPortDevice::Lines(std::uint8_t value) const { return WiringLines(m_options.wiring, value); }
 
 std::uint8_t CFtdiPortDevice::OutputMask(bool pgdDriven) const
 {
     std::uint8_t mask = 0;
-    const SFtdiWiring& w = m_options.wiring;
-    for (const SFtdiLine* line : {&w.pgc, &w.vpp, &w.vdd, &w.released, &w.resetPower, &w.idle})
+    const SWiring& w = m_options.wiring;
+    for (const SWiringLine* line : {&w.pgc, &w.vpp, &w.vdd, &w.released, &w.resetPower, &w.idle})
         if (line->Wired())
             mask |= std::uint8_t(1u << line->bit);
     if (pgdDriven || !w.PgdShared())
@@ -320,7 +218,7 @@ void CFtdiPortDevice::WriteData(std::uint8_t value)
         SetFailure(Failure());
         return;
     }
-    const bool driven = !(value & kLinkRelease);
+    const bool driven = !(value & wiring::kReleaseRb7);
     if (m_options.wiring.PgdShared() && driven != m_pgdDriven) {
         // The direction is a control transfer, not a byte of the stream:
         // what is queued goes out first, so the line turns where it should.
@@ -332,7 +230,7 @@ void CFtdiPortDevice::WriteData(std::uint8_t value)
     }
     Queue(Lines(value));
     // The lines going idle end a session: they must reach the chip now.
-    if (value & kLinkIdle)
+    if (value & wiring::kIdle)
         Flush();
 }
 
@@ -393,11 +291,9 @@ void CFtdiPortDevice::Flush()
             Failed(status, NT("ftdi: %s: la scrittura delle linee non e` riuscita (%s); l'adattatore e` stato "
                               "scollegato o non risponde piu`: ricollegarlo e ripetere"));
     }
-    const SFtdiWiring& w = m_options.wiring;
-    for (const auto& [index, status] : m_reads) {
-        const bool level = (in[index] >> w.pgdIn.bit & 1) != w.pgdIn.activeLow;
-        *status = !m_gone && level ? kLinkStatusRb7 : 0;
-    }
+    const SWiring& w = m_options.wiring;
+    for (const auto& [index, status] : m_reads)
+        *status = m_gone ? 0 : WiringStatus(w, in[index]);
     m_reads.clear();
     m_out.clear();
 }

@@ -2,7 +2,7 @@
 #pragma once
 // An FTDI FT232R, FT2232H or FT232H in synchronous bit-bang mode standing
 // in for the parallel port: its eight lines D0-D7 carry the programmer's
-// signals as a wiring row says.
+// signals as a wiring row (port/Wiring.h) says.
 //
 // A USB round trip costs about a millisecond at latency 1, so the device
 // queues what the link writes and sends it in one transfer when an answer
@@ -23,33 +23,7 @@
 #include <vector>
 
 #include "port/PortDevice.h"
-
-// One of the adapter's signals on one of its lines, with its polarity.
-struct SFtdiLine {
-    int bit = -1;          // D0-D7 as 0-7; -1: not wired
-    bool activeLow = false;
-    bool Wired() const { return bit >= 0; }
-};
-
-// What each programmer signal is wired to. PGD in may share PGD's line: the
-// line then turns input while the chip drives PGD. The board's own lines
-// (PGD released, power with MCLR low, idle) are for a board built for the
-// parallel port.
-struct SFtdiWiring {
-    SFtdiLine pgc, pgd, pgdIn, vpp, vdd;
-    SFtdiLine released, resetPower, idle;
-
-    bool PgdShared() const { return pgdIn.bit == pgd.bit; }
-};
-
-// "board" (the parallel-port board through a 5 V FT232R module: D0-D5 as
-// the port's data bits 0-5, its ACK on D6) or "icsp" (a plain ICSP header:
-// PGD on D0 both ways, PGC D1, the Vpp switch on D2, the Vdd switch on D4,
-// which powers the chip while D4 is low); or a row written out, signals
-// separated by '/': pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 ("!" active low;
-// released:, resetpower:, idle: for a board's own lines). Null with the
-// cause when the text is not a wiring.
-std::optional<SFtdiWiring> ParseFtdiWiring(const std::string& text, std::string& error);
+#include "port/Wiring.h"
 
 // One adapter found on the bus.
 struct SFtdiAdapter {
@@ -98,7 +72,7 @@ constexpr std::uint8_t kFtdiBitmodeSyncBitbang = 0x04;
 struct SFtdiOptions {
     std::string serial;   // serial=: the adapter with this serial number
     std::string busPath;  // bus=: the adapter at this place on the bus
-    SFtdiWiring wiring;
+    SWiring wiring;
     // Bytes a second, each byte one sample of the lines. libftdi sets a
     // bit-bang rate four times over, so an FT232R (3 MBd at most) takes up
     // to 750000; the H parts more.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A parallel-port device: the two registers the programmer uses. Each
-// implementation is one small file (ppdev, direct I/O, the simulator).
+// implementation is one small file (ppdev, direct I/O, an FTDI adapter,
+// the simulator).
 // Calls are one register access each, carried out at once.
 
 #include <cstdint>
@@ -26,6 +27,10 @@ public:
     // pause itself (as bytes at its own rate) returns true and the caller
     // does not wait; false: the caller waits, the device's queue sent.
     virtual bool TakePause(std::int64_t /*ns*/) { return false; }
+    // Gives back what the device holds of its own before it is destroyed
+    // (the simulated programmer's chip file); false when that could not be
+    // kept, and the device has said why.
+    virtual bool Release() { return true; }
     // The device as a user reads it, when it knows more than its setting
     // (an adapter's serial number); empty otherwise.
     virtual std::string Name() const { return {}; }

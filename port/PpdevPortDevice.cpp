@@ -53,7 +53,8 @@ std::string ClaimCause(const std::string& path, const char* call, int err)
 
 } // namespace
 
-std::unique_ptr<CPpdevPortDevice> CPpdevPortDevice::Open(const std::string& path, std::string& error)
+std::unique_ptr<CPpdevPortDevice> CPpdevPortDevice::Open(const std::string& path, std::string& error,
+                                                         const SWiring& wiring)
 {
     const PortSyscalls& sys = Sys();
     const int fd = sys.Open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -75,7 +76,7 @@ std::unique_ptr<CPpdevPortDevice> CPpdevPortDevice::Open(const std::string& path
         return nullptr;
     }
     error.clear();
-    return std::unique_ptr<CPpdevPortDevice>(new CPpdevPortDevice(fd, path));
+    return std::unique_ptr<CPpdevPortDevice>(new CPpdevPortDevice(fd, path, wiring));
 }
 
 CPpdevPortDevice::~CPpdevPortDevice()
@@ -93,7 +94,7 @@ void CPpdevPortDevice::Refused(const char* call, const char* what)
 
 void CPpdevPortDevice::WriteData(std::uint8_t value)
 {
-    unsigned char byte = value;
+    unsigned char byte = m_board ? value : WiringLines(m_wiring, value);
     if (Sys().Ioctl(m_fd, PPWDATA, &byte) != 0)
         Refused("PPWDATA", "writing the data lines");
 }
@@ -105,5 +106,5 @@ std::uint8_t CPpdevPortDevice::ReadStatus()
         Refused("PPRSTATUS", "reading the status lines");
         return 0;
     }
-    return status;
+    return m_board ? status : WiringStatus(m_wiring, status);
 }

@@ -3,7 +3,7 @@
 """Draws the FTDI adapter's two wiring rows as pin tables:
 docs/wiring-ftdi-board.png and docs/wiring-ftdi-icsp.png.
 
-The rows come from port/FtdiPortDevice.cpp (kBoardRow, kIcspRow), so the
+The rows come from port/Wiring.cpp (kBoardRow, kIcspRow), so the
 pictures cannot drift from the code; what each signal does at the far end
 is in THE_FAR_END below. A signal the table does not know stops the script.
 
@@ -18,7 +18,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SOURCE = os.path.join(ROOT, "port", "FtdiPortDevice.cpp")
+SOURCE = os.path.join(ROOT, "port", "Wiring.cpp")
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 
 # The FT232R's bit-bang lines D0-D7 and the pin names its modules print.

@@ -101,7 +101,7 @@ std::unique_ptr<CFtdiHandle> CSimFtdiBus::Open(const SFtdiAdapter&, SFtdiStatus&
     return std::make_unique<CSimFtdiHandle>(*this);
 }
 
-bool CSimFtdiBus::Level(const SFtdiLine& line) const
+bool CSimFtdiBus::Level(const SWiringLine& line) const
 {
     return line.Wired() && (m_log.mask >> line.bit & 1) && ((m_pins >> line.bit & 1) != line.activeLow);
 }
@@ -111,7 +111,7 @@ void CSimFtdiBus::DriveChip()
     // The board as the parallel port drives it: bit 0 RB7's level, bit 1
     // RB6, bit 2 RB7 let go, bit 3 Vpp on MCLR, bit 4 power with MCLR
     // low, bit 5 unpowered.
-    const SFtdiWiring& w = m_setup.wiring;
+    const SWiring& w = m_setup.wiring;
     const bool pgdOutput = m_log.mask >> w.pgd.bit & 1;
     const bool driven = pgdOutput && !Level(w.released);
     const bool vpp = Level(w.vpp);
@@ -138,7 +138,7 @@ std::uint8_t CSimFtdiBus::Sample()
 {
     // Outputs read back what they drive; PGD in, an input, the chip's
     // data line; other inputs their pull-ups.
-    const SFtdiWiring& w = m_setup.wiring;
+    const SWiring& w = m_setup.wiring;
     const bool rb7 = m_sim->ReadStatus() & 0x40;
     std::uint8_t sample = std::uint8_t((m_pins & m_log.mask) | ~m_log.mask);
     if (!(m_log.mask >> w.pgdIn.bit & 1)) {

@@ -18,7 +18,7 @@
 
 struct SSimFtdiSetup {
     std::vector<SFtdiAdapter> adapters{{0x0403, 0x6001, "FT232R USB UART", "A1B2C3", "1-2"}};
-    SFtdiWiring wiring;          // how the board is wired to the adapter
+    SWiring wiring;          // how the board is wired to the adapter
     std::string simOptions;      // the programmer's and chip's (sim: options), without access=
     int rate = 500'000;          // the byte rate the adapter clocks at
     std::int64_t roundTripNs = 1'000'000;
@@ -52,7 +52,7 @@ public:
 private:
     friend class CSimFtdiHandle;
     explicit CSimFtdiBus(const SSimFtdiSetup& setup) : m_setup(setup) {}
-    bool Level(const SFtdiLine& line) const;
+    bool Level(const SWiringLine& line) const;
     void DriveChip();
     std::uint8_t Sample();
 

@@ -69,7 +69,7 @@ public:
     // could not be saved: the chip's changes are lost (the simulator has
     // said so) and the file holds what it held before. Called last; a second
     // call does nothing and returns what the first did.
-    bool Release();
+    bool Release() override;
 
     void WriteData(std::uint8_t value) override;
     std::uint8_t ReadStatus() override;

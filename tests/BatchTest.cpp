@@ -24,7 +24,7 @@
 
 #include "framework/CFile.h"
 #include "image/ImageDocument.h"
-#include "programmer/SimChipFile.h"
+#include "sim/SimChipFile.h"
 #include "tests/CliRun.h"
 #include "tests/TestSupport.h"
 

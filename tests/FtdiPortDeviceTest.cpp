@@ -17,7 +17,7 @@
 #include "framework/Trace.h"
 #include "port/FtdiPortDevice.h"
 #include "port/Port.h"
-#include "programmer/GiveIoLoader.h"
+#include "devices/Devices.h"
 #include "programmer/Timing.h"
 #include "programmer/Transfer.h"
 #include "resources/Language.h"
@@ -35,12 +35,12 @@ private:
     fw::ScopedHook<SetTiming> m_timing{STiming{}};
 };
 
-SFtdiWiring Row(const std::string& text)
+SWiring Row(const std::string& text)
 {
     std::string error;
-    const auto wiring = ParseFtdiWiring(text, error);
+    const auto wiring = ParseWiring(text, error);
     EXPECT_TRUE(wiring) << error;
-    return wiring.value_or(SFtdiWiring{});
+    return wiring.value_or(SWiring{});
 }
 
 struct Rig {
@@ -97,12 +97,12 @@ void ExpectChipHolds(CSimPortDevice& sim, const CDeviceImage& image)
 
 TEST_F(Ftdi, WiringRowsAndTheirFaults)
 {
-    const SFtdiWiring icsp = Row("icsp");
+    const SWiring icsp = Row("icsp");
     EXPECT_EQ(icsp.pgd.bit, 0);
     EXPECT_TRUE(icsp.PgdShared());
     EXPECT_EQ(icsp.vdd.bit, 4);
     EXPECT_TRUE(icsp.vdd.activeLow);
-    const SFtdiWiring board = Row("board");
+    const SWiring board = Row("board");
     EXPECT_EQ(board.pgdIn.bit, 6);
     EXPECT_FALSE(board.PgdShared());
 
@@ -120,7 +120,7 @@ TEST_F(Ftdi, WiringRowsAndTheirFaults)
     };
     for (const auto& b : bad) {
         std::string error;
-        EXPECT_FALSE(ParseFtdiWiring(b.text, error));
+        EXPECT_FALSE(ParseWiring(b.text, error));
         EXPECT_EQ(error, "wiring \"" + std::string(b.text) + "\": " + b.cause +
                              "; give board, icsp, or signals as pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 (lines D0-D7 as "
                              "0-7, ! for active low)");
@@ -370,11 +370,11 @@ TEST_F(Ftdi, ThePortSettingOpensTheAdapterAndNamesItsSerial)
     };
     {
         fw::ScopedHook<SetFtdiBusFactory> hook([]() -> std::unique_ptr<CFtdiBus> { return std::make_unique<Forward>(); });
-        SOpenedPort opened = OpenPortSetting("ftdi:serial=A1B2C3,rate=500000", "--port ");
+        SOpenedDevice opened = OpenDevice(ResolveSetting(kPortSetting, "ftdi:serial=A1B2C3,rate=500000", {}));
         ASSERT_TRUE(opened.device) << opened.cause;
         EXPECT_EQ(opened.device->Name(), "FT232R USB UART (serial A1B2C3, bus 1-2)");
         EXPECT_EQ(bus->Log().rate, 500000);
-        opened = OpenPortSetting("ftdi:speed=1", "--port ");
+        opened = OpenDevice(ResolveSetting(kPortSetting, "ftdi:speed=1", {}));
         EXPECT_FALSE(opened.device);
         EXPECT_TRUE(opened.badSetting);
         EXPECT_EQ(opened.cause, "--port ftdi:speed=1: ftdi option \"speed=1\" is not known; give serial=SERIAL, "
@@ -405,7 +405,7 @@ TEST_F(Ftdi, ThePortSettingOpensTheAdapterAndNamesItsSerial)
             ASSERT_TRUE(f);
             std::fprintf(f, "[Port]\nftdiWiring=%s\n", c.key);
             std::fclose(f);
-            const SOpenedPort opened = OpenPortSetting(c.setting, "--port ");
+            const SOpenedDevice opened = OpenDevice(ResolveSetting(kPortSetting, c.setting, {}));
             if (*c.bitmode) {
                 ASSERT_TRUE(opened.device) << opened.cause;
                 EXPECT_EQ(bus->Log().calls[bus->Log().calls.size() - 3], c.bitmode);
@@ -424,7 +424,7 @@ TEST_F(Ftdi, ThePortSettingOpensTheAdapterAndNamesItsSerial)
     }
     {
         fw::ScopedHook<SetFtdiBusFactory> hook([]() -> std::unique_ptr<CFtdiBus> { return nullptr; });
-        const SOpenedPort opened = OpenPortSetting("ftdi", "NORVIK_PORT=");
+        const SOpenedDevice opened = OpenDevice({"ftdi", ESettingSource::environment, "NORVIK_PORT=ftdi"});
         EXPECT_FALSE(opened.device);
         EXPECT_EQ(opened.cause, "NORVIK_PORT=ftdi: this build has no FTDI adapter (it was built without "
                                 "libftdi1-dev); install libftdi1-dev, build again, or use another port");

@@ -176,8 +176,8 @@ public:
 protected:
     CPortDevice* ClaimedPort() override
     {
-        if (!watcher && m_loader.Device())
-            watcher = std::make_unique<WindowWatchingPort>(m_loader.Device());
+        if (!watcher && m_port.Device())
+            watcher = std::make_unique<WindowWatchingPort>(m_port.Device());
         return watcher.get();
     }
 };

@@ -22,9 +22,9 @@
 #include "framework/Clock.h"
 #include "framework/ScopedHook.h"
 #include "port/Port.h"
-#include "programmer/GiveIoLoader.h"
-#include "programmer/SimChipFile.h"
+#include "sim/SimChipFile.h"
 #include "sim/SimPortDevice.h"
+#include "tests/EnvironmentClaim.h"
 #include "tests/SimHost.h"
 #include "tests/TestSupport.h"
 
@@ -246,9 +246,9 @@ TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
     WriteWholeFile(path, original);
     ScopedEnv port("NORVIK_PORT", "sim:clock=virtual," + Options());
     {
-        CGiveIoLoader loader;
-        ASSERT_TRUE(loader.m_bReady) << loader.Cause();
-        auto* dev = dynamic_cast<CSimPortDevice*>(loader.Device());
+        EnvironmentClaim claim;
+        ASSERT_TRUE(claim.Ready()) << claim.Cause();
+        auto* dev = dynamic_cast<CSimPortDevice*>(claim.Device());
         ASSERT_NE(dev, nullptr);
         EXPECT_EQ(dev->Memory().program[0], 0x1234);
         EXPECT_EQ(dev->Memory().program[1], 0x3FFF);
@@ -256,7 +256,7 @@ TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
         host.Enter();
         host.Increment(1);
         host.Write(kLoadData, 0x0ABC);
-    }  // unloading releases the port
+    }  // the claim gives the port back
     EXPECT_NE(ReadWholeFile(path), original) << "the changed chip was saved at release";
 
     auto dev = MakeDevice(Options());
@@ -264,7 +264,7 @@ TEST_F(SimChipFile, NorvikPortKeepsTheChipInTheFileItNames)
     EXPECT_EQ(dev->Memory().program[1], 0x0ABC);
 }
 
-TEST_F(SimChipFile, LoaderRefusesAChipFileItCannotUseAndTheCauseTellsWhy)
+TEST_F(SimChipFile, TheClaimRefusesAChipFileItCannotUseAndTheCauseTellsWhy)
 {
     const std::string held = dir.filePath("held.hex").toStdString(), text = dir.filePath("notes.txt").toStdString();
     WriteWholeFile(text, "not a chip\n");
@@ -285,17 +285,16 @@ TEST_F(SimChipFile, LoaderRefusesAChipFileItCannotUseAndTheCauseTellsWhy)
         SCOPED_TRACE(c.what);
         ScopedEnv port("NORVIK_PORT", "sim:clock=virtual,chip=" + c.chip);
         testing::internal::CaptureStderr();
-        CGiveIoLoader loader;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the program tells the cause, not the loader";
-        EXPECT_FALSE(loader.m_bReady);
-        EXPECT_FALSE(loader.m_bInstalled);
-        EXPECT_TRUE(loader.BadSetting()) << "no port driver was involved: the cause alone tells what to do";
-        EXPECT_EQ(loader.Cause(), c.cause);
+        EnvironmentClaim claim;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the program tells the cause, not the claim";
+        EXPECT_FALSE(claim.Ready());
+        EXPECT_TRUE(claim.BadSetting()) << "no port driver was involved: the cause alone tells what to do";
+        EXPECT_EQ(claim.Cause(), c.cause);
     }
     EXPECT_EQ(ReadWholeFile(text), "not a chip\n");
 }
 
-TEST_F(SimChipFile, UnloadSaysWhetherTheChipWasKept)
+TEST_F(SimChipFile, ReleaseSaysWhetherTheChipWasKept)
 {
     // The save at release runs under a real file-size limit, in a child
     // process so that the limit is its alone.
@@ -304,12 +303,12 @@ TEST_F(SimChipFile, UnloadSaysWhetherTheChipWasKept)
     const struct {
         const char* what;
         rlim_t sizeLimit;
-        bool byDestructor;  // else by ToggleDriver
+        bool byDestructor;  // else by Release
         bool kept;
     } cases[] = {
         {"saved", RLIM_INFINITY, false, true},
         {"past a file-size limit", 4096, false, false},
-        {"past a file-size limit, unloaded by the destructor", 4096, true, false},
+        {"past a file-size limit, released by the destructor", 4096, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,10 +321,10 @@ TEST_F(SimChipFile, UnloadSaysWhetherTheChipWasKept)
                 const rlimit limit{c.sizeLimit, c.sizeLimit};
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                     return 100;
-                BOOL unloaded = FALSE;
+                bool released = false;
                 {
-                    CGiveIoLoader loader;
-                    auto* dev = dynamic_cast<CSimPortDevice*>(loader.Device());
+                    EnvironmentClaim claim;
+                    auto* dev = dynamic_cast<CSimPortDevice*>(claim.Device());
                     if (!dev)
                         return 101;
                     Host host{*dev};
@@ -333,22 +332,22 @@ TEST_F(SimChipFile, UnloadSaysWhetherTheChipWasKept)
                     host.Increment(1);
                     host.Write(kLoadData, 0x0ABC);
                     if (!c.byDestructor)
-                        unloaded = loader.ToggleDriver();
+                        released = claim.Release();
                 }
-                const BOOL failure = CGiveIoLoader::TakeReleaseFailure();
-                const BOOL again = CGiveIoLoader::TakeReleaseFailure();
-                return (unloaded ? 1 : 0) | (failure ? 2 : 0) | (again ? 4 : 0);
+                const bool failure = CPortClaim::TakeReleaseFailure();
+                const bool again = CPortClaim::TakeReleaseFailure();
+                return (released ? 1 : 0) | (failure ? 2 : 0) | (again ? 4 : 0);
             },
             errPath);
         const std::string err = ReadWholeFile(errPath);
         std::filesystem::remove(errPath);
         if (c.kept) {
-            EXPECT_EQ(status, 1) << "unloaded, nothing lost";
+            EXPECT_EQ(status, 1) << "released, nothing lost";
             EXPECT_EQ(err, "");
             EXPECT_EQ(MakeDevice(Options())->Memory().program[1], 0x0ABC);
             continue;
         }
-        EXPECT_EQ(status, 2) << "a failed unload, told once";
+        EXPECT_EQ(status, 2) << "a failed release, told once";
         EXPECT_EQ(err, "norvik sim: chip file " + path + " could not be saved (File too large): the chip's changes "
                        "are lost, and the file still holds the chip as it was before; free space or raise the "
                        "file-size limit, make the file and its directory writable, or give chip= another path, "

@@ -15,7 +15,7 @@
 #include "programmer/CodeProtection.h"
 #include "programmer/RunReport.h"
 #include "resources/Texts.h"
-#include "programmer/SimChipFile.h"
+#include "sim/SimChipFile.h"
 #include "port/Port.h"
 #include "port/PortSyscalls.h"
 #include "port/PpdevPortDevice.h"

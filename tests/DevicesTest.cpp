@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The port loader and devices against a stand-in kernel: every system call
-// they make is logged, and a case can make any of them fail.
+// The devices a port setting names, and the claim a program makes on one,
+// against a stand-in kernel: every system call they make is logged, and a
+// case can make any of them fail. Then the settings that choose the port,
+// the timing and the part.
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "programmer/GiveIoLoader.h"
+#include "devices/PortClaim.h"
+#include "tests/EnvironmentClaim.h"
 #include "programmer/SerialLink.h"
 #include "framework/Clock.h"
 #include "framework/ScopedHook.h"
@@ -116,22 +119,21 @@ unsigned char FakeInb(unsigned short port)
     return g_kernel.status;
 }
 
-class PortLoaderTest : public ::testing::Test {
+class DevicesTest : public ::testing::Test {
 protected:
     void SetUp() override { g_kernel = FakeKernel{}; }
 
     // The flags, the installed device and stderr must all tell the same story.
-    static void ExpectConsistent(const CGiveIoLoader& loader, const std::string& stderrText)
+    static void ExpectConsistent(const CPortClaim& claim, const std::string& stderrText)
     {
-        EXPECT_EQ(loader.m_bInstalled, loader.m_bReady);
-        if (loader.m_bReady) {
-            EXPECT_NE(loader.Device(), nullptr);
-            EXPECT_EQ(loader.Cause(), "");
+        if (claim.Ready()) {
+            EXPECT_NE(claim.Device(), nullptr);
+            EXPECT_EQ(claim.Cause(), "");
             EXPECT_EQ(stderrText, "");
         } else {
-            EXPECT_EQ(loader.Device(), nullptr);
-            EXPECT_NE(loader.Cause(), "");
-            EXPECT_EQ(stderrText, "") << "the program tells the cause, not the loader";
+            EXPECT_EQ(claim.Device(), nullptr);
+            EXPECT_NE(claim.Cause(), "");
+            EXPECT_EQ(stderrText, "") << "the program tells the cause, not the claim";
         }
     }
 
@@ -144,7 +146,7 @@ const std::string kClaim = "ioctl 7 PPCLAIM";
 const std::string kRelease = "ioctl 7 PPRELEASE";
 const std::string kClose = "close 7";
 
-TEST_F(PortLoaderTest, PpdevClaimsExclusivelyAndGivesBackAtDestruction)
+TEST_F(DevicesTest, PpdevClaimsExclusivelyAndGivesBackAtDestruction)
 {
     struct Case {
         const char* name;
@@ -177,42 +179,40 @@ TEST_F(PortLoaderTest, PpdevClaimsExclusivelyAndGivesBackAtDestruction)
         g_kernel.ioctlErrno = c.ioctlErrno;
         {
             testing::internal::CaptureStderr();
-            CGiveIoLoader loader;
+            EnvironmentClaim claim;
             const std::string stderrText = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(loader.m_bReady, c.ready ? TRUE : FALSE);
-            EXPECT_EQ(loader.Cause().substr(0, c.cause.size()), c.cause);
-            ExpectConsistent(loader, stderrText);
+            EXPECT_EQ(claim.Ready(), c.ready);
+            EXPECT_EQ(claim.Cause().substr(0, c.cause.size()), c.cause);
+            ExpectConsistent(claim, stderrText);
         }
         EXPECT_EQ(g_kernel.log, c.log);
     }
 }
 
-TEST_F(PortLoaderTest, ToggleReleasesThenReclaims)
+TEST_F(DevicesTest, ReleaseGivesThePortBackAndOpenClaimsItAgain)
 {
     ScopedEnv port("NORVIK_PORT", std::nullopt);
-    CGiveIoLoader loader;
-    ASSERT_TRUE(loader.m_bReady);
+    EnvironmentClaim claim;
+    ASSERT_TRUE(claim.Ready());
 
-    EXPECT_EQ(loader.ToggleDriver(), TRUE);
-    EXPECT_FALSE(loader.m_bInstalled);
-    EXPECT_FALSE(loader.m_bReady);
-    EXPECT_EQ(loader.Device(), nullptr);
+    EXPECT_TRUE(claim.Release());
+    EXPECT_FALSE(claim.Ready());
+    EXPECT_EQ(claim.Device(), nullptr);
     EXPECT_EQ(g_kernel.log, (Log{kOpen, kExcl, kClaim, kRelease, kClose}));
 
     g_kernel.log.clear();
-    EXPECT_EQ(loader.ToggleDriver(), TRUE);
-    EXPECT_TRUE(loader.m_bInstalled);
-    EXPECT_TRUE(loader.m_bReady);
-    EXPECT_NE(loader.Device(), nullptr);
+    EXPECT_TRUE(claim.Open(PortFromEnvironment()));
+    EXPECT_TRUE(claim.Ready());
+    EXPECT_NE(claim.Device(), nullptr);
     EXPECT_EQ(g_kernel.log, (Log{kOpen, kExcl, kClaim}));
 }
 
-TEST_F(PortLoaderTest, PortCallsReachTheClaimedDevice)
+TEST_F(DevicesTest, PortCallsReachTheClaimedDevice)
 {
     ScopedEnv port("NORVIK_PORT", std::nullopt);
-    CGiveIoLoader loader;
-    ASSERT_TRUE(loader.m_bReady);
-    const CPortBinding binding(loader.Device());
+    EnvironmentClaim claim;
+    ASSERT_TRUE(claim.Ready());
+    const CPortBinding binding(claim.Device());
 
     // The low 8 bits, all of them.
     const struct {
@@ -238,12 +238,12 @@ TEST_F(PortLoaderTest, PortCallsReachTheClaimedDevice)
     }
 }
 
-TEST_F(PortLoaderTest, FirstRefusedAccessIsKeptWithItsCause)
+TEST_F(DevicesTest, FirstRefusedAccessIsKeptWithItsCause)
 {
     ScopedEnv port("NORVIK_PORT", std::nullopt);
-    CGiveIoLoader loader;
-    ASSERT_TRUE(loader.m_bReady);
-    std::optional<CPortBinding> binding(loader.Device());
+    EnvironmentClaim claim;
+    ASSERT_TRUE(claim.Ready());
+    std::optional<CPortBinding> binding(claim.Device());
     PortWrite(0x24);
     EXPECT_EQ(PortReadBit(), 0);
     EXPECT_FALSE(PortFailed());
@@ -264,9 +264,9 @@ TEST_F(PortLoaderTest, FirstRefusedAccessIsKeptWithItsCause)
 
     // A failed status read alone is a failure too.
     binding.reset();
-    loader.ToggleDriver();
-    loader.ToggleDriver();
-    binding.emplace(loader.Device());
+    claim.Release();
+    claim.Open(PortFromEnvironment());
+    binding.emplace(claim.Device());
     g_kernel.ioctlErrno = {{"PPRSTATUS", EIO}};
     EXPECT_EQ(PortReadBit(), 0);
     EXPECT_EQ(PortFailure(), "/dev/parport0: reading the status lines failed (PPRSTATUS: Input/output error)");
@@ -275,12 +275,12 @@ TEST_F(PortLoaderTest, FirstRefusedAccessIsKeptWithItsCause)
 // A port that refuses a few writes and then takes them again (a USB
 // adapter's hiccup) still gets the idle byte: the programming voltage must
 // come off the chip. A port that stays dead is asked a bounded number of times.
-TEST_F(PortLoaderTest, TheIdleByteIsWrittenAgainWhileThePortRefusesIt)
+TEST_F(DevicesTest, TheIdleByteIsWrittenAgainWhileThePortRefusesIt)
 {
     ScopedEnv port("NORVIK_PORT", std::nullopt);
-    CGiveIoLoader loader;
-    ASSERT_TRUE(loader.m_bReady);
-    const CPortBinding binding(loader.Device());
+    EnvironmentClaim claim;
+    ASSERT_TRUE(claim.Ready());
+    const CPortBinding binding(claim.Device());
     const struct {
         int refused;   // writes refused before the port works again; -1: for ever
         int attempts;  // idle bytes written
@@ -294,11 +294,11 @@ TEST_F(PortLoaderTest, TheIdleByteIsWrittenAgainWhileThePortRefusesIt)
         EXPECT_EQ(std::count(g_kernel.log.begin(), g_kernel.log.end(), "ioctl 7 PPWDATA 24"), c.attempts);
         EXPECT_EQ(LastPortAccessFailed(), c.refused < 0) << "the last idle byte went out";
         EXPECT_EQ(PortFailed(), c.refused != 0) << "a refused write is a failure all the same";
-        loader.Device()->ClearFailure();
+        claim.Device()->ClearFailure();
     }
 }
 
-TEST_F(PortLoaderTest, AccessWithoutADeviceIsAFailure)
+TEST_F(DevicesTest, AccessWithoutADeviceIsAFailure)
 {
     for (bool write : {true, false}) {
         const CPortBinding none(nullptr);
@@ -315,13 +315,13 @@ TEST_F(PortLoaderTest, AccessWithoutADeviceIsAFailure)
     EXPECT_EQ(PortFailure(), "no parallel port is open");
 }
 
-TEST_F(PortLoaderTest, DirectIoUsesDataAtBaseAndStatusAtBasePlusOne)
+TEST_F(DevicesTest, DirectIoUsesDataAtBaseAndStatusAtBasePlusOne)
 {
     ScopedEnv port("NORVIK_PORT", "io:0x278");
     {
-        CGiveIoLoader loader;
-        ASSERT_TRUE(loader.m_bReady);
-        const CPortBinding binding(loader.Device());
+        EnvironmentClaim claim;
+        ASSERT_TRUE(claim.Ready());
+        const CPortBinding binding(claim.Device());
         PortWrite(0x5A);
         g_kernel.status = 0x40;
         EXPECT_EQ(PortReadBit(), 1);
@@ -331,23 +331,23 @@ TEST_F(PortLoaderTest, DirectIoUsesDataAtBaseAndStatusAtBasePlusOne)
     g_kernel = FakeKernel{};
     g_kernel.iopermErrno = EPERM;
     testing::internal::CaptureStderr();
-    CGiveIoLoader loader;
+    EnvironmentClaim claim;
     const std::string stderrText = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(loader.Cause(), "io:0x278: direct I/O needs root or CAP_SYS_RAWIO — use a ppdev device instead "
+    EXPECT_EQ(claim.Cause(), "io:0x278: direct I/O needs root or CAP_SYS_RAWIO — use a ppdev device instead "
                               "(unset NORVIK_PORT for /dev/parport0)");
     // What the faces tell: the cause, then what applies to direct I/O.
-    EXPECT_EQ(loader.FailureText(),
+    EXPECT_EQ(claim.FailureText(),
               "io:0x278: direct I/O needs root or CAP_SYS_RAWIO — use a ppdev device instead (unset NORVIK_PORT for "
               "/dev/parport0)\r\n\r\n"
               "Impossibile usare la porta parallela io:0x278. Da controllare:\r\n"
               "-l'accesso diretto alle porte vuole root o la capacita` CAP_SYS_RAWIO;\r\n"
               "-NORVIK_PORT=/dev/parport0 usa invece il dispositivo ppdev, che basta il gruppo lp ad aprire;\r\n"
               "-NORVIK_PORT=sim sceglie il programmatore simulato.");
-    ExpectConsistent(loader, stderrText);
+    ExpectConsistent(claim, stderrText);
     EXPECT_EQ(g_kernel.log, (Log{"ioperm 0x278 2 1"}));
 }
 
-TEST_F(PortLoaderTest, NorvikPortChoosesTheDevice)
+TEST_F(DevicesTest, NorvikPortChoosesTheDevice)
 {
     std::string simBogusCause;
     EXPECT_EQ(CreateSimPortDevice("bogus", simBogusCause), nullptr);
@@ -360,7 +360,7 @@ TEST_F(PortLoaderTest, NorvikPortChoosesTheDevice)
         std::optional<std::string> setting;
         bool ready;
         bool sim;
-        bool virtualClock; // the loader, not the device, switches the clock
+        bool virtualClock; // the claim, not the device, switches the clock
         Log load;          // calls made while loading
         std::string cause;
     };
@@ -387,16 +387,16 @@ TEST_F(PortLoaderTest, NorvikPortChoosesTheDevice)
         SCOPED_TRACE(c.setting ? "NORVIK_PORT=" + *c.setting : "NORVIK_PORT unset");
         g_kernel = FakeKernel{};
         ScopedEnv port("NORVIK_PORT", c.setting);
-        const fw::ScopedHook<fw::SetVirtualClock> caseClock(false);  // the loader may switch it; back after the case
+        const fw::ScopedHook<fw::SetVirtualClock> caseClock(false);  // the claim may switch it; back after the case
         testing::internal::CaptureStderr();
-        CGiveIoLoader loader;
+        EnvironmentClaim claim;
         const std::string stderrText = testing::internal::GetCapturedStderr();
         EXPECT_EQ(fw::IsVirtualClock(), c.virtualClock);
-        EXPECT_EQ(loader.m_bReady, c.ready ? TRUE : FALSE);
-        EXPECT_EQ(loader.Cause(), c.cause);
-        EXPECT_EQ(dynamic_cast<CSimPortDevice*>(loader.Device()) != nullptr, c.sim);
+        EXPECT_EQ(claim.Ready(), c.ready);
+        EXPECT_EQ(claim.Cause(), c.cause);
+        EXPECT_EQ(dynamic_cast<CSimPortDevice*>(claim.Device()) != nullptr, c.sim);
         EXPECT_EQ(g_kernel.log, c.load);
-        ExpectConsistent(loader, stderrText);
+        ExpectConsistent(claim, stderrText);
     }
 }
 

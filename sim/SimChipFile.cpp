@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "programmer/SimChipFile.h"
+#include "sim/SimChipFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "devices/Settings.h"
+
+#include <cstdlib>
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+SSetting ResolveSetting(const SSettingKey& key, const std::optional<std::string>& option,
+                        const SSettingSources& sources)
+{
+    if (key.option && option)
+        return {*option, ESettingSource::option, std::string(key.option) + " " + *option};
+    if (key.environment && sources.environment)
+        if (const char* value = sources.environment(key.environment); value && *value)
+            return {value, ESettingSource::environment, std::string(key.environment) + "=" + value};
+    if (key.fileKey && !sources.file.empty()) {
+        const QString name = QString::fromLatin1(key.fileKey);
+        const std::string value =
+            QSettings(QString::fromStdString(sources.file), QSettings::IniFormat).value(name).toStringList().join(',').toStdString();
+        if (!value.empty()) {
+            const QString group = name.section('/', 0, 0), entry = name.section('/', 1);
+            return {value, ESettingSource::file,
+                    "[" + group.toStdString() + "] " + entry.toStdString() + "=" + value + " in " + sources.file};
+        }
+    }
+    return {};
+}
+
+std::string SettingsFilePath()
+{
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/Marwen Corporation/Norvik.conf"))
+        .toStdString();
+}
