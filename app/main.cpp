@@ -14,8 +14,8 @@ int main(int argc, char** argv)
     if (const std::string badLanguage = InstallProgramLanguage(); !badLanguage.empty())
         std::fprintf(stderr, "norvik: %s\n",
                      CString::Formatted(fw::Tr(kBadLanguageFormat), badLanguage.c_str()).str().c_str());
-    // Answered before the application object exists: its loader claims the
-    // port as it is made, and Qt wants a display.
+    // Answered before the application object exists, which claims the port
+    // as it starts, and before Qt looks for a display.
     if (const std::optional<int> status = RunLoneOption(argc, argv))
         return *status;
     CNorvikApp theApp;

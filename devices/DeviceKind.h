@@ -14,8 +14,8 @@ struct SDeviceKind {
     // How a user writes it, as the cause of a setting that names no kind
     // lists it: "io:BASE for direct I/O (io:0x378)".
     const char* usage;
-    // The options when `setting` names a device of this kind (what follows
-    // "NAME:", or a ppdev device's path), else nothing.
+    // The options when `setting` names a device of this kind, else nothing;
+    // null: the setting is "NAME" or "NAME:OPTIONS" (NamedOptions).
     std::optional<std::string> (*Options)(const std::string& setting);
     // Opens the device: `opened.device` on success; else `opened.cause`,
     // and `opened.badSetting` when the setting itself is at fault rather

@@ -15,7 +15,7 @@ constexpr const SDeviceKind* kKinds[] = {&kPpdevKind, &kDirectIoKind, &kFtdiKind
 const SDeviceKind* KindOf(const std::string& setting, std::string* options = nullptr)
 {
     for (const SDeviceKind* kind : kKinds)
-        if (std::optional<std::string> o = kind->Options(setting)) {
+        if (std::optional<std::string> o = kind->Options ? kind->Options(setting) : NamedOptions(kind->name, setting)) {
             if (options)
                 *options = std::move(*o);
             return kind;

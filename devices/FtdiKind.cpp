@@ -12,8 +12,6 @@ namespace {
 
 FtdiBusFactory g_ftdiBus = &LibFtdiBus;
 
-std::optional<std::string> FtdiOptions(const std::string& setting) { return NamedOptions("ftdi", setting); }
-
 void OpenFtdi(const std::string& text, const SSetting& port, SOpenedDevice& opened)
 {
     opened.badSetting = true;
@@ -41,6 +39,6 @@ void OpenFtdi(const std::string& text, const SSetting& port, SOpenedDevice& open
 
 } // namespace
 
-const SDeviceKind kFtdiKind{"ftdi", "ftdi[:serial=SERIAL] for an FTDI adapter", FtdiOptions, OpenFtdi, nullptr};
+const SDeviceKind kFtdiKind{"ftdi", "ftdi[:serial=SERIAL] for an FTDI adapter", nullptr, OpenFtdi, nullptr};
 
 FtdiBusFactory SetFtdiBusFactory(FtdiBusFactory factory) { return std::exchange(g_ftdiBus, factory); }

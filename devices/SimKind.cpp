@@ -10,8 +10,6 @@
 
 namespace {
 
-std::optional<std::string> SimOptions(const std::string& setting) { return NamedOptions("sim", setting); }
-
 void OpenSim(const std::string& text, const SSetting& port, SOpenedDevice& opened)
 {
     // Only its options and its chip files can stop the simulated
@@ -38,4 +36,4 @@ void OpenSim(const std::string& text, const SSetting& port, SOpenedDevice& opene
 
 } // namespace
 
-const SDeviceKind kSimKind{"sim", "sim[:OPTIONS] for the simulated programmer", SimOptions, OpenSim, nullptr};
+const SDeviceKind kSimKind{"sim", "sim[:OPTIONS] for the simulated programmer", nullptr, OpenSim, nullptr};

@@ -43,8 +43,8 @@ struct STiming {
 // broken). Returns an empty text on success, else the cause: what is wrong
 // and what is accepted, without the text itself, which each caller names
 // with where it came from. The profile in force is then left as it was.
-// The GUI applies its settings key, the loader NORVIK_TIMING, the
-// command-line tool --timing, all through this.
+// Each face applies the profile its settings resolve to (--timing,
+// NORVIK_TIMING, the window's settings key), all through this.
 std::string ApplyTimingProfile(const std::string& text);
 
 // The profile in force.

@@ -19,14 +19,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "devices/PortClaim.h"
-#include "tests/EnvironmentClaim.h"
-#include "programmer/SerialLink.h"
+#include "devices/Settings.h"
 #include "framework/Clock.h"
 #include "framework/ScopedHook.h"
+#include "port/DirectIoPortDevice.h"
 #include "port/Port.h"
 #include "port/PortSyscalls.h"
+#include "port/PpdevPortDevice.h"
+#include "programmer/SerialLink.h"
 #include "sim/SimPortDevice.h"
+#include "tests/EnvironmentClaim.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -397,6 +402,112 @@ TEST_F(DevicesTest, NorvikPortChoosesTheDevice)
         EXPECT_EQ(dynamic_cast<CSimPortDevice*>(claim.Device()) != nullptr, c.sim);
         EXPECT_EQ(g_kernel.log, c.load);
         ExpectConsistent(claim, stderrText);
+    }
+}
+
+// A parallel-port programmer wired otherwise than the board (PGC on D0,
+// PGD on D1, the Vpp switch on D2, the Vdd switch on D3 powering the chip
+// while low, PGD read back on BUSY, which the port inverts) gets the link's
+// signals on its own lines.
+TEST_F(DevicesTest, AParallelPortWiredOtherwiseGetsTheSignalsOnItsOwnLines)
+{
+    std::string error;
+    const std::optional<SWiring> row = ParseWiring("pgc:0/pgd:1/pgdin:!7/vpp:2/vdd:!3", error);
+    ASSERT_TRUE(row) << error;
+    auto ppdev = CPpdevPortDevice::Open("/dev/parport0", error, *row);
+    ASSERT_TRUE(ppdev) << error;
+    const CPortBinding binding(ppdev.get());
+    const struct {
+        int link;           // as the link writes it (the board's bits)
+        const char* lines;  // the data register
+    } writes[] = {
+        {0x24, "08"},  // idle: Vpp off, Vdd off (D3 high)
+        {0x10, "00"},  // powered, MCLR low
+        {0x08, "04"},  // Vpp on MCLR, powered
+        {0x0B, "07"},  // and the clock and the data high
+        {0x0C, "04"},  // PGD released: this programmer has no line for it
+    };
+    for (const auto& w : writes) {
+        g_kernel.log.clear();
+        PortWrite(w.link);
+        EXPECT_EQ(g_kernel.log, (Log{std::string("ioctl 7 PPWDATA ") + w.lines})) << Hex(unsigned(w.link));
+    }
+    const struct {
+        unsigned char status;
+        int bit;
+    } reads[] = {{0x00, 1}, {0x80, 0}, {0x7F, 1}, {0xC0, 0}};
+    for (const auto& r : reads) {
+        g_kernel.status = r.status;
+        EXPECT_EQ(PortReadBit(), r.bit) << Hex(r.status);
+    }
+
+    g_kernel.log.clear();
+    auto io = CDirectIoPortDevice::Open(0x378, error, *row);
+    ASSERT_TRUE(io) << error;
+    const CPortBinding direct(io.get());
+    PortWrite(0x0B);
+    g_kernel.status = 0x80;
+    EXPECT_EQ(PortReadBit(), 0);
+    EXPECT_EQ(g_kernel.log, (Log{"ioperm 0x378 2 1", "outb 07 0x378", "inb 0x379"}));
+}
+
+// Each setting from the first place that gives it: the option, the
+// environment, the settings file, the default.
+TEST(Settings, EachSettingComesFromTheFirstPlaceThatGivesIt)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        const SSettingKey* key;
+        std::optional<std::string> option;
+        std::map<std::string, std::string> environment;
+        const char* conf;  // the settings file; null: none read
+        std::string value;
+        ESettingSource source;
+        std::string where;  // "FILE" stands for the file's path
+    } cases[] = {
+        {"the option beats the rest", &kPortSetting, "sim", {{"NORVIK_PORT", "/dev/parport1"}},
+         "[Port]\ndevice=io:0x378\n", "sim", ESettingSource::option, "--port sim"},
+        {"the environment beats the file", &kPortSetting, std::nullopt, {{"NORVIK_PORT", "/dev/parport1"}},
+         "[Port]\ndevice=io:0x378\n", "/dev/parport1", ESettingSource::environment, "NORVIK_PORT=/dev/parport1"},
+        {"an empty variable is not given", &kPortSetting, std::nullopt, {{"NORVIK_PORT", ""}},
+         "[Port]\ndevice=io:0x378\n", "io:0x378", ESettingSource::file, "[Port] device=io:0x378 in FILE"},
+        {"nothing gives it", &kPortSetting, std::nullopt, {}, "[Port]\nftdiWiring=icsp\n", "",
+         ESettingSource::fallback, ""},
+        {"an empty option is given", &kTimingSetting, "", {{"NORVIK_TIMING", "fast"}}, nullptr, "",
+         ESettingSource::option, "--timing "},
+        {"a key with commas as written", &kTimingSetting, std::nullopt, {}, "[Timing]\nprofile=fast, margin=2\n",
+         "fast,margin=2", ESettingSource::file, "[Timing] profile=fast,margin=2 in FILE"},
+        {"an empty key is not given", &kTimingSetting, std::nullopt, {}, "[Timing]\nprofile=\n", "",
+         ESettingSource::fallback, ""},
+        {"the part from the environment", &kPartSetting, std::nullopt, {{"NORVIK_PART", "16f84"}},
+         "[Device]\npart=16f83\n", "16f84", ESettingSource::environment, "NORVIK_PART=16f84"},
+        {"no file read: the key is not seen", &kPartSetting, std::nullopt, {}, nullptr, "", ESettingSource::fallback,
+         ""},
+        {"a key without an option or a variable", &kFtdiWiringSetting, "board", {{"NORVIK_PORT", "ftdi"}},
+         "[Port]\nftdiWiring=icsp\n", "icsp", ESettingSource::file, "[Port] ftdiWiring=icsp in FILE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A file of its own: Qt may take a rewritten file of the same size
+        // within the same second for the one it has read.
+        const std::string file = dir.filePath(QString::fromUtf8(c.what) + ".conf").toStdString();
+        if (c.conf)
+            WriteWholeFile(file, c.conf);
+        SSettingSources sources;
+        sources.environment = [&](const char* name) -> const char* {
+            const auto it = c.environment.find(name);
+            return it == c.environment.end() ? nullptr : it->second.c_str();
+        };
+        if (c.conf)
+            sources.file = file;
+        const SSetting setting = ResolveSetting(*c.key, c.option, sources);
+        EXPECT_EQ(setting.value, c.value);
+        EXPECT_EQ(setting.source, c.source);
+        std::string where = c.where;
+        if (const size_t at = where.find("FILE"); at != std::string::npos)
+            where.replace(at, 4, file);
+        EXPECT_EQ(setting.where, where);
     }
 }
 

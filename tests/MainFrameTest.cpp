@@ -144,7 +144,7 @@ private:
     // Installed in SetUp, after InitGui has installed the GUI's file dialog.
     std::optional<fw::ScopedHook<fw::SetPromptFileNameHandler>> m_prompt;
     fw::ScopedHook<fw::SetLockKeyStateProvider> m_lockKeys{[] { return 0u; }};
-    // The loader switches the clock to virtual for sim:clock=virtual; the
+    // The port claim switches the clock to virtual for sim:clock=virtual; the
     // guard puts back the clock the test began with.
     fw::ScopedHook<fw::SetVirtualClock> m_clock{fw::IsVirtualClock()};
 };
@@ -385,6 +385,40 @@ TEST_F(MainFrameTest, ThePartComesFromTheEnvironmentOrTheSettingsKey)
         EXPECT_EQ(prompt, "Immettere un intero tra 0 e " + std::to_string(c.programWords - 1) + ".");
         Stop();
     }
+}
+
+// The port: NORVIK_PORT beats the settings key [Port] device, which beats
+// the default.
+TEST_F(MainFrameTest, ThePortComesFromTheEnvironmentOrTheSettingsKey)
+{
+    const QString conf = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Marwen Corporation/Norvik.conf";
+    const struct {
+        const char* env;  // NORVIK_PORT; empty: not given
+        const char* key;  // [Port] device
+        const char* failure;  // the start of the box's text; null: the port opens
+    } cases[] = {
+        {"", "sim:clock=virtual", nullptr},
+        {"sim:clock=virtual", "/nonexistent/parport9", nullptr},
+        {"", "/nonexistent/parport9", "/nonexistent/parport9: no such device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.env) + " / " + c.key);
+        QFile::remove(conf);
+        QSettings(conf, QSettings::IniFormat).setValue("Port/device", c.key);
+        CapturedTrace trace;
+        MessageBoxRecorder boxes;
+        ASSERT_TRUE(Start(c.env));
+        if (c.failure) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_TRUE(boxes.boxes[0].text.str().starts_with(c.failure)) << boxes.boxes[0].text;
+            EXPECT_TRUE(trace.Lines().empty());
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty());
+            EXPECT_EQ(trace.Lines(), std::vector<std::string>{"W 24"});
+        }
+        Stop();
+    }
+    QFile::remove(conf);
 }
 
 namespace {
