@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "devices/Devices.h"
 
+#include <iterator>
+#include <optional>
+
 #include "devices/DeviceKind.h"
 #include "framework/CString.h"
 #include "framework/Translate.h"
@@ -14,12 +17,14 @@ constexpr const SDeviceKind* kKinds[] = {&kPpdevKind, &kDirectIoKind, &kFtdiKind
 
 const SDeviceKind* KindOf(const std::string& setting, std::string* options = nullptr)
 {
-    for (const SDeviceKind* kind : kKinds)
-        if (std::optional<std::string> o = kind->Options ? kind->Options(setting) : NamedOptions(kind->name, setting)) {
+    for (const SDeviceKind* kind : kKinds) {
+        std::optional<std::string> o = kind->Options ? kind->Options(setting) : NamedOptions(kind->name, setting);
+        if (o) {
             if (options)
                 *options = std::move(*o);
             return kind;
         }
+    }
     return nullptr;
 }
 

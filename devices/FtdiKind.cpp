@@ -16,7 +16,8 @@ void OpenFtdi(const std::string& text, const SSetting& port, SOpenedDevice& open
 {
     opened.badSetting = true;
     // The settings file's row stands unless the setting gives its own.
-    const SSetting wiring = ResolveSetting(kFtdiWiringSetting, std::nullopt, {.environment = {}, .file = SettingsFilePath()});
+    const SSetting wiring =
+        ResolveSetting(kFtdiWiringSetting, std::nullopt, {.environment = {}, .file = SettingsFilePath()});
     if (wiring.Given() && !ParseWiring(wiring.value, opened.cause)) {
         opened.cause = wiring.where + ": " + opened.cause;
         return;

@@ -17,12 +17,14 @@ SSetting ResolveSetting(const SSettingKey& key, const std::optional<std::string>
             return {value, ESettingSource::environment, std::string(key.environment) + "=" + value};
     if (key.fileKey && !sources.file.empty()) {
         const QString name = QString::fromLatin1(key.fileKey);
-        const std::string value =
-            QSettings(QString::fromStdString(sources.file), QSettings::IniFormat).value(name).toStringList().join(',').toStdString();
+        const QSettings file(QString::fromStdString(sources.file), QSettings::IniFormat);
+        const std::string value = file.value(name).toStringList().join(',').toStdString();
         if (!value.empty()) {
-            const QString group = name.section('/', 0, 0), entry = name.section('/', 1);
-            return {value, ESettingSource::file,
-                    "[" + group.toStdString() + "] " + entry.toStdString() + "=" + value + " in " + sources.file};
+            // "[Group] key=value in FILE"
+            const QString where = QStringLiteral("[%1] %2=%3 in %4")
+                                      .arg(name.section('/', 0, 0), name.section('/', 1), QString::fromStdString(value),
+                                           QString::fromStdString(sources.file));
+            return {value, ESettingSource::file, where.toStdString()};
         }
     }
     return {};

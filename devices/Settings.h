@@ -6,6 +6,7 @@
 // the places it reads: the window has no options, and the command-line tool
 // reads these from no settings file.
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>

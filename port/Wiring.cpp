@@ -34,10 +34,9 @@ std::optional<SWiring> ParseWiring(const std::string& text, std::string& error)
         return CString::Formatted(fw::Tr(cause), std::string(item).c_str()).str();
     };
     auto fail = [&](const std::string& cause) {
-        error = CString::Formatted(fw::Tr(NT("cablaggio \"%s\": %s; usare board, icsp, o i segnali come pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 "
-                                        "(le linee D0-D7 come 0-7, ! per attivo basso)")),
-                                  text.c_str(), cause.c_str())
-                    .str();
+        const char* format = fw::Tr(NT("cablaggio \"%s\": %s; usare board, icsp, o i segnali come "
+                                        "pgc:1/pgd:0/pgdin:0/vpp:2/vdd:!4 (le linee D0-D7 come 0-7, ! per attivo basso)"));
+        error = CString::Formatted(format, text.c_str(), cause.c_str()).str();
         return std::nullopt;
     };
     while (!rest.empty()) {
