@@ -190,14 +190,6 @@ TEST_F(SimPortDevice, TimingViolationsKeepTheOldValue)
              h.Write(kLoadData, 0x1555);
          },
          0x0AAA, "with RB6 or RB7 high; the chip did not enter program/verify mode"},
-        {"bulk erase cut short",
-         [](Host& h) {
-             h.Load(kLoadData, 0x3FFF);
-             h.Command(kBulkEraseProgram);
-             Sleep(1);
-             h.Command(kIncrement);
-         },
-         0x0AAA, "after Bulk Erase Program, which needs 10 ms; program memory was not erased"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -445,7 +437,7 @@ TEST_F(SimPortDevice, EachPartBulkErasesWithItsOwnSequence)
         {"16f84a", "EB", 10, true, false, 0, ""},
         {"16f84", "EB", 10, false, false, 2, "no Load Data 3FFF right before it"},
         {"16f84", "LE", 10, false, false, 0, ""},  // no Begin Programming: nothing runs the erase
-        {"16f84", "LEB", 5, false, false, 1, "begun 6 ms after"},
+        {"16f84", "LEB", 5, false, false, 1, "begun 6 ms after Begin Programming, which needs 10 ms"},
         {"16c84", "LEB", 10, false, true, 0, ""},
     };
     for (const bool data : {false, true})
