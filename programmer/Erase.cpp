@@ -55,6 +55,7 @@ SEraseResult RunErase(CPortDevice& port, const SEraseRequest& e)
     // Which way each memory goes: a chip that may be a PIC16C84 the
     // PIC16C84's way, which a PIC16F84 takes too.
     const SPart& way = e.c84OrF84 ? PartInfo(EPart::pic16c84) : part;
+    result.maybeC84 = e.c84OrF84;
     result.wholeChip = e.chipProtected || (e.program && !way.bulkEraseProgram);
     result.program = e.program || result.wholeChip;
     result.data = e.data || result.wholeChip;
@@ -202,7 +203,12 @@ std::string EraseReportText(const SEraseResult& r, const SPart& part)
     }
     std::string text =
         CString::Formatted(fw::Tr(NT("Cancellato e riletto vergine: %s.")), Listed(r).c_str()).str();
-    if (r.wholeChip && r.restored)
+    if (r.wholeChip && r.restored && r.maybeC84)
+        text += std::string(" ") +
+                fw::Tr(NT("Il chip puo` essere un PIC16C84 (non ha device ID, e la configuration word non lo "
+                          "esclude), che cancella la memoria di programma solo con la sequenza che toglie la "
+                          "protezione, che cancella tutto il chip: il resto e` stato riscritto com'era e verificato."));
+    else if (r.wholeChip && r.restored)
         text += " " + CString::Formatted(fw::Tr(NT("Il %s cancella la memoria di programma solo con la sequenza che "
                                                    "toglie la protezione, che cancella tutto il chip: il resto e` "
                                                    "stato riscritto com'era e verificato.")),
@@ -212,4 +218,13 @@ std::string EraseReportText(const SEraseResult& r, const SPart& part)
         text += std::string(" ") + fw::Tr(NT("Il chip era protetto: lo cancella solo la sequenza che toglie la protezione, e "
                                 "tutto."));
     return text;
+}
+
+std::string EraseQuestion(bool program, bool data)
+{
+    SEraseResult chosen;
+    chosen.program = program;
+    chosen.data = data;
+    return CString::Formatted(fw::Tr(NT("Procedendo si cancellera` dal chip: %s. Continuare?")), Listed(chosen).c_str())
+        .str();
 }

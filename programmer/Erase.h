@@ -39,6 +39,7 @@ struct SEraseResult {
     bool program = false, data = false, id = false, config = false;
     bool wholeChip = false;
     bool restored = false;
+    bool maybeC84 = false;  // erased the PIC16C84's way, the chip may be one
     int notBlank = 0;  // erased words that read back otherwise
     memmap::ESection firstBlock = memmap::ESection::program;
     int firstIndex = 0;  // the first of them, within its block
@@ -50,3 +51,6 @@ SEraseResult RunErase(CPortDevice& port, const SEraseRequest& request);
 // What the run did and what the read found, as one sentence with its stop,
 // in the run's language: the window's box and the tool's line.
 std::string EraseReportText(const SEraseResult& result, const SPart& part);
+
+// The question a face asks before it erases, in the run's language.
+std::string EraseQuestion(bool program, bool data);

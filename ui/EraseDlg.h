@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// "Cancella Memoria", dialog 133: which memories to erase. No menu command
-// opens it: "Cancella..." in the Interfaccia menu is grayed.
+// "Cancella Memoria", dialog 133: which memories "Cancella..." erases.
 
 #include "resources/Dialogs.h"
 #include "framework/CDialog.h"
@@ -14,5 +13,11 @@ public:
     // "OK" is enabled while at least one memory is checked.
     void UpdateOk();
 
+    BOOL m_bProgram = TRUE;
+    BOOL m_bData = TRUE;
+
     DECLARE_MESSAGE_MAP()
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
 };
