@@ -186,8 +186,8 @@ std::string EraseReportText(const SEraseResult& r, const SPart& part)
                                   r.portFailure.c_str())
             .str();
     case EEraseOutcome::notRestored:
-        return CString::Formatted(fw::Tr(NT("Il chip e` stato cancellato tutto, ma %s, riscritta com'era, non si e` "
-                                            "verificata: il chip ha perso anche cio` che non si doveva cancellare.")),
+        return CString::Formatted(fw::Tr(NT("Il chip e` stato cancellato tutto, ma riscrivendo cio` che non si doveva "
+                                            "cancellare %s non ha riletto il suo valore: quel contenuto e` perso.")),
                                   first.c_str())
             .str();
     case EEraseOutcome::notBlank:
