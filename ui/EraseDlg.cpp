@@ -16,6 +16,13 @@ void CEraseDlg::UpdateOk()
         ok->EnableWindow(checked(IDC_ERASE_PROGRAM) || checked(IDC_ERASE_DATA));
 }
 
+BOOL CEraseDlg::OnInitDialog()
+{
+    const BOOL result = CDialog::OnInitDialog();
+    UpdateOk();
+    return result;
+}
+
 void CEraseDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);

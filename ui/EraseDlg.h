@@ -13,11 +13,14 @@ public:
     // "OK" is enabled while at least one memory is checked.
     void UpdateOk();
 
-    BOOL m_bProgram = TRUE;
-    BOOL m_bData = TRUE;
+    // Nothing is checked at first: the user names what goes.
+    BOOL m_bProgram = FALSE;
+    BOOL m_bData = FALSE;
 
     DECLARE_MESSAGE_MAP()
 
 protected:
+    // OK starts as the rule has it: disabled with nothing checked.
+    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 };
