@@ -839,7 +839,8 @@ int CmdErase(const Args& args, const Context& context)
     if (text.ends_with('.'))
         text.pop_back();
     Say(text);
-    return result.outcome == EEraseOutcome::portFailed ? kExitNoPort : kExitFileError;
+    return result.outcome == EEraseOutcome::portFailed || result.outcome == EEraseOutcome::noProgrammer ? kExitNoPort
+                                                                                                        : kExitFileError;
 }
 
 int CmdProbe(const Args& args, const Context& context)

@@ -66,6 +66,14 @@ SEraseResult RunErase(CPortDevice& port, const SEraseRequest& e)
         result.portFailure = failure;
         return result;
     };
+    // A read that did not complete: the port failed, or nothing answered.
+    auto unread = [&](const STransferResult& read) {
+        if (read.outcome == ETransferOutcome::noProgrammer) {
+            result.outcome = EEraseOutcome::noProgrammer;
+            return result;
+        }
+        return failed(read.portFailure);
+    };
 
     if (result.wholeChip) {
         // What was not asked for is read first, and written back after the
@@ -77,7 +85,7 @@ SEraseResult RunErase(CPortDevice& port, const SEraseRequest& e)
         if (!e.chipProtected) {
             const STransferResult read = RunTransfer(port, keep, kept, toTheEnd);
             if (read.outcome != ETransferOutcome::completed)
-                return failed(read.portFailure);
+                return unread(read);
         }
         if (const std::string failure = RemoveCodeProtection(port, way); !failure.empty())
             return failed(failure);
@@ -122,8 +130,8 @@ SEraseResult RunErase(CPortDevice& port, const SEraseRequest& e)
     check.id = result.id;
     check.config = result.config;
     const STransferResult read = RunTransfer(port, check, chip, toTheEnd);
-    if (read.outcome == ETransferOutcome::portFailed)
-        return failed(read.portFailure);
+    if (read.outcome != ETransferOutcome::completed)
+        return unread(read);
     auto scan = [&](bool erased, ESection block, const WORD* words, int count, WORD blank) {
         if (!erased)
             return;
@@ -185,6 +193,10 @@ std::string EraseReportText(const SEraseResult& r, const SPart& part)
                                             "riprovare.")),
                                   r.portFailure.c_str())
             .str();
+    case EEraseOutcome::noProgrammer:
+        return fw::Tr(NT("Nessun programmatore ha risposto alla rilettura: ogni word valeva tutti uno e la linea di "
+                         "stato non ha seguito RB7, percio` non si sa se il chip e` cancellato. Controllare il cavo e "
+                         "l'alimentazione del programmatore, poi riprovare."));
     case EEraseOutcome::notRestored:
         return CString::Formatted(fw::Tr(NT("Il chip e` stato cancellato tutto, ma riscrivendo cio` che non si doveva "
                                             "cancellare %s non ha riletto il suo valore: quel contenuto e` perso.")),

@@ -29,6 +29,9 @@ enum class EEraseOutcome {
     notBlank,     // some did not: notBlank, firstBlock, firstIndex
     notRestored,  // a word kept across the whole-chip erase did not verify when written back
     portFailed,   // portFailure
+    // A read on the way found every word all ones and the status line not
+    // following RB7: nothing answers, and the read says nothing of a chip.
+    noProgrammer,
 };
 
 struct SEraseResult {

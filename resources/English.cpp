@@ -1068,7 +1068,7 @@ const SEntry kEnglish[] = {
     {"la configuration word",
      "the configuration word"},
     {"La porta non risponde: %s; la cancellazione potrebbe non essere finita. Controllare il cavo e l'alimentazione del programmatore, poi riprovare.",
-     "The port does not answer: %s; the erase may not have finished. Check the programmer's cable and power, then try again."},
+     "The port failed: %s; the erase may not have finished. Check the programmer's cable and power, then try again."},
     {"Il chip e` stato cancellato tutto, ma riscrivendo cio` che non si doveva cancellare %s non ha riletto il suo valore: quel contenuto e` perso.",
      "The whole chip was erased, but while writing back what was not to be erased, %s did not read back its value: that content is lost."},
     {"Cancellazione non riuscita: %d word non si rilegge vergine, la prima e` %s. Controllare la tensione di programmazione e riprovare.",
@@ -1089,6 +1089,8 @@ const SEntry kEnglish[] = {
      "Erasing the chip... %.1f s"},
     {"Il chip nominato nelle impostazioni, %s, non e` quello nello zoccolo: %s. Non si e` cancellato nulla.",
      "The chip named in the settings, %s, is not the one in the socket: %s. Nothing was erased."},
+    {"Nessun programmatore ha risposto alla rilettura: ogni word valeva tutti uno e la linea di stato non ha seguito RB7, percio` non si sa se il chip e` cancellato. Controllare il cavo e l'alimentazione del programmatore, poi riprovare.",
+     "No programmer answered the read-back: every word read as all ones and the status line did not follow RB7, so whether the chip is erased is not known. Check the programmer's cable and power, then try again."},
 };
 
 } // namespace

@@ -765,6 +765,9 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
         {{"read", out}, PPWDATA, 1, writes + "; check that the programmer is connected and powered\n", ""},
         {{"write", blink}, PPWDATA, 50, writes + "; check that the programmer is connected and powered\n", ""},
         {{"unprotect", "--yes"}, PPWDATA, 500, writes + "; check the programmer's cable and power", ""},
+        // Past the check, in the erase.
+        {{"erase", "--yes"}, PPWDATA, 2000,
+         writes + "; the erase may not have finished. Check the programmer's cable and power, then try again\n", ""},
     };
     const fw::ScopedHook<fw::SetVirtualClock> virtualClock(true);
     const ScopedEnv defaultPort("NORVIK_PORT", std::nullopt);  // /dev/parport0, through the stand-in kernel
