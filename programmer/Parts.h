@@ -20,9 +20,10 @@
 // TDEW). Bulk erase, from the programming specifications: the PIC16F8X's
 // (DS30262) erases after Load Data 3FFF, Bulk Erase, Begin Programming and
 // 10 ms; the PIC16F84A's (DS39589) needs no load before it. The PIC16C84's
-// sheet names the same commands, but its chips do not carry them out: its
-// program memory is erased with the disable sequence. The simulator keeps its own copy of these rows, written from the
-// same sheets; a test holds the two tables to each other.
+// sheet (DS30189) names the same commands, but its chips are known not to
+// carry them out as written: its program memory is erased with the disable
+// sequence. The simulator keeps its own copy of these rows, written from
+// the same sheets; a test holds the two tables to each other.
 
 #include <optional>
 #include <string>
