@@ -818,3 +818,27 @@ TEST_F(Transfer, EraseAsksThenErasesTheChosenMemoriesAndSaysWhatItRead)
     EXPECT_EQ(kept.m_wId[1], 0x0042);
     EXPECT_EQ(kept.m_wConfig, 0x3FF5);
 }
+
+// A part named that the chip contradicts: nothing is erased, the box says why.
+TEST_F(Transfer, EraseRefusesAChipOtherThanThePartNamed)
+{
+    UseChip("part=16f84a");
+    sim->SetMemory(FilledChip());
+    bound.reset();
+    bound.emplace(SCommandPort(sim.get(), "sim:", SPartChoice{false, EPart::pic16f84}));
+    MessageBoxRecorder yes(IDYES);
+    OnNextDialog([&](QDialog& w) {
+        CDialog& dlg = DialogOfWindow(w);
+        Click(dlg, IDC_ERASE_PROGRAM);
+        Click(dlg, IDOK);
+    });
+    doc.OnErase();
+    ASSERT_EQ(yes.boxes.size(), 2u);
+    EXPECT_EQ(yes.boxes[1].text.str(), "Il chip nominato nelle impostazioni, PIC16F84, non e` quello nello zoccolo: il "
+                                       "chip risponde con il device ID di un PIC16F84A (0561). Non si e` cancellato "
+                                       "nulla.");
+    EXPECT_EQ(yes.boxes[1].caption.str(), "Errore");
+    SChipMemory expected = FilledChip();
+    expected.Normalize(0);
+    EXPECT_TRUE(sim->Memory() == expected);
+}
