@@ -29,6 +29,7 @@
 #include "image/ImageDump.h"
 #include "port/Port.h"
 #include "programmer/CodeProtection.h"
+#include "programmer/Erase.h"
 #include "programmer/Parts.h"
 #include "programmer/Probe.h"
 #include "programmer/RunReport.h"
@@ -795,6 +796,60 @@ int CmdUnprotect(const Args& args, const Context& context)
     return kExitOk;
 }
 
+void SayBlankOrEmpty(const char* what);
+
+int CmdErase(const Args& args, const Context& context)
+{
+    Request r;
+    if (auto e = ParseOptions(args, r, {"--blocks", "--yes"}); !e.empty())
+        return Usage(e);
+    if (!r.files.empty())
+        return Usage(Text(NT("erase non vuole file")));
+    STransferRequest blocks;
+    blocks.program = blocks.data = true;
+    if (auto e = ApplyRequest(r, blocks); !e.empty())
+        return Usage(e);
+    if (blocks.id || blocks.config || !blocks.AnyBlockSelected())
+        return Usage(Text(NT("erase cancella i blocchi program e data: --blocks program, data o program,data")));
+
+    PortSession port(context);
+    if (!port.Ready())
+        return kExitNoPort;
+    if (!r.yes && !AskOnTerminal(NT("Attenzione"), EraseQuestion(blocks.program, blocks.data).c_str())) {
+        if (PortSession::Stopped()) {
+            Say(Text(NT("interrotto; il chip non e` stato toccato")));
+            return PortSession::StoppedExit();
+        }
+        Say(Text(NT("non confermato; il chip non e` stato toccato")));
+        return kExitFileError;
+    }
+    SRunPart part;
+    if (const std::optional<int> stop = ResolvePart(port, context, {}, part))
+        return *stop;
+    // Runs to its end even after a signal: an erase broken off halfway
+    // helps nobody.
+    const SEraseResult result =
+        RunErase(port.Device(), {blocks.program, blocks.data, part.part->part, part.decision.c84OrF84,
+                                 part.part->CodeProtected(part.check.config)});
+    std::string text = EraseReportText(result, *part.part);
+    if (result.outcome == EEraseOutcome::confirmed) {
+        if (part.check.BlankOrEmpty()) {
+            SayBlankOrEmpty(fw::Tr(NT("il chip si rilegge cancellato")));
+            return kExitFileError;
+        }
+        std::printf("%s\n", text.c_str());
+        return kExitOk;
+    }
+    // As the tool's lines say it: lower case first, no final stop.
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = char(text[0] - 'A' + 'a');
+    if (text.ends_with('.'))
+        text.pop_back();
+    Say(text);
+    return result.outcome == EEraseOutcome::portFailed || result.outcome == EEraseOutcome::noProgrammer ? kExitNoPort
+                                                                                                        : kExitFileError;
+}
+
 int CmdProbe(const Args& args, const Context& context)
 {
     if (!args.empty())
@@ -1049,6 +1104,9 @@ const Command kCommands[] = {
      CmdRead, true},
     {"blank", NT("blank [--blocks LIST]         controlla che il chip sia cancellato"), CmdBlank, true},
     {"unprotect", NT("unprotect [--yes]             rimuove la protezione (cancella il chip)"), CmdUnprotect, true},
+    {"erase", NT("erase [--blocks LIST] [--yes] cancella la memoria di programma e l'EEPROM dati (LIST: program,\n"
+                 "                                data) e le rilegge vergini"),
+     CmdErase, true},
     {"probe", NT("probe                         controlla che il programmatore risponda, che ci sia un chip, e quale"),
      CmdProbe, true},
     {"batch", kBatchSynopsis, CmdBatch, true},

@@ -15,11 +15,14 @@ namespace {
 // The disable sequence is the same on all four: Load Configuration with
 // the CP bits set, commands 1, 7 and Begin Programming, then 1 and 7.
 constexpr SPart kParts[] = {
-    {EPart::pic16c84, "16c84", "PIC16C84", 1024, 64, 0, 0x001F, 0x0010, true, 10, 10, 0x3FF0, {1, 7, 8}, {1, 7}},
-    {EPart::pic16f84, "16f84", "PIC16F84", 1024, 64, 0, 0x3FFF, 0x3FF0, false, 10, 20, 0x3FF0, {1, 7, 8}, {1, 7}},
+    {EPart::pic16c84, "16c84", "PIC16C84", 1024, 64, 0, 0x001F, 0x0010, true, 10, 10, 0x3FF0, {1, 7, 8}, {1, 7},
+     false, false, false, 10},
+    {EPart::pic16f84, "16f84", "PIC16F84", 1024, 64, 0, 0x3FFF, 0x3FF0, false, 10, 20, 0x3FF0, {1, 7, 8}, {1, 7},
+     true, true, true, 10},
     {EPart::pic16f84a, "16f84a", "PIC16F84A", 1024, 64, 0x0560, 0x3FFF, 0x3FF0, false, 8, 8, 0x3FF0, {1, 7, 8},
-     {1, 7}},
-    {EPart::pic16f83, "16f83", "PIC16F83", 512, 64, 0, 0x3FFF, 0x3FF0, false, 10, 20, 0x3FF0, {1, 7, 8}, {1, 7}},
+     {1, 7}, true, true, false, 10},
+    {EPart::pic16f83, "16f83", "PIC16F83", 512, 64, 0, 0x3FFF, 0x3FF0, false, 10, 20, 0x3FF0, {1, 7, 8}, {1, 7},
+     true, true, true, 10},
 };
 
 } // namespace

@@ -17,8 +17,13 @@
 // word and an EEPROM byte in 10 ms (DS30189); the PIC16F84 and PIC16F83
 // program a word in 10 ms but may take 20 ms for an EEPROM byte (DS30430,
 // TDEW); the PIC16F84A takes at most 8 ms for either (DS35007, TPEW and
-// TDEW). The simulator keeps its own copy of these rows, written from the
-// same sheets; a test holds the two tables to each other.
+// TDEW). Bulk erase, from the programming specifications: the PIC16F8X's
+// (DS30262) erases after Load Data 3FFF, Bulk Erase, Begin Programming and
+// 10 ms; the PIC16F84A's (DS39589) needs no load before it. The PIC16C84's
+// sheet (DS30189) names the same commands, but its chips are known not to
+// carry them out as written: its program memory is erased with the disable
+// sequence. The simulator keeps its own copy of these rows, written from
+// the same sheets; a test holds the two tables to each other.
 
 #include <optional>
 #include <string>
@@ -47,6 +52,15 @@ struct SPart {
     // group after the first group's cycle.
     WORD disableLoad;
     int disableFirst[3], disableSecond[2];
+    // Bulk erase: the commands the part carries out (Bulk Erase Program
+    // Memory 09, Bulk Erase Data Memory 0B, each followed by Begin
+    // Programming and the erase cycle), and whether a Load Data of 3FFF
+    // must come before them. A part without one erases that memory another
+    // way: program memory through the disable sequence, which erases the
+    // whole chip, data EEPROM byte by byte.
+    bool bulkEraseProgram, bulkEraseData;
+    bool bulkEraseLoadsOnes;
+    unsigned eraseCycleMs;
 
     // The configuration word as the chip keeps it: 14 bits, the
     // unimplemented ones 1.

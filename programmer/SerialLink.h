@@ -19,6 +19,8 @@ enum PicCommandCode : int {
     kIncrementAddress = 6,
     kCodeProtectStep7 = 7,
     kBeginProgramming = 8,
+    kBulkEraseProgram = 9,
+    kBulkEraseData = 11,
 };
 
 // The whole bytes the link writes besides the bit steps.

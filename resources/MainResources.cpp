@@ -28,7 +28,7 @@ const std::vector<MENUITEM>* NorvikMenu(UINT id)
                            M::Item(ID_APP_EXIT, NT("&Esci"))}),
         M::Popup(NT("&Interfaccia"), {M::Item(ID_INTERFACE_WRITE, NT("&Scrivi...")),
                                   M::Item(ID_INTERFACE_READ, NT("&Leggi...")),
-                                  M::Item(ID_INTERFACE_ERASE, NT("&Cancella..."), TRUE),
+                                  M::Item(ID_INTERFACE_ERASE, NT("&Cancella...")),
                                   M::Item(ID_INTERFACE_UNPROTECT, NT("Rimuovi &protezione..."))}),
         M::Popup(NT("&Visualizza"), {M::Item(ID_VIEW_TOOLBAR, NT("Barra degli st&rumenti")),
                                  M::Item(ID_VIEW_STATUS_BAR, NT("Barra di st&ato"))}),

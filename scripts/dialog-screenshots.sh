@@ -4,7 +4,7 @@
 # with the simulated programmer in real time: the Write dialog as it opens
 # for the sample, the dialog mid-run, the box after Esc stopped it, the
 # "Info" box after a complete run, the main window after reading the chip
-# back, and the "Errore" box of a write with no programmer on the port. In
+# back, the erase dialog with its question and its "Info" box, and the "Errore" box of a write with no programmer on the port. In
 # the language the program speaks (NORVIK_LANG): English pictures end in -en.
 #
 #   scripts/dialog-screenshots.sh [BUILD_DIR] [OUT_DIR]    (defaults: build docs)
@@ -21,8 +21,10 @@ norvik="$build/app/norvik"
 me=dialog-screenshots
 if [ "${NORVIK_LANG:-it}" = en ]; then
     sfx=-en; stopped_title="^Stopped$"; error_title="^Error$"
+    erase_title="^Erase Memory$"; caution_title="^Caution$"
 else
     sfx=; stopped_title="^Interrotto$"; error_title="^Errore$"
+    erase_title="^Cancella Memoria$"; caution_title="^Attenzione$"
 fi
 # shellcheck source=scripts/xvfb-session.sh
 source "$root/scripts/xvfb-session.sh"
@@ -96,6 +98,29 @@ xdotool key Return
 gone "^PIC I/O$"
 settle 1
 shot "$main" "after-read$sfx.png"
+
+# "Interfaccia" > "Cancella...": the EEPROM checked, the question (No is
+# the default: Shift+Tab reaches Yes), then the "Info" box with what the
+# read back found.
+xdotool key --window "$main" alt+f; settle 0.3
+xdotool key Right; settle 0.3
+xdotool key Down Down Return
+erase=$(window "$erase_title")
+settle
+xdotool key Tab space; settle 0.2
+shot "$erase" "erase-dialog$sfx.png"
+xdotool key Return
+question=$(window "$caution_title")
+settle
+shot "$question" "erase-question$sfx.png"
+xdotool key shift+Tab; settle 0.2
+xdotool key space
+info=$(window "^Info$")
+settle
+shot "$info" "erase-info$sfx.png"
+xdotool key Return
+gone "^Info$"
+settle
 
 # No programmer on the port: the write's "Errore" box names it and what to do.
 NORVIK_PORT=sim:noprogrammer "$norvik" "$root/examples/blink.hex" >/dev/null 2>&1 &

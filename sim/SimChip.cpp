@@ -106,11 +106,16 @@ namespace {
 // The longest cycles the sheets give: 10 ms on the PIC16C84 (DS30189);
 // 10 ms for a program word and 20 ms for an EEPROM byte on the PIC16F84
 // and PIC16F83 (DS30430); 8 ms for either on the PIC16F84A (DS35007).
+// Bulk erase as the programming specifications give it: Load Data 3FFF,
+// Bulk Erase, Begin Programming, 10 ms on the PIC16F8X (DS30262), the
+// load not needed on the PIC16F84A (DS39589). PIC16C84 chips ignore the
+// bulk erase commands their sheet names; only the disable sequence erases
+// them.
 constexpr SSimPart kSimParts[] = {
-    {"16c84", 1024, 0x3FE0, 0x0010, false, 10'000'000, 10'000'000},
-    {"16f84", 1024, 0x0000, 0x3FF0, false, 10'000'000, 20'000'000},
-    {"16f84a", 1024, 0x0000, 0x3FF0, true, 8'000'000, 8'000'000},
-    {"16f83", 512, 0x0000, 0x3FF0, false, 10'000'000, 20'000'000},
+    {"16c84", 1024, 0x3FE0, 0x0010, false, 10'000'000, 10'000'000, false, false, 10'000'000},
+    {"16f84", 1024, 0x0000, 0x3FF0, false, 10'000'000, 20'000'000, true, true, 10'000'000},
+    {"16f84a", 1024, 0x0000, 0x3FF0, true, 8'000'000, 8'000'000, true, false, 10'000'000},
+    {"16f83", 512, 0x0000, 0x3FF0, false, 10'000'000, 20'000'000, true, true, 10'000'000},
 };
 
 } // namespace
@@ -247,6 +252,7 @@ void CSimChip::Enter(std::int64_t nowNs)
     m_loaded = ELoad::None;
     m_noLoadReason = ENoLoad::SinceEntry;
     m_disableStep = 0;
+    m_eraseArmed = false;
     m_early = false;
 }
 
@@ -365,6 +371,8 @@ void CSimChip::Execute(unsigned code, std::int64_t nowNs)
 
     const int step = m_disableStep;
     m_disableStep = 0;
+    const bool eraseArmed = m_eraseArmed;
+    m_eraseArmed = false;
 
     if (m_outOfStep) {
         // Only the frames still follow: the host sends or clocks them all the same.
@@ -399,6 +407,13 @@ void CSimChip::Execute(unsigned code, std::int64_t nowNs)
         Increment();
         break;
     case kBeginProgramming:
+        if (eraseArmed) {
+            // The load before the bulk erase, if any, goes into the erase.
+            StartCycle(m_armedErase, code, 0, nowNs);
+            m_loaded = ELoad::None;
+            m_noLoadReason = ENoLoad::SinceProgramming;
+            break;
+        }
         BeginProgramming(nowNs);
         if (step == 2 && m_cycle.active)
             m_disableStep = 3;
@@ -408,14 +423,27 @@ void CSimChip::Execute(unsigned code, std::int64_t nowNs)
         StepDisableSequence(code, step);
         break;
     case kBulkEraseProgram:
-        StartCycle(ECycle::EraseProgram, code, 0, nowNs);
-        break;
     case kBulkEraseData:
-        StartCycle(ECycle::EraseData, code, 0, nowNs);
+        ArmBulkErase(code == kBulkEraseProgram ? ECycle::EraseProgram : ECycle::EraseData, code);
         break;
     default:
         break;  // unknown commands are ignored
     }
+}
+
+// A bulk erase command: on a part that carries it out, and after Load Data
+// 3FFF where the part needs it, the next command, when it is Begin
+// Programming, runs the erase.
+void CSimChip::ArmBulkErase(ECycle kind, unsigned code)
+{
+    if (!m_part.bulkErase)
+        return;  // ignored, as unknown commands are
+    if (m_part.bulkEraseNeedsOnes && !(m_loaded == ELoad::Program && m_loadedWord == kWordMask)) {
+        Record({EEvent::EraseWithoutOnes, std::int8_t(code), -1, kind, ENoLoad::SinceEntry, m_address, 0}, false);
+        return;
+    }
+    m_eraseArmed = true;
+    m_armedErase = kind;
 }
 
 // The disable sequence: Load Configuration with the CP bits set, up to
@@ -507,9 +535,15 @@ void CSimChip::Commit(const SCycle& cycle)
             store(m_mem.data[cycle.address & 0x3F], BYTE(cycle.value & 0xFF));
         break;
     case ECycle::EraseProgram:
-        if (!protectedChip)
+        if (!protectedChip) {
             for (auto& w : m_mem.program)
                 store(w, kWordMask);
+            // From configuration space the ID words go too, the
+            // configuration word never.
+            if (cycle.address >= kConfigSpace)
+                for (auto& w : m_mem.id)
+                    store(w, kWordMask);
+        }
         break;
     case ECycle::EraseData:
         if (!protectedChip)
@@ -619,6 +653,10 @@ std::string CSimChip::Describe(const SEvent& e) const
     case EEvent::EntryWithLinesHigh:
         std::snprintf(text, sizeof text,
                       "programming voltage applied with RB6 or RB7 high; the chip did not enter program/verify mode");
+        break;
+    case EEvent::EraseWithoutOnes:
+        std::snprintf(text, sizeof text, "%s at 0x%04X: no Load Data 3FFF right before it, which this part needs; %s",
+                      CommandName(e.command), e.address, lost);
         break;
     case EEvent::BusConflict:
         std::snprintf(text, sizeof text,

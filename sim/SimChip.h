@@ -33,8 +33,13 @@ struct SSimPart {
     WORD configUnimplemented;   // read as 1: bits 13-5 on the PIC16C84, none on the others
     WORD configCp;              // code protection: on while any of these bits is 0
     bool hasDeviceId;           // the PIC16F84A answers 0x2006 with 0x0560 | revision
-    std::int64_t programCycleNs;  // a program, ID or configuration word, and the erases
+    std::int64_t programCycleNs;  // a program, ID or configuration word
     std::int64_t dataCycleNs;     // an EEPROM byte
+    // Bulk Erase Program (09) and Bulk Erase Data (0B) carried out: the
+    // command arms the erase, the Begin Programming right after it runs it.
+    bool bulkErase;
+    bool bulkEraseNeedsOnes;      // the last load before it must be Load Data 3FFF
+    std::int64_t eraseCycleNs;    // a bulk erase
 };
 // The part of a name as the tool takes it (any case, an optional "pic"),
 // or null.
@@ -141,6 +146,7 @@ private:
         PoweredOffDuringCycle,
         EntryWithLinesHigh,
         BusConflict,
+        EraseWithoutOnes,
     };
     struct SEvent {
         EEvent what;
@@ -163,6 +169,7 @@ private:
     void OnFallingEdge(std::int64_t nowNs);
     void Execute(unsigned code, std::int64_t nowNs);
     void StepDisableSequence(unsigned code, int step);
+    void ArmBulkErase(ECycle kind, unsigned code);
     void BeginProgramming(std::int64_t nowNs);
     void StartCycle(ECycle kind, unsigned command, WORD value, std::int64_t nowNs);
     void Settle(std::int64_t nowNs);
@@ -170,7 +177,15 @@ private:
     WORD ReadWord() const;
     void Increment();
     void Record(const SEvent& event, bool conflict);
-    std::int64_t CycleNs(ECycle kind) const { return kind == ECycle::WriteData ? m_part.dataCycleNs : m_part.programCycleNs; }
+    std::int64_t CycleNs(ECycle kind) const
+    {
+        switch (kind) {
+        case ECycle::WriteData: return m_part.dataCycleNs;
+        case ECycle::EraseProgram:
+        case ECycle::EraseData: return m_part.eraseCycleNs;
+        default: return m_part.programCycleNs;
+        }
+    }
     std::string Describe(const SEvent& event) const;
 
     const SSimPart& m_part;
@@ -209,6 +224,9 @@ private:
     std::int64_t m_earlyNs = 0;   // this long after its start
 
     int m_disableStep = 0;  // progress through the code-protection disable sequence
+    // A bulk erase command armed the erase that Begin Programming, next, runs.
+    bool m_eraseArmed = false;
+    ECycle m_armedErase = ECycle::EraseProgram;
     bool m_configLoadCp = true;  // the last Load Configuration's word had the CP bits set
 
     // Line history for the timing checks (monotonic ns).

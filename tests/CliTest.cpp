@@ -492,6 +492,10 @@ TEST(Cli, ProgrammingExitStatus)
         {{"read", dir.filePath("no/dir/out.hex")}, SimPort(chip), 1, "Could not save the document"},
         {{"unprotect"}, SimPort(chip), 1, "not confirmed; the chip was not touched"},
         {{"unprotect", "--yes"}, SimPort(chip, "protect"), 0, ""},
+        {{"erase"}, SimPort(chip), 1, "not confirmed; the chip was not touched"},
+        {{"erase", "--blocks", "program,id", "--yes"}, SimPort(chip), 2,
+         "erase erases the program and data blocks: --blocks program, data or program,data"},
+        {{"erase", "--yes"}, kNoChip, 1, "norvik-cli: every word read as 0: no chip answered"},
     };
     for (const auto& c : cases) {
         const CliRun r = RunCli(c.args, {c.port});
@@ -761,6 +765,9 @@ TEST(Cli, PortFailureAndProtectionLeftOnAreReported)
         {{"read", out}, PPWDATA, 1, writes + "; check that the programmer is connected and powered\n", ""},
         {{"write", blink}, PPWDATA, 50, writes + "; check that the programmer is connected and powered\n", ""},
         {{"unprotect", "--yes"}, PPWDATA, 500, writes + "; check the programmer's cable and power", ""},
+        // Past the check, in the erase.
+        {{"erase", "--yes"}, PPWDATA, 2000,
+         writes + "; the erase may not have finished. Check the programmer's cable and power, then try again\n", ""},
     };
     const fw::ScopedHook<fw::SetVirtualClock> virtualClock(true);
     const ScopedEnv defaultPort("NORVIK_PORT", std::nullopt);  // /dev/parport0, through the stand-in kernel
@@ -1124,4 +1131,62 @@ TEST(Cli, EveryCommandSpeaksTheRunsLanguage)
                 EXPECT_TRUE(line.starts_with("norvik-cli: ")) << line;
         }
     }
+}
+
+// Each part erased its own way: the blocks chosen read back blank, the
+// others word for word as the image wrote them, and the simulated chip saw
+// no fault in the sequences.
+TEST(Cli, EraseBlanksTheChosenBlocksAndKeepsTheOthers)
+{
+    QTemporaryDir dir;
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    const struct {
+        const char* simPart;
+        const char* named;  // --part
+        const char* blocks;
+        const char* kept;   // compared with the image afterwards
+        const char* out;
+    } cases[] = {
+        {"16f84a", "auto", "program,data", "id,config", "Erased and read back blank: program memory and data EEPROM.\n"},
+        {"16f84", "16f84", "data", "program,id,config", "Erased and read back blank: data EEPROM.\n"},
+        {"16f83", "16f83", "program", "data,id,config", "Erased and read back blank: program memory.\n"},
+        {"16c84", "16c84", "data", "program,id,config", "Erased and read back blank: data EEPROM.\n"},
+        {"16c84", "16c84", "program", "data,id,config",
+         "Erased and read back blank: program memory. The PIC16C84 erases its program memory only with the sequence "
+         "that removes the protection, which erases the whole chip: the rest was written back as it was and "
+         "verified.\n"},
+        {"16f84", "auto", "program", "data,id,config",
+         "Erased and read back blank: program memory. The chip may be a PIC16C84 (it has no device ID, and its "
+         "configuration word does not rule one out), which erases its program memory only with the sequence that "
+         "removes the protection, which erases the whole chip: the rest was written back as it was and verified.\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.simPart) + " --part " + c.named + " --blocks " + c.blocks);
+        const QString chip = dir.filePath(QString("chip%1.hex").arg(++n));
+        const QStringList env = {SimPort(chip, QString("part=") + c.simPart), QString("NORVIK_PART=") + c.named};
+        ASSERT_EQ(RunCli({"write", blink}, env).exitCode, 0);
+        const CliRun erase = RunCli({"erase", "--blocks", c.blocks, "--yes"}, env);
+        EXPECT_EQ(erase.exitCode, 0) << erase.err;
+        EXPECT_EQ(erase.out, c.out);
+        EXPECT_EQ(erase.err.find("norvik sim:"), std::string::npos) << erase.err;
+        const CliRun blank = RunCli({"blank", "--blocks", c.blocks}, env);
+        EXPECT_EQ(blank.exitCode, 0) << blank.err;
+        EXPECT_EQ(blank.out, "The chip is blank.\n");
+        const CliRun verify = RunCli({"verify", blink, "--blocks", c.kept}, env);
+        EXPECT_EQ(verify.exitCode, 0) << verify.err << verify.out;
+    }
+}
+
+// A protected chip is erased whole, the one way there is.
+TEST(Cli, EraseOfAProtectedChipErasesItWhole)
+{
+    QTemporaryDir dir;
+    const QString chip = dir.filePath("chip.hex");
+    const CliRun erase = RunCli({"erase", "--blocks", "data", "--yes"}, {SimPort(chip, "protect,part=16f84a")});
+    EXPECT_EQ(erase.exitCode, 0) << erase.err;
+    EXPECT_EQ(erase.out, "Erased and read back blank: program memory, data EEPROM, ID words and configuration word. "
+                         "The chip was protected: only the sequence that removes the protection erases it, and all "
+                         "of it.\n");
+    EXPECT_EQ(RunCli({"blank"}, {SimPort(chip, "part=16f84a")}).out, "The chip is blank.\n");
 }

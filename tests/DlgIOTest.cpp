@@ -17,6 +17,7 @@
 #include "ui/NorvikDoc.h"
 #include "framework/ScopedHook.h"
 #include "port/Port.h"
+#include "sim/SimChipFile.h"
 #include "programmer/StopRequest.h"
 #include "sim/SimPortDevice.h"
 #include "tests/GuiTestSupport.h"
@@ -24,6 +25,7 @@
 #include "tests/TestSupport.h"
 #include "ui/CommandPort.h"
 #include "ui/DlgIO.h"
+#include "resources/Dialogs.h"
 
 namespace {
 
@@ -724,4 +726,119 @@ TEST_F(Transfer, TheWindowChecksTheChipBeforeAWrite)
         EXPECT_EQ(answers.boxes[0].text.str(), c.text);
         EXPECT_EQ(sim->Memory().program[0], c.word0);
     }
+}
+
+namespace {
+
+// A chip with every program word 0123, every EEPROM byte 45, ID word 1 0042.
+SChipMemory FilledChip()
+{
+    SChipMemory m = SChipMemory::Blank();
+    m.program.fill(0x0123);
+    m.data.fill(0x45);
+    m.id[1] = 0x0042;
+    m.config = 0x3FF5;
+    return m;
+}
+
+} // namespace
+
+// "Cancella...": the dialog's one rule, its question defaulting to No, the
+// erase with its result in a box, and the chip file afterwards.
+TEST_F(Transfer, EraseAsksThenErasesTheChosenMemoriesAndSaysWhatItRead)
+{
+    QTemporaryDir dir;
+    const std::string chipFile = dir.filePath("chip.hex").toStdString();
+    ReleaseChip();
+    std::string error;
+    sim = CreateSimPortDevice("clock=virtual,part=16f84a,chip=" + chipFile, error, std::make_unique<CSimChipFile>());
+    ASSERT_TRUE(sim) << error;
+    bound.emplace(sim.get());
+    sim->SetMemory(FilledChip());
+
+    // OK follows the two boxes; Cancel touches nothing.
+    OnNextDialog([&](QDialog& w) {
+        CDialog& dlg = DialogOfWindow(w);
+        EXPECT_FALSE(ControlAs<QCheckBox>(dlg, IDC_ERASE_PROGRAM)->isChecked());
+        EXPECT_FALSE(ControlAs<QCheckBox>(dlg, IDC_ERASE_DATA)->isChecked());
+        EXPECT_FALSE(Control(dlg, IDOK)->isEnabled());
+        const std::pair<int, bool> steps[] = {{IDC_ERASE_DATA, true}, {IDC_ERASE_DATA, false}, {IDC_ERASE_PROGRAM, true}};
+        for (const auto& [id, okEnabled] : steps) {
+            Click(dlg, id);
+            EXPECT_EQ(Control(dlg, IDOK)->isEnabled(), okEnabled) << id;
+        }
+        Click(dlg, IDCANCEL);
+    });
+    doc.OnErase();
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // The question, No by default: answered so, nothing is erased.
+    {
+        MessageBoxRecorder no(IDNO);
+        OnNextDialog([&](QDialog& w) {
+            CDialog& dlg = DialogOfWindow(w);
+            Click(dlg, IDC_ERASE_PROGRAM);
+            Click(dlg, IDC_ERASE_DATA);
+            Click(dlg, IDOK);
+        });
+        doc.OnErase();
+        ASSERT_EQ(no.boxes.size(), 1u);
+        EXPECT_EQ(no.boxes[0].text.str(), "Procedendo si cancellera` dal chip: memoria di programma e EEPROM dati. "
+                                          "Continuare?");
+        EXPECT_EQ(no.boxes[0].caption.str(), "Attenzione");
+        EXPECT_EQ(no.boxes[0].type, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+    }
+    EXPECT_TRUE(trace.Lines().empty()) << "no erase, no port traffic";
+
+    // Yes, for the EEPROM alone.
+    MessageBoxRecorder yes(IDYES);
+    OnNextDialog([&](QDialog& w) {
+        CDialog& dlg = DialogOfWindow(w);
+        Click(dlg, IDC_ERASE_DATA);
+        Click(dlg, IDOK);
+    });
+    doc.OnErase();
+    ASSERT_EQ(yes.boxes.size(), 2u);
+    EXPECT_EQ(yes.boxes[0].text.str(), "Procedendo si cancellera` dal chip: EEPROM dati. Continuare?");
+    EXPECT_EQ(yes.boxes[1].text.str(), "Cancellato e riletto vergine: EEPROM dati.");
+    EXPECT_EQ(yes.boxes[1].caption.str(), "Info");
+    EXPECT_EQ(yes.boxes[1].type, UINT(MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(trace.Lines().back(), "W 24") << "the lines idle after it";
+
+    // The chip file: the EEPROM blank, everything else as it was.
+    ReleaseChip();
+    CNorvikDoc kept;
+    ASSERT_TRUE(kept.OnOpenDocument(chipFile.c_str()));
+    SChipMemory expected = FilledChip();
+    expected.data.fill(0xFF);
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ(kept.m_wProgram[i], expected.program[size_t(i)]) << i;
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(kept.m_wData[i], 0xFF) << i;
+    EXPECT_EQ(kept.m_wId[1], 0x0042);
+    EXPECT_EQ(kept.m_wConfig, 0x3FF5);
+}
+
+// A part named that the chip contradicts: nothing is erased, the box says why.
+TEST_F(Transfer, EraseRefusesAChipOtherThanThePartNamed)
+{
+    UseChip("part=16f84a");
+    sim->SetMemory(FilledChip());
+    bound.reset();
+    bound.emplace(SCommandPort(sim.get(), "sim:", SPartChoice{false, EPart::pic16f84}));
+    MessageBoxRecorder yes(IDYES);
+    OnNextDialog([&](QDialog& w) {
+        CDialog& dlg = DialogOfWindow(w);
+        Click(dlg, IDC_ERASE_PROGRAM);
+        Click(dlg, IDOK);
+    });
+    doc.OnErase();
+    ASSERT_EQ(yes.boxes.size(), 2u);
+    EXPECT_EQ(yes.boxes[1].text.str(), "Il chip nominato nelle impostazioni, PIC16F84, non e` quello nello zoccolo: il "
+                                       "chip risponde con il device ID di un PIC16F84A (0561). Non si e` cancellato "
+                                       "nulla.");
+    EXPECT_EQ(yes.boxes[1].caption.str(), "Errore");
+    SChipMemory expected = FilledChip();
+    expected.Normalize(0);
+    EXPECT_TRUE(sim->Memory() == expected);
 }

@@ -243,10 +243,11 @@ TEST_F(MainFrameTest, WithoutPortAccessTheWindowStaysAndTheCommandsTellTheCause)
               "il programmatore simulato) e riavviare Norvik.");
     EXPECT_EQ(Title(), "blink.hex - Velmora");
     EXPECT_TRUE(Doc()->m_bProgramLoaded);
-    for (void (CNorvikDoc::*command)() : {&CNorvikDoc::OnWrite, &CNorvikDoc::OnRead, &CNorvikDoc::OnRemoveProtection})
+    for (void (CNorvikDoc::*command)() :
+         {&CNorvikDoc::OnWrite, &CNorvikDoc::OnRead, &CNorvikDoc::OnRemoveProtection, &CNorvikDoc::OnErase})
         (Doc()->*command)();  // a dialog would wait for ever: none opens
-    ASSERT_EQ(boxes.size(), 4u);
-    for (size_t i = 1; i < 4; ++i)
+    ASSERT_EQ(boxes.size(), 5u);
+    for (size_t i = 1; i < 5; ++i)
         EXPECT_EQ(boxes[i].text.str(), text) << i;
     EXPECT_TRUE(trace.Lines().empty());
     // Settings and registration happen all the same.
@@ -647,7 +648,7 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         {0, ID_APP_EXIT, "&Esci", true},
         {1, ID_INTERFACE_WRITE, "&Scrivi...", true},
         {1, ID_INTERFACE_READ, "&Leggi...", true},
-        {1, ID_INTERFACE_ERASE, "&Cancella...", false},
+        {1, ID_INTERFACE_ERASE, "&Cancella...", true},
         {1, ID_INTERFACE_UNPROTECT, "Rimuovi &protezione...", true},
         {2, ID_VIEW_TOOLBAR, "Barra degli st&rumenti", true},
         {2, ID_VIEW_STATUS_BAR, "Barra di st&ato", true},
@@ -686,7 +687,7 @@ TEST_F(MainFrameTest, HighlightingAMenuItemShowsItsPromptAndClosingTheMenuTheIdl
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     w->menuBar()->setActiveAction(menu->menuAction());  // opened from the menu bar, as a click does
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    for (UINT id : {ID_INTERFACE_WRITE, ID_INTERFACE_ERASE}) {  // a grayed item too
+    for (UINT id : {ID_INTERFACE_WRITE, ID_INTERFACE_ERASE}) {
         menu->setActiveAction(Frame()->FindMenuItem(id));
         EXPECT_EQ(PaneText(), Prompt(id));
     }

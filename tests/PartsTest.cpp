@@ -62,11 +62,13 @@ TEST(Parts, TheTableHoldsEachPartsFacts)
         int words;
         WORD deviceId, implemented, cp;
         unsigned programMs, dataMs;
+        bool bulkErase, loadsOnes;
+        unsigned eraseMs;
     } rows[] = {
-        {EPart::pic16c84, "16c84", 1024, 0x0000, 0x001F, 0x0010, 10, 10},
-        {EPart::pic16f84, "16f84", 1024, 0x0000, 0x3FFF, 0x3FF0, 10, 20},
-        {EPart::pic16f84a, "16f84a", 1024, 0x0560, 0x3FFF, 0x3FF0, 8, 8},
-        {EPart::pic16f83, "16f83", 512, 0x0000, 0x3FFF, 0x3FF0, 10, 20},
+        {EPart::pic16c84, "16c84", 1024, 0x0000, 0x001F, 0x0010, 10, 10, false, false, 10},
+        {EPart::pic16f84, "16f84", 1024, 0x0000, 0x3FFF, 0x3FF0, 10, 20, true, true, 10},
+        {EPart::pic16f84a, "16f84a", 1024, 0x0560, 0x3FFF, 0x3FF0, 8, 8, true, false, 10},
+        {EPart::pic16f83, "16f83", 512, 0x0000, 0x3FFF, 0x3FF0, 10, 20, true, true, 10},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.sim);
@@ -78,6 +80,10 @@ TEST(Parts, TheTableHoldsEachPartsFacts)
         EXPECT_EQ(p.cpBits, r.cp);
         EXPECT_EQ(p.programCycleMs, r.programMs);
         EXPECT_EQ(p.dataCycleMs, r.dataMs);
+        EXPECT_EQ(p.bulkEraseProgram, r.bulkErase);
+        EXPECT_EQ(p.bulkEraseData, r.bulkErase);
+        EXPECT_EQ(p.bulkEraseLoadsOnes, r.loadsOnes);
+        EXPECT_EQ(p.eraseCycleMs, r.eraseMs);
         const SSimPart* sim = FindSimPart(r.sim);
         ASSERT_NE(sim, nullptr);
         EXPECT_EQ(sim->programWords, r.words);
@@ -86,6 +92,9 @@ TEST(Parts, TheTableHoldsEachPartsFacts)
         EXPECT_EQ(sim->hasDeviceId, r.deviceId != 0);
         EXPECT_EQ(sim->programCycleNs, std::int64_t(r.programMs) * 1'000'000);
         EXPECT_EQ(sim->dataCycleNs, std::int64_t(r.dataMs) * 1'000'000);
+        EXPECT_EQ(sim->bulkErase, r.bulkErase);
+        EXPECT_EQ(sim->bulkEraseNeedsOnes, r.loadsOnes);
+        EXPECT_EQ(sim->eraseCycleNs, std::int64_t(r.eraseMs) * 1'000'000);
     }
 }
 

@@ -190,14 +190,6 @@ TEST_F(SimPortDevice, TimingViolationsKeepTheOldValue)
              h.Write(kLoadData, 0x1555);
          },
          0x0AAA, "with RB6 or RB7 high; the chip did not enter program/verify mode"},
-        {"bulk erase cut short",
-         [](Host& h) {
-             h.Load(kLoadData, 0x3FFF);
-             h.Command(kBulkEraseProgram);
-             Sleep(1);
-             h.Command(kIncrement);
-         },
-         0x0AAA, "after Bulk Erase Program, which needs 10 ms; program memory was not erased"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -426,25 +418,84 @@ TEST_F(SimPortDevice, DisableSequenceNeedsCpSetInItsLoadConfiguration)
     }
 }
 
-TEST_F(SimPortDevice, BulkErasesBlankOnlyTheirOwnMemory)
+TEST_F(SimPortDevice, EachPartBulkErasesWithItsOwnSequence)
 {
-    auto dev = MakeDevice();
+    // The sequences: "L" Load Data 3FFF, "E" the bulk erase command, "B"
+    // Begin Programming, then the wait.
+    const struct {
+        const char* part;
+        const char* sequence;
+        unsigned waitMs;
+        bool erases;
+        bool word0Written;  // Begin Programming wrote the loaded 3FFF into word 0, as a plain write
+        int faults;
+        const char* firstFault;  // empty: none
+    } cases[] = {
+        {"16f84", "LEB", 10, true, false, 0, ""},
+        {"16f83", "LEB", 10, true, false, 0, ""},
+        {"16f84a", "LEB", 10, true, false, 0, ""},
+        {"16f84a", "EB", 10, true, false, 0, ""},
+        {"16f84", "EB", 10, false, false, 2, "no Load Data 3FFF right before it"},
+        {"16f84", "LE", 10, false, false, 0, ""},  // no Begin Programming: nothing runs the erase
+        {"16f84", "LEB", 5, false, false, 1, "begun 6 ms after Begin Programming, which needs 10 ms"},
+        {"16c84", "LEB", 10, false, true, 0, ""},
+    };
+    for (const bool data : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.part << " " << c.sequence << " " << c.waitMs << " ms"
+                                            << (data ? " data" : " program"));
+            auto dev = MakeDevice(std::string("part=") + c.part);
+            SChipMemory m = Filled(0x0123, 0x45);
+            m.id[1] = 0x0042;
+            m.config = 0x3FF5;
+            m.Normalize(FindSimPart(c.part)->configUnimplemented);
+            dev->SetMemory(m);
+            Host host{*dev};
+            host.Enter();
+            for (const char* s = c.sequence; *s; ++s) {
+                if (*s == 'L')
+                    host.Load(kLoadData, 0x3FFF);
+                else if (*s == 'E')
+                    host.Command(data ? 11u : unsigned(kBulkEraseProgram));
+                else
+                    host.Command(kBeginProgramming);
+            }
+            Sleep(c.waitMs);
+            host.Increment(1);  // the next command; a cycle cut short is told here
+            SChipMemory after = m;
+            if (c.word0Written)
+                after.program[0] = 0x3FFF;
+            if (c.erases && data)
+                after.data.fill(0xFF);
+            else if (c.erases)
+                after.program.fill(0x3FFF);
+            EXPECT_TRUE(dev->Memory() == after);
+            EXPECT_EQ(dev->ViolationCount(), c.faults);
+            if (*c.firstFault) {
+                ASSERT_FALSE(dev->Messages().empty());
+                EXPECT_NE(dev->Messages()[0].find(c.firstFault), std::string::npos) << dev->Messages()[0];
+                EXPECT_NE(dev->Messages()[0].find(data ? "data memory was not erased"
+                                                       : "program memory was not erased"),
+                          std::string::npos)
+                    << dev->Messages()[0];
+            }
+        }
+}
+
+TEST_F(SimPortDevice, BulkEraseFromConfigurationSpaceTakesTheIdWordsButNotTheConfigurationWord)
+{
+    auto dev = MakeDevice("part=16f84a");
     SChipMemory m = Filled(0x0123, 0x45);
-    m.id[1] = 0x0042;
+    m.id.fill(0x0042);
     m.config = 0x3FF5;
     dev->SetMemory(m);
     Host host{*dev};
     host.Enter();
-    host.Load(kLoadData, 0x3FFF);
+    host.Load(kLoadConfiguration, 0x3FFF);
     host.Command(kBulkEraseProgram);
-    Sleep(10);
+    host.Program();
     m.program.fill(0x3FFF);
-    EXPECT_TRUE(dev->Memory() == m);
-
-    host.Load(kLoadData, 0x3FFF);
-    host.Command(11);  // Bulk Erase Data
-    Sleep(10);
-    m.data.fill(0xFF);
+    m.id.fill(0x3FFF);
     EXPECT_TRUE(dev->Memory() == m);
     EXPECT_EQ(dev->ViolationCount(), 0);
 }

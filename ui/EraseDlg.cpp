@@ -15,3 +15,17 @@ void CEraseDlg::UpdateOk()
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->EnableWindow(checked(IDC_ERASE_PROGRAM) || checked(IDC_ERASE_DATA));
 }
+
+BOOL CEraseDlg::OnInitDialog()
+{
+    const BOOL result = CDialog::OnInitDialog();
+    UpdateOk();
+    return result;
+}
+
+void CEraseDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_ERASE_PROGRAM, m_bProgram);
+    DDX_Check(pDX, IDC_ERASE_DATA, m_bData);
+}

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// "Cancella Memoria", dialog 133: which memories to erase. No menu command
-// opens it: "Cancella..." in the Interfaccia menu is grayed.
+// "Cancella Memoria", dialog 133: which memories "Cancella..." erases.
 
 #include "resources/Dialogs.h"
 #include "framework/CDialog.h"
@@ -14,5 +13,14 @@ public:
     // "OK" is enabled while at least one memory is checked.
     void UpdateOk();
 
+    // Nothing is checked at first: the user names what goes.
+    BOOL m_bProgram = FALSE;
+    BOOL m_bData = FALSE;
+
     DECLARE_MESSAGE_MAP()
+
+protected:
+    // OK starts as the rule has it: disabled with nothing checked.
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
 };

@@ -11,7 +11,8 @@ IMPLEMENT_DYNCREATE(CNorvikDoc, CImageDocument)
 MESSAGE_MAP(CNorvikDoc, CDocument,
             fw::OnCommand(ID_INTERFACE_WRITE, &CNorvikDoc::OnWrite),
             fw::OnCommand(ID_INTERFACE_READ, &CNorvikDoc::OnRead),
-            fw::OnCommand(ID_INTERFACE_UNPROTECT, &CNorvikDoc::OnRemoveProtection))
+            fw::OnCommand(ID_INTERFACE_UNPROTECT, &CNorvikDoc::OnRemoveProtection),
+            fw::OnCommand(ID_INTERFACE_ERASE, &CNorvikDoc::OnErase))
 
 BOOL CNorvikDoc::OnOpenDocument(LPCTSTR path)
 {

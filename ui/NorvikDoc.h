@@ -19,6 +19,7 @@ public:
     void OnWrite();
     void OnRead();
     void OnRemoveProtection();
+    void OnErase();
 
     // Notes which file is being read, for the warning.
     BOOL OnOpenDocument(LPCTSTR path) override;

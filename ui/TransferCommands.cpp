@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Interfaccia" menu's commands: "Scrivi..." and "Leggi..." (the
 // transfer dialog preset from the document, and what follows it) and
-// "Rimuovi protezione...".
+// "Rimuovi protezione...", "Cancella...".
 
 #include <algorithm>
 #include <array>
@@ -14,11 +14,13 @@
 
 #include "framework/Translate.h"
 #include "programmer/CodeProtection.h"
+#include "programmer/Erase.h"
 #include "programmer/RunReport.h"
 #include "programmer/StopRequest.h"
 #include "resources/Texts.h"
 #include "ui/CommandPort.h"
 #include "ui/DlgIO.h"
+#include "ui/EraseDlg.h"
 #include "ui/NorvikDoc.h"
 
 namespace {
@@ -313,4 +315,74 @@ void CNorvikDoc::OnRemoveProtection()
         return;
     }
     ShowFindingBox(report, CString());
+}
+
+void CNorvikDoc::OnErase()
+{
+    if (PortMissing())
+        return;
+    CEraseDlg dlg(AfxGetMainWnd());
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (FwMessageBox(AfxGetMainWnd(), EraseQuestion(dlg.m_bProgram, dlg.m_bData).c_str(), NT("Attenzione"),
+                     MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+        return;
+    CPortDevice* port = CommandPort();
+    const SPartChoice choice = CommandPortPart();
+    std::string refusal;
+    std::string text;
+    bool confirmed = false;
+    // The check at the start, the erase and the read that confirms it run
+    // on a thread of their own, the window live meanwhile; they run to
+    // their end even when a signal comes, as the protection removal does.
+    {
+        const CStopOnSignals stopOnSignals;
+        const auto start = std::chrono::steady_clock::now();
+        CWnd* main = AfxGetMainWnd();
+        auto tick = [&] {
+            if (!main)
+                return;
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            main->SetMessageText(CString::Formatted(fw::Tr(NT("Cancellazione del chip... %.1f s")), s));
+        };
+        RunWhileLive(
+            [&] {
+                const SPartCheck check = CheckPart(*port, !choice.autoDetect && choice.part == EPart::pic16f83, false);
+                if (!check.portFailure.empty()) {
+                    SEraseResult failed;
+                    failed.outcome = EEraseOutcome::portFailed;
+                    failed.portFailure = check.portFailure;
+                    text = EraseReportText(failed, PartInfo(choice.part));
+                    return;
+                }
+                if (check.AllZero()) {
+                    refusal = FindingText(Report(EFinding::noChip), WindowWords());
+                    return;
+                }
+                const SPartDecision decision = DecidePart(choice, check);
+                if (decision.contradicted) {
+                    refusal = CString::Formatted(fw::Tr(NT("Il chip nominato nelle impostazioni, %s, non e` quello "
+                                                           "nello zoccolo: %s. Non si e` cancellato nulla.")),
+                                                 PartInfo(*decision.contradicted).name,
+                                                 PartFoundText(check, decision.found).c_str())
+                                  .str();
+                    return;
+                }
+                const SPart& part = PartInfo(decision.part);
+                const SEraseResult result = RunErase(
+                    *port, {bool(dlg.m_bProgram), bool(dlg.m_bData), part.part, decision.c84OrF84,
+                            part.CodeProtected(check.config)});
+                confirmed = result.outcome == EEraseOutcome::confirmed;
+                text = EraseReportText(result, part);
+            },
+            tick, CDlgIO::kProgressIntervalMs);
+        if (main)
+            main->SetIdleText();
+        if (EndForSignal())
+            return;
+    }
+    if (!refusal.empty())
+        text = Sentence(refusal).str();
+    FwMessageBox(AfxGetMainWnd(), CString(text), confirmed ? NT("Info") : NT("Errore"),
+                 MB_OK | (confirmed ? MB_ICONINFORMATION : MB_ICONERROR));
 }
