@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/NorvikApp.h"
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrm.h"
-#include "framework/ShellRegistration.h"
+#include "desktop/ShellRegistration.h"
 #include "resources/Resource.h"
 #include "ui/NorvikDoc.h"
 #include "port/Port.h"

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "framework/FileSyscalls.h"
-#include "framework/SaveSignals.h"
+#include "base/FileSyscalls.h"
+#include "base/SaveSignals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 
 class CObject;
 

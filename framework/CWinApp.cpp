@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "framework/CWinApp.h"
 
 #include <cstdio>
@@ -19,8 +19,8 @@
 #include <QTranslator>
 
 #include "framework/Resources.h"
-#include "framework/SaveSignals.h"
-#include "framework/ShellRegistration.h"
+#include "base/SaveSignals.h"
+#include "desktop/ShellRegistration.h"
 #include "framework/StdIds.h"
 #include "framework/WidgetDialogs.h"
 
@@ -272,8 +272,8 @@ void CWinApp::RegisterShellFileTypes(BOOL /*compat*/)
     r.docTypeName = s.toQString();
     t->GetDocString(s, CDocTemplate::filterExt);
     r.extension = s.toQString();
-    r.appIcon = t->GetResourceId();
-    r.docIcon = t->GetResourceId() + 1;
+    r.appIcon = fw::LoadResourceIcon(t->GetResourceId());
+    r.docIcon = fw::LoadResourceIcon(t->GetResourceId() + 1);
     if (r.docTypeId.isEmpty() || r.extension.isEmpty())
         return;
 

@@ -2,7 +2,7 @@
 #pragma once
 // The framework's standard command, string and child-window numbers.
 
-#include "framework/Types.h"
+#include "base/Types.h"
 
 enum : UINT {
     // Commands.

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 #include "resources/Resource.h"
 
 namespace memmap {

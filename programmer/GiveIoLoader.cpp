@@ -10,10 +10,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "framework/CString.h"
-#include "framework/Clock.h"
-#include "framework/ParseNumber.h"
-#include "framework/Translate.h"
+#include "base/CString.h"
+#include "base/Clock.h"
+#include "base/ParseNumber.h"
+#include "base/Translate.h"
 #include "port/DirectIoPortDevice.h"
 #include "port/FtdiPortDevice.h"
 #include "port/PpdevPortDevice.h"

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 #include "port/PortDevice.h"
 
 // A port opened from a setting in NORVIK_PORT's form, the environment

@@ -2,7 +2,7 @@
 #pragma once
 // Resource numbers and the string table.
 
-#include "framework/CString.h"
+#include "base/CString.h"
 #include "framework/Resources.h"
 #include "framework/StdIds.h"
 

@@ -16,9 +16,9 @@
 #include "framework/CCmdTarget.h"
 #include "framework/CDocument.h"
 #include "framework/CObject.h"
-#include "framework/Clock.h"
-#include "framework/ScopedHook.h"
-#include "framework/Trace.h"
+#include "base/Clock.h"
+#include "base/ScopedHook.h"
+#include "base/Trace.h"
 #include "tests/SaveSupport.h"
 #include "tests/TestSupport.h"
 

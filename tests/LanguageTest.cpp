@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "resources/Language.h"
 #include "tests/TestSupport.h"
 

@@ -19,8 +19,8 @@
 
 #include "programmer/GiveIoLoader.h"
 #include "programmer/SerialLink.h"
-#include "framework/Clock.h"
-#include "framework/ScopedHook.h"
+#include "base/Clock.h"
+#include "base/ScopedHook.h"
 #include "port/Port.h"
 #include "port/PortSyscalls.h"
 #include "sim/SimPortDevice.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/NorvikDoc.h"
-#include "framework/ScopedHook.h"
+#include "base/ScopedHook.h"
 #include "image/ImageDocument.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/RunReport.h"

@@ -21,8 +21,8 @@
 #include "TestSupport.h"
 #include "app/NorvikApp.h"
 #include "framework/CWinApp.h"
-#include "framework/FileSyscalls.h"
-#include "framework/ShellRegistration.h"
+#include "base/FileSyscalls.h"
+#include "desktop/ShellRegistration.h"
 #include "resources/Resource.h"
 #include "ui/NorvikDoc.h"
 

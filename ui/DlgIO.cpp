@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/DlgIO.h"
 
-#include "framework/Translate.h"
-#include "framework/Clock.h"
+#include "base/Translate.h"
+#include "base/Clock.h"
 
 #include <algorithm>
 #include <chrono>

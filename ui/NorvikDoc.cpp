@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/NorvikDoc.h"
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 
 #include "resources/Resource.h"
 #include "resources/Texts.h"

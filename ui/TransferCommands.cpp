@@ -12,7 +12,7 @@
 
 #include "port/Port.h"
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/RunReport.h"
 #include "programmer/StopRequest.h"
