@@ -86,7 +86,8 @@ int CmdDump(const Args& args, const Context& context)
     for (const memmap::SSection& section : memmap::kSections) {
         if (section.section != memmap::ESection::program)
             std::printf("\n");
-        PrintSection(doc.Words(section.section), section.words, section.titleId);
+        PrintSection(doc.Words(section.section), section.words,
+                     kSectionTitleIds[static_cast<int>(section.section)]);
     }
     // The configuration word in words, for the part named (a file alone
     // cannot tell which chip it is for).

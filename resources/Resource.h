@@ -21,6 +21,10 @@ enum : UINT {
     ID_INTERFACE_UNPROTECT = 32774,
 };
 
+// The title of each section's dump ("Program Memory:"), in the memory map's
+// order: program, data EEPROM, ID words, configuration word.
+inline constexpr UINT kSectionTitleIds[4] = {IDS_PROGRAM_MEMORY, IDS_EEPROM_MEMORY, IDS_ID_WORDS, IDS_CONFIG_WORD};
+
 // The string table, menus, accelerators, toolbar and icons by number.
 CString NorvikString(UINT id);
 const std::vector<MENUITEM>* NorvikMenu(UINT id);

@@ -68,7 +68,7 @@ void CNorvikView::OnDraw(CDC* pDC)
         return;
     int row = 0;
     for (const memmap::SSection& s : memmap::kSections)
-        row = DrawSection(pDC, doc->Words(s.section), row, s.words, s.titleId);
+        row = DrawSection(pDC, doc->Words(s.section), row, s.words, kSectionTitleIds[static_cast<int>(s.section)]);
 }
 
 int CNorvikView::DrawSection(CDC* pDC, const WORD* pWords, int nRow, int nCount, UINT nTitleId)
