@@ -5,7 +5,7 @@
 // the user as the window shows them (the tool turns boxes into its lines).
 
 #include "base/Translate.h"
-#include "image/ImageDocument.h"
+#include "document/ImageDocument.h"
 #include "resources/Texts.h"
 
 class CCliImage : public CImageDocument {

@@ -19,7 +19,7 @@
 #include "port/PpdevPortDevice.h"
 #include "programmer/SimChipFile.h"
 #include "programmer/Timing.h"
-#include "resources/Resource.h"
+#include "programmer/PortAdvice.h"
 #include "sim/SimPortDevice.h"
 
 namespace {

@@ -36,12 +36,6 @@ std::span<const char* const> NorvikIcon(UINT id);
 // at start, before any window or dialog opens.
 void InstallNorvikResources();
 
-// What to check when the parallel port cannot be used, after the cause;
-// lines joined by CR LF, %s the port's name. One for a ppdev device, one
-// for direct I/O.
-extern const char kPpdevAccessAdvice[];
-extern const char kDirectIoAccessAdvice[];
-
 // The file and product version, the project version set in CMakeLists.txt.
 extern const char kNorvikVersion[];
 // The copyright line of the version block, of --version and of LICENSE.

@@ -74,7 +74,7 @@ TEST(Language, EveryMarkedTextHasItsEnglish)
 {
     std::set<std::string> missing;
     int found = 0;
-    for (const char* folder : {"framework", "resources", "image", "port", "sim", "programmer", "ui", "app", "cli"}) {
+    for (const char* folder : {"base", "desktop", "framework", "resources", "image", "port", "sim", "programmer", "document", "ui", "app", "cli"}) {
         for (const auto& entry : std::filesystem::directory_iterator(SourcePath(folder))) {
             const std::string path = entry.path().string();
             if (!path.ends_with(".cpp") && !path.ends_with(".h"))

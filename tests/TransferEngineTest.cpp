@@ -11,7 +11,7 @@
 
 #include "ui/NorvikDoc.h"
 #include "base/ScopedHook.h"
-#include "image/ImageDocument.h"
+#include "document/ImageDocument.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/RunReport.h"
 #include "resources/Texts.h"

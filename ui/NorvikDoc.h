@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/ImageDocument.h"
+#include "document/ImageDocument.h"
 
 class CNorvikDoc : public CImageDocument {
     DECLARE_DYNCREATE(CNorvikDoc)
