@@ -74,7 +74,6 @@ CString ChoosePartSetting(const CWinApp& app, SPartChoice& part)
 
 BOOL CNorvikApp::InitInstance()
 {
-    Enable3dControls();
     SetRegistryKey("Marwen Corporation");
     LoadStdProfileSettings(4);
 

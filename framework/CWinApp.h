@@ -91,7 +91,6 @@ public:
     explicit CWinApp(LPCTSTR appName = nullptr);
     ~CWinApp() override;
 
-    BOOL Enable3dControls() { return TRUE; }
     void SetRegistryKey(LPCTSTR key);
     void LoadStdProfileSettings(UINT maxMRU = 4);
     void AddDocTemplate(CDocTemplate* docTemplate);
