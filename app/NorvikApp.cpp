@@ -77,8 +77,8 @@ BOOL CNorvikApp::InitInstance()
     SetRegistryKey("Marwen Corporation");
     LoadStdProfileSettings(4);
 
-    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CNorvikDoc), RUNTIME_CLASS(CMainFrame),
-                                          RUNTIME_CLASS(CNorvikView)));
+    AddDocTemplate(
+        new CSingleDocTemplate(IDR_MAINFRAME, MakeNew<CNorvikDoc>(), MakeNew<CMainFrame>(), MakeNew<CNorvikView>()));
 
     EnableShellOpen();
     RegisterShellFileTypes(TRUE);

@@ -3,8 +3,6 @@
 
 #include "image/HexFile.h"
 
-IMPLEMENT_DYNAMIC(CImageDocument, CDocument)
-
 void CImageDocument::DeleteContents()
 {
     Reset();

@@ -8,8 +8,6 @@
 #include "image/DeviceImage.h"
 
 class CImageDocument : public CDocument, public CDeviceImage {
-    DECLARE_DYNAMIC(CImageDocument)
-
 public:
     void Serialize(CArchive& ar) override;
     void DeleteContents() override;

@@ -10,8 +10,6 @@
 #include "framework/CDocTemplate.h"
 #include "framework/StdIds.h"
 
-IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
-
 const char kSaveChangesFmt[] = NT("Salvare le modifiche a %s?");
 
 MESSAGE_MAP(CDocument, CCmdTarget,

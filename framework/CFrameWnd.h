@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/CDocTemplate.h"
 #include "framework/CView.h"
 #include "framework/DialogTemplate.h"
 
@@ -52,9 +53,9 @@ struct CREATESTRUCT {
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
-// What a frame needs to make its view: the document and the view's class.
+// What a frame needs to make its view: the document and the view's maker.
 struct CCreateContext {
-    const CRuntimeClass* m_pNewViewClass = nullptr;
+    ViewFactory m_makeView;
     CDocument* m_pCurrentDoc = nullptr;
     CDocTemplate* m_pNewDocTemplate = nullptr;
 };
@@ -130,8 +131,6 @@ private:
 };
 
 class CFrameWnd : public CWnd {
-    DECLARE_DYNAMIC(CFrameWnd)
-
 public:
     CFrameWnd();
     ~CFrameWnd() override;

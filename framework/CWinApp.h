@@ -40,8 +40,7 @@ void ForgetMainWnd(CWnd* wnd);
 
 class CSingleDocTemplate : public CDocTemplate {
 public:
-    CSingleDocTemplate(UINT idResource, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
-                       const CRuntimeClass* viewClass);
+    CSingleDocTemplate(UINT idResource, DocumentFactory makeDocument, FrameFactory makeFrame, ViewFactory makeView);
     ~CSingleDocTemplate() override;
 
     // New (path null) or Open, into the one document: the save question

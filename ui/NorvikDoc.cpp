@@ -6,8 +6,6 @@
 #include "resources/Resource.h"
 #include "resources/Texts.h"
 
-IMPLEMENT_DYNCREATE(CNorvikDoc, CImageDocument)
-
 MESSAGE_MAP(CNorvikDoc, CDocument,
             fw::OnCommand(ID_INTERFACE_WRITE, &CNorvikDoc::OnWrite),
             fw::OnCommand(ID_INTERFACE_READ, &CNorvikDoc::OnRead),

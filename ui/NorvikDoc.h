@@ -9,8 +9,6 @@
 #include "document/ImageDocument.h"
 
 class CNorvikDoc : public CImageDocument {
-    DECLARE_DYNCREATE(CNorvikDoc)
-
 public:
     CNorvikDoc() = default;
     ~CNorvikDoc() override = default;

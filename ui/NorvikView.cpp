@@ -9,8 +9,6 @@
 #include "image/ImageDump.h"
 #include "ui/NorvikDoc.h"
 
-IMPLEMENT_DYNCREATE(CNorvikView, CScrollView)
-
 namespace {
 
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
