@@ -5,7 +5,7 @@
 // file). What a face tells the user about rejected lines is its own.
 
 #include "framework/CDocument.h"
-#include "image/DeviceImage.h"
+#include "image/HexFile.h"
 
 class CImageDocument : public CDocument, public CDeviceImage {
 public:

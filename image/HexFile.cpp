@@ -28,6 +28,76 @@ void AppendRecords(std::string& text, const WORD* words, UINT first, UINT count)
 
 } // namespace
 
+bool IsRecordChar(char c) { return static_cast<signed char>(c) > 0x20; }
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return 0;
+}
+
+BOOL ParseHexLine(CDeviceImage& image, const CString& line, EHexRecords records)
+{
+    // Keep only printable ASCII: blanks, control characters and bytes
+    // 0x80-0xFF (negative as signed chars) drop out wherever they stand.
+    CString s;
+    s.Reserve(size_t(line.GetLength()));
+    for (int i = 0; i < line.GetLength(); ++i) {
+        const char c = line[i];
+        if (IsRecordChar(c))
+            s += c;
+    }
+
+    const int len = s.GetLength();
+    if (len < 11 || s[0] != ':')
+        return FALSE;
+    auto byteAt = [&](int i) { return 16 * HexDigitValue(s[i]) + HexDigitValue(s[i + 1]); };
+    const bool inWords = records == EHexRecords::words;
+    const int n = byteAt(1);
+    const int a = 256 * byteAt(3) + byteAt(5);
+    if (len - (inWords ? 4 : 2) * n != 11)
+        return FALSE;
+
+    int sum = 0;
+    for (int i = 1; i <= len - 4; i += 2)
+        sum += byteAt(i);
+    if ((256 - sum % 256) % 256 != byteAt(len - 2))
+        return FALSE;
+
+    if (s[7] != '0' || s[8] != '0')
+        return TRUE;  // not a data record: accepted, nothing to store
+    if (!inWords && (a % 2 != 0 || n % 2 != 0))
+        return FALSE;
+
+    const int words = inWords ? n : n / 2;
+    const int first = inWords ? a : a / 2;
+    const int lowAt = inWords ? 11 : 9;
+    const int highAt = inWords ? 9 : 11;
+    for (int k = 0; k < words; ++k) {
+        const UINT w = UINT(first + k);
+        const WORD v = WORD(256 * byteAt(highAt + 4 * k) + byteAt(lowAt + 4 * k));
+        if (w <= kProgramLast) {
+            image.m_wProgram[w] = v;
+            image.m_bProgramLoaded = TRUE;
+        } else if (w >= kIdAddress && w < kIdAddress + kIdWords) {
+            image.m_wId[w - kIdAddress] = v;
+            image.m_bIdLoaded = TRUE;
+        } else if (w == kConfigAddress) {
+            image.m_wConfig = v;
+            image.m_bConfigLoaded = TRUE;
+        } else if (w >= kDataAddress && w <= kDataAddress + kDataLast) {
+            image.m_wData[w - kDataAddress] = v;
+            image.m_bDataLoaded = TRUE;
+        }
+    }
+    return TRUE;
+}
+
 std::uint64_t ReadHex(CDeviceImage& image, const fw::LineReader::Source& source)
 {
     // Each line is read both ways, into the image and into a copy: a record
@@ -40,12 +110,12 @@ std::uint64_t ReadHex(CDeviceImage& image, const fw::LineReader::Source& source)
     // The filter runs as the line is read, so blanks however many cost no
     // memory; more kept characters than a record can have make the line an
     // error without keeping it.
-    while (lines.ReadLine(text, CDeviceImage::IsRecordChar, CDeviceImage::kMaxRecordChars)) {
+    while (lines.ReadLine(text, IsRecordChar, kMaxRecordChars)) {
         const bool tooLong = lines.IsLineTooLong();
         const CString line(std::move(text));
-        if (tooLong || !image.ParseHexLine(line, EHexRecords::bytes))
+        if (tooLong || !ParseHexLine(image, line, EHexRecords::bytes))
             ++byteErrors;
-        if (tooLong || !inWords.ParseHexLine(line, EHexRecords::words))
+        if (tooLong || !ParseHexLine(inWords, line, EHexRecords::words))
             ++wordErrors;
     }
     if (wordErrors < byteErrors) {
