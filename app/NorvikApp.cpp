@@ -80,7 +80,7 @@ BOOL CNorvikApp::InitInstance()
     AddDocTemplate(
         new CSingleDocTemplate(IDR_MAINFRAME, MakeNew<CNorvikDoc>(), MakeNew<CMainFrame>(), MakeNew<CNorvikView>()));
 
-    EnableShellOpen();
+    // A second start opens its own window (see the README).
     RegisterShellFileTypes(TRUE);
 
     CCommandLineInfo cmdInfo;

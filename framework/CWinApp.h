@@ -93,8 +93,6 @@ public:
     void SetRegistryKey(LPCTSTR key);
     void LoadStdProfileSettings(UINT maxMRU = 4);
     void AddDocTemplate(CDocTemplate* docTemplate);
-    // A second start opens its own window (see the README).
-    void EnableShellOpen() {}
     // The desktop entry, the document type and the icons, for this user,
     // as the settings key [Shell] register says: auto (the default) only
     // when the program is not installed with its desktop entry in place,
