@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The layers the README draws: a folder includes only what lies below it.
+// The layers the README draws: a folder includes and links only what lies
+// below it.
 // The engine (the image, the port devices, the simulator, the programmer)
 // stands on base/ alone and never reaches the desktop shell above it.
 
@@ -36,7 +37,7 @@ std::set<std::string> IncludedFolders(const std::string& folder)
 
 } // namespace
 
-TEST(Layers, NoFolderIncludesALayerAboveIt)
+TEST(Layers, NoFolderIncludesOrLinksALayerAboveIt)
 {
     const std::set<std::string> shell = {"desktop", "framework", "resources", "document"};
     const std::set<std::string> faces = {"ui", "app", "cli", "bench"};
@@ -68,6 +69,13 @@ TEST(Layers, NoFolderIncludesALayerAboveIt)
         for (const std::string& named : IncludedFolders(c.folder))
             if (forbidden.contains(named))
                 wrong.insert(named);
-        EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
+        EXPECT_TRUE(wrong.empty()) << "included: " << testing::PrintToString(wrong);
+        // Each folder's library is norvik_<folder> (and norvik_<folder>_gui).
+        const std::string cmake = ReadWholeFile(SourcePath(folder + "/CMakeLists.txt"));
+        std::set<std::string> linked;
+        for (const std::string& above : forbidden)
+            if (cmake.find("norvik_" + above) != std::string::npos)
+                linked.insert(above);
+        EXPECT_TRUE(linked.empty()) << "linked: " << testing::PrintToString(linked);
     }
 }
