@@ -5,8 +5,6 @@
 
 #include "resources/Resource.h"
 
-IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
-
 namespace {
 
 // The status bar's panes, in order.

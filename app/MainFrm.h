@@ -5,8 +5,6 @@
 #include "framework/CFrameWnd.h"
 
 class CMainFrame : public CFrameWnd {
-    DECLARE_DYNCREATE(CMainFrame)
-
 public:
     CMainFrame() = default;
     ~CMainFrame() override = default;

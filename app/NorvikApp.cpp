@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/NorvikApp.h"
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrm.h"
-#include "framework/ShellRegistration.h"
+#include "desktop/ShellRegistration.h"
 #include "resources/Resource.h"
 #include "ui/NorvikDoc.h"
 #include "port/Port.h"
@@ -66,14 +66,13 @@ CString ChoosePartSetting(const CWinApp& app, SPartChoice& part)
 
 BOOL CNorvikApp::InitInstance()
 {
-    Enable3dControls();
     SetRegistryKey("Marwen Corporation");
     LoadStdProfileSettings(4);
 
-    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CNorvikDoc), RUNTIME_CLASS(CMainFrame),
-                                          RUNTIME_CLASS(CNorvikView)));
+    AddDocTemplate(
+        new CSingleDocTemplate(IDR_MAINFRAME, MakeNew<CNorvikDoc>(), MakeNew<CMainFrame>(), MakeNew<CNorvikView>()));
 
-    EnableShellOpen();
+    // A second start opens its own window (see the README).
     RegisterShellFileTypes(TRUE);
 
     CCommandLineInfo cmdInfo;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/NorvikApp.h"
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "resources/Language.h"
 #include "resources/Resource.h"
 

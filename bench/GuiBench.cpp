@@ -17,7 +17,7 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "framework/Clock.h"
+#include "base/Clock.h"
 #include "framework/WidgetDialogs.h"
 #include "port/Port.h"
 #include "programmer/SerialLink.h"

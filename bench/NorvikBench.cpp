@@ -27,8 +27,8 @@
 
 #include "cli/BatchDatabase.h"
 #include "cli/SerialCounter.h"
-#include "framework/Clock.h"
-#include "framework/Trace.h"
+#include "base/Clock.h"
+#include "base/Trace.h"
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "sim/SimChipFile.h"

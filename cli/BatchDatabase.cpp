@@ -13,7 +13,7 @@
 
 #include "cli/Cli.h"
 #include "cli/CliText.h"
-#include "framework/CString.h"
+#include "base/CString.h"
 
 const char kDbSynopsis[] = NT(
     "db init URL | db log URL --batch NAME [--csv] | db status URL [--batch NAME]\n"

@@ -12,7 +12,7 @@
 #include <QDateTime>
 
 #include "cli/CliText.h"
-#include "framework/CString.h"
+#include "base/CString.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "cli/CliText.h"
 #include "devices/PortClaim.h"
 #include "framework/CDialog.h"
-#include "framework/Clock.h"
-#include "framework/Translate.h"
-#include "framework/ParseNumber.h"
-#include "framework/SaveSignals.h"
+#include "base/Clock.h"
+#include "base/Translate.h"
+#include "base/ParseNumber.h"
+#include "base/SaveSignals.h"
 #include "image/ImageDump.h"
 #include "port/Port.h"
 #include "programmer/CodeProtection.h"
@@ -87,7 +87,8 @@ int CmdDump(const Args& args, const Context& context)
     for (const memmap::SSection& section : memmap::kSections) {
         if (section.section != memmap::ESection::program)
             std::printf("\n");
-        PrintSection(doc.Words(section.section), section.words, section.titleId);
+        PrintSection(doc.Words(section.section), section.words,
+                     kSectionTitleIds[static_cast<int>(section.section)]);
     }
     // The configuration word in words, for the part named (a file alone
     // cannot tell which chip it is for).

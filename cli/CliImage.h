@@ -4,8 +4,8 @@
 // document, so that a file error and the warning after rejected lines reach
 // the user as the window shows them (the tool turns boxes into its lines).
 
-#include "framework/Translate.h"
-#include "image/ImageDocument.h"
+#include "base/Translate.h"
+#include "document/ImageDocument.h"
 #include "resources/Texts.h"
 
 class CCliImage : public CImageDocument {

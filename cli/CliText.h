@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "image/DeviceImage.h"
 #include "programmer/Parts.h"
 

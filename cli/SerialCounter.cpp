@@ -17,7 +17,7 @@
 
 #include "cli/CliText.h"
 #include "framework/CFile.h"
-#include "framework/CString.h"
+#include "base/CString.h"
 
 namespace {
 

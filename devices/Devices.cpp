@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "devices/DeviceKind.h"
-#include "framework/CString.h"
-#include "framework/Translate.h"
+#include "base/CString.h"
+#include "base/Translate.h"
 
 namespace {
 

@@ -2,9 +2,18 @@
 // A parallel port by x86 port I/O at a base address: io:BASE.
 #include "devices/DeviceKind.h"
 
-#include "framework/ParseNumber.h"
+#include "base/Translate.h"
+
+#include "base/ParseNumber.h"
 #include "port/DirectIoPortDevice.h"
 #include "resources/Resource.h"
+
+// What to check when the port could not be used, after its cause.
+static const char kDirectIoAccessAdvice[] = NT(
+    "Impossibile usare la porta parallela %s. Da controllare:\r\n"
+    "-l'accesso diretto alle porte vuole root o la capacita` CAP_SYS_RAWIO;\r\n"
+    "-NORVIK_PORT=/dev/parport0 usa invece il dispositivo ppdev, che basta il gruppo lp ad aprire;\r\n"
+    "-NORVIK_PORT=sim sceglie il programmatore simulato.");
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "port/FtdiPortDevice.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "devices/PortClaim.h"
 
-#include "framework/Clock.h"
+#include "base/Clock.h"
 
 namespace {
 

@@ -3,8 +3,18 @@
 // device path.
 #include "devices/DeviceKind.h"
 
+#include "base/Translate.h"
+
 #include "port/PpdevPortDevice.h"
 #include "resources/Resource.h"
+
+// What to check when the port could not be used, after its cause.
+static const char kPpdevAccessAdvice[] = NT(
+    "Impossibile usare la porta parallela %s. Da controllare:\r\n"
+    "-che il dispositivo ppdev ci sia: caricare i moduli parport_pc e ppdev (sudo modprobe parport_pc ppdev);\r\n"
+    "-il permesso di aprirlo, che ha il gruppo lp: aggiungersi al gruppo (sudo adduser $USER lp) e rientrare;\r\n"
+    "-che nessun altro programma o driver (la stampante, lp) tenga la porta;\r\n"
+    "-NORVIK_PORT sceglie un altro dispositivo, NORVIK_PORT=sim il programmatore simulato.");
 
 namespace {
 

@@ -7,17 +7,11 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 }
 
-CArchive::CArchive(CFile* file, UINT mode) : m_file(file), m_mode(mode), m_buf(kBufferSize) {}
-
-bool CArchive::FillBuffer()
+CArchive::CArchive(CFile* file, UINT mode)
+    : m_file(file), m_mode(mode), m_buf(mode == store ? kBufferSize : 0),
+      m_lines([file](char* buffer, size_t size) { return size_t(file->Read(buffer, UINT(size))); },
+              mode == load ? kBufferSize : 0)
 {
-    if (m_eof)
-        return false;
-    m_pos = 0;
-    m_end = m_file->Read(m_buf.data(), UINT(m_buf.size()));
-    if (m_end == 0)
-        m_eof = true;
-    return m_end > 0;
 }
 
 BOOL CArchive::ReadString(CString& line) { return ReadString(line, nullptr, kMaxLine); }
@@ -25,52 +19,7 @@ BOOL CArchive::ReadString(CString& line) { return ReadString(line, nullptr, kMax
 BOOL CArchive::ReadString(CString& line, bool (*keep)(char), size_t maxKept)
 {
     std::string text;
-    bool any = false;  // anything of a line seen, terminator included
-    m_lineTooLong = false;
-
-    for (;;) {
-        if (m_pos == m_end && !FillBuffer())
-            break;
-        if (m_pendingLf) {
-            m_pendingLf = false;
-            if (m_buf[m_pos] == '\n') {
-                ++m_pos;
-                continue;
-            }
-        }
-        const char* start = m_buf.data() + m_pos;
-        const size_t avail = m_end - m_pos;
-        size_t n = 0;
-        while (n < avail && start[n] != '\n' && start[n] != '\r')
-            ++n;
-        any = true;
-        if (!m_lineTooLong) {
-            if (keep) {
-                for (size_t k = 0; k < n && !m_lineTooLong; ++k) {
-                    if (!keep(start[k]))
-                        continue;
-                    if (text.size() == maxKept)
-                        m_lineTooLong = true;
-                    else
-                        text.push_back(start[k]);
-                }
-            } else if (text.size() + n > maxKept) {
-                m_lineTooLong = true;
-            } else {
-                text.append(start, n);
-            }
-            if (m_lineTooLong) {
-                text.clear();
-                text.shrink_to_fit();
-            }
-        }
-        m_pos += n;
-        if (n < avail) {
-            m_pendingLf = start[n] == '\r';
-            ++m_pos;
-            break;
-        }
-    }
+    const bool any = m_lines.ReadLine(text, keep, maxKept);
     line = CString(std::move(text));
     return any ? TRUE : FALSE;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/LineReader.h"
 #include "framework/CFile.h"
 
 class CArchive {
@@ -31,7 +32,7 @@ public:
     // The same, keeping only the characters for which keep() is true, at
     // most maxKept of them.
     BOOL ReadString(CString& line, bool (*keep)(char), size_t maxKept);
-    BOOL IsLineTooLong() const { return m_lineTooLong; }
+    BOOL IsLineTooLong() const { return m_lines.IsLineTooLong(); }
 
     // Writes the characters exactly, adding nothing.
     void WriteString(LPCTSTR text);
@@ -41,14 +42,9 @@ public:
     void Close() { Flush(); }
 
 private:
-    bool FillBuffer();
-
     CFile* m_file;
     UINT m_mode;
-    std::vector<char> m_buf;
-    size_t m_pos = 0;
+    std::vector<char> m_buf;  // what a store has not written yet
     size_t m_end = 0;
-    bool m_eof = false;
-    bool m_pendingLf = false;  // a CR ended the last line; skip an LF that follows
-    bool m_lineTooLong = false;
+    fw::LineReader m_lines;
 };

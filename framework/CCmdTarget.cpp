@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "framework/CCmdTarget.h"
 
-IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
-
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
     static const AFX_MSGMAP map{nullptr, {}};

@@ -79,8 +79,6 @@ public:
 };
 
 class CCmdTarget : public CObject {
-    DECLARE_DYNAMIC(CCmdTarget)
-
 public:
     ~CCmdTarget() override = default;
 

@@ -11,7 +11,7 @@
 
 #include <QFont>
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 class QPainter;
 class CWnd;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "framework/CDialog.h"
 
 #include <cctype>
@@ -32,7 +32,7 @@ void CDataExchange::Fail()
         if (CWnd* ctrl = m_pDlgWnd->GetDlgItem(m_idLastControl)) {
             ctrl->SetFocus();
             if (m_bEditLastControl)
-                ctrl->SendMessage(EM_SETSEL, 0, -1);
+                ctrl->SetSel(0, -1);
         }
     }
     throw CDataExchangeFailure();
@@ -44,9 +44,9 @@ void DDX_Check(CDataExchange* pDX, int id, BOOL& value)
     if (!ctrl)
         return;
     if (pDX->m_bSaveAndValidate)
-        value = ctrl->SendMessage(BM_GETCHECK) == BST_CHECKED ? TRUE : FALSE;
+        value = ctrl->GetCheck() ? TRUE : FALSE;
     else
-        ctrl->SendMessage(BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED);
+        ctrl->SetCheck(value != FALSE);
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "framework/CDocTemplate.h"
 
 #include <utility>
@@ -48,9 +48,10 @@ void AddToRecentFileList(const CString& path)
 
 } // namespace fw
 
-CDocTemplate::CDocTemplate(UINT idResource, const CString& docStrings, const CRuntimeClass* docClass,
-                           const CRuntimeClass* frameClass, const CRuntimeClass* viewClass)
-    : m_pDocClass(docClass), m_pFrameClass(frameClass), m_pViewClass(viewClass), m_nIDResource(idResource),
+CDocTemplate::CDocTemplate(UINT idResource, const CString& docStrings, DocumentFactory makeDocument,
+                           FrameFactory makeFrame, ViewFactory makeView)
+    : m_makeDocument(std::move(makeDocument)), m_makeFrame(std::move(makeFrame)), m_makeView(std::move(makeView)),
+      m_nIDResource(idResource),
       m_strDocStrings(docStrings)
 {
 }

@@ -1,15 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What a document template knows without windows: its resource number, the
-// classes it creates and the fields of its document string. The GUI's
+// What a document template knows without windows: its resource number, how
+// it makes its document, frame and view, and the fields of its document
+// string. The GUI's
 // single-document template (CSingleDocTemplate) adds the windows.
 
 #include <functional>
+#include <memory>
 
 #include "framework/CCmdTarget.h"
-#include "framework/CString.h"
+#include "base/CString.h"
 
 class CDocument;
+class CFrameWnd;
+class CView;
+
+// How a template makes its document, frame and view.
+using DocumentFactory = std::function<std::unique_ptr<CDocument>()>;
+using FrameFactory = std::function<std::unique_ptr<CFrameWnd>()>;
+using ViewFactory = std::function<std::unique_ptr<CView>()>;
+
+// A factory of T's default-constructed objects.
+template <class T>
+auto MakeNew()
+{
+    return [] { return std::make_unique<T>(); };
+}
 
 class CDocTemplate : public CCmdTarget {
 public:
@@ -25,8 +41,8 @@ public:
     };
 
     // docStrings: string idResource, the seven fields joined by line feeds.
-    CDocTemplate(UINT idResource, const CString& docStrings, const CRuntimeClass* docClass,
-                 const CRuntimeClass* frameClass, const CRuntimeClass* viewClass);
+    CDocTemplate(UINT idResource, const CString& docStrings, DocumentFactory makeDocument, FrameFactory makeFrame,
+                 ViewFactory makeView);
     ~CDocTemplate() override = default;
 
     UINT GetResourceId() const { return m_nIDResource; }
@@ -35,9 +51,9 @@ public:
     // field, or the framework's "Senza nome".
     void SetDefaultTitle(CDocument* doc) const;
 
-    const CRuntimeClass* m_pDocClass;
-    const CRuntimeClass* m_pFrameClass;
-    const CRuntimeClass* m_pViewClass;
+    DocumentFactory m_makeDocument;
+    FrameFactory m_makeFrame;
+    ViewFactory m_makeView;
 
 protected:
     UINT m_nIDResource;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "framework/CDocument.h"
 
 #include <algorithm>
@@ -9,8 +9,6 @@
 
 #include "framework/CDocTemplate.h"
 #include "framework/StdIds.h"
-
-IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 const char kSaveChangesFmt[] = NT("Salvare le modifiche a %s?");
 

@@ -27,8 +27,6 @@ enum : UINT {
 };
 
 class CDocument : public CCmdTarget {
-    DECLARE_DYNAMIC(CDocument)
-
 public:
     CDocument() = default;
     ~CDocument() override = default;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "framework/CFrameWnd.h"
 
 #include <dlfcn.h>
@@ -35,8 +35,6 @@
 #include "framework/Resources.h"
 #include "framework/StdIds.h"
 #include "framework/WidgetDialogs.h"
-
-IMPLEMENT_DYNAMIC(CFrameWnd, CCmdTarget)  // a window; CWnd keeps no class record
 
 MESSAGE_MAP(CFrameWnd, CWnd,
             fw::OnCommand(ID_VIEW_TOOLBAR, &CFrameWnd::OnViewToolBar),
@@ -500,8 +498,8 @@ BOOL CFrameWnd::LoadFrame(UINT id, CCreateContext* context)
 int CFrameWnd::OnCreate(LPCREATESTRUCT /*lpCreateStruct*/)
 {
     // The client area: the view the context asks for, on its document.
-    if (m_pContext && m_pContext->m_pNewViewClass) {
-        std::unique_ptr<CView> view = m_pContext->m_pNewViewClass->CreateAs<CView>();
+    if (m_pContext && m_pContext->m_makeView) {
+        std::unique_ptr<CView> view = m_pContext->m_makeView();
         if (!view)
             return -1;
         m_pView = std::move(view);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/CDocTemplate.h"
 #include "framework/CView.h"
 #include "framework/DialogTemplate.h"
 
@@ -33,14 +34,11 @@ enum : DWORD {
     CBRS_ALIGN_RIGHT = 0x4000,
     CBRS_ALIGN_BOTTOM = 0x8000,
     CBRS_ALIGN_ANY = 0xF000,
-    CBRS_LEFT = 0x1400,
     CBRS_TOP = 0x2800,
-    CBRS_RIGHT = 0x4400,
     CBRS_BOTTOM = 0x8200,
     CBRS_TOOLTIPS = 0x0010,
     CBRS_FLYBY = 0x0020,
     CBRS_SIZE_DYNAMIC = 0x0004,
-    CBRS_FLOATING = 0x0001,
     WS_OVERLAPPEDWINDOW = 0x00CF0000,
     FWS_ADDTOTITLE = 0x00008000,
 };
@@ -55,9 +53,9 @@ struct CREATESTRUCT {
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
-// What a frame needs to make its view: the document and the view's class.
+// What a frame needs to make its view: the document and the view's maker.
 struct CCreateContext {
-    const CRuntimeClass* m_pNewViewClass = nullptr;
+    ViewFactory m_makeView;
     CDocument* m_pCurrentDoc = nullptr;
     CDocTemplate* m_pNewDocTemplate = nullptr;
 };
@@ -133,8 +131,6 @@ private:
 };
 
 class CFrameWnd : public CWnd {
-    DECLARE_DYNAMIC(CFrameWnd)
-
 public:
     CFrameWnd();
     ~CFrameWnd() override;

@@ -9,9 +9,6 @@
 
 #include "framework/WidgetDialogs.h"
 
-IMPLEMENT_DYNAMIC(CView, CCmdTarget)  // a window; CWnd keeps no class record
-IMPLEMENT_DYNAMIC(CScrollView, CView)
-
 namespace fw {
 
 // The view's window: a scroll area whose viewport the view paints.

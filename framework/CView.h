@@ -25,8 +25,6 @@ class WidgetPeer;
 }
 
 class CView : public CWnd, public CDocumentObserver {
-    DECLARE_DYNAMIC(CView)
-
 public:
     CView();
     ~CView() override;
@@ -70,8 +68,6 @@ protected:
 };
 
 class CScrollView : public CView {
-    DECLARE_DYNAMIC(CScrollView)
-
 public:
     CScrollView() = default;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "framework/CWinApp.h"
 
 #include <cstdio>
@@ -19,8 +19,8 @@
 #include <QTranslator>
 
 #include "framework/Resources.h"
-#include "framework/SaveSignals.h"
-#include "framework/ShellRegistration.h"
+#include "base/SaveSignals.h"
+#include "desktop/ShellRegistration.h"
 #include "framework/StdIds.h"
 #include "framework/WidgetDialogs.h"
 
@@ -58,9 +58,10 @@ int CWinThread::Run() { return QApplication::instance() ? QApplication::exec() :
 
 // ---------------------------------------------------------------- template
 
-CSingleDocTemplate::CSingleDocTemplate(UINT idResource, const CRuntimeClass* docClass,
-                                       const CRuntimeClass* frameClass, const CRuntimeClass* viewClass)
-    : CDocTemplate(idResource, LoadResourceString(idResource), docClass, frameClass, viewClass)
+CSingleDocTemplate::CSingleDocTemplate(UINT idResource, DocumentFactory makeDocument, FrameFactory makeFrame,
+                                       ViewFactory makeView)
+    : CDocTemplate(idResource, LoadResourceString(idResource), std::move(makeDocument), std::move(makeFrame),
+                   std::move(makeView))
 {
 }
 
@@ -79,8 +80,8 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
         if (!m_pOnlyDoc->SaveModified())
             return nullptr;
     } else {
-        if (m_pDocClass)
-            m_pOnlyDoc = m_pDocClass->CreateAs<CDocument>();
+        if (m_makeDocument)
+            m_pOnlyDoc = m_makeDocument();
         if (!m_pOnlyDoc)
             return nullptr;
         m_pOnlyDoc->SetDocTemplate(this);
@@ -89,12 +90,12 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
     CDocument* doc = m_pOnlyDoc.get();
 
     if (!m_pFrame) {
-        std::unique_ptr<CFrameWnd> owned = m_pFrameClass ? m_pFrameClass->CreateAs<CFrameWnd>() : nullptr;
+        std::unique_ptr<CFrameWnd> owned = m_makeFrame ? m_makeFrame() : nullptr;
         if (!owned) {
             m_pOnlyDoc.reset();
             return nullptr;
         }
-        CCreateContext context{m_pViewClass, doc, this};
+        CCreateContext context{m_makeView, doc, this};
         if (!owned->LoadFrame(m_nIDResource, &context)) {
             if (created)
                 m_pOnlyDoc.reset();
@@ -272,8 +273,8 @@ void CWinApp::RegisterShellFileTypes(BOOL /*compat*/)
     r.docTypeName = s.toQString();
     t->GetDocString(s, CDocTemplate::filterExt);
     r.extension = s.toQString();
-    r.appIcon = t->GetResourceId();
-    r.docIcon = t->GetResourceId() + 1;
+    r.appIcon = fw::LoadResourceIcon(t->GetResourceId());
+    r.docIcon = fw::LoadResourceIcon(t->GetResourceId() + 1);
     if (r.docTypeId.isEmpty() || r.extension.isEmpty())
         return;
 

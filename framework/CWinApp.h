@@ -40,8 +40,7 @@ void ForgetMainWnd(CWnd* wnd);
 
 class CSingleDocTemplate : public CDocTemplate {
 public:
-    CSingleDocTemplate(UINT idResource, const CRuntimeClass* docClass, const CRuntimeClass* frameClass,
-                       const CRuntimeClass* viewClass);
+    CSingleDocTemplate(UINT idResource, DocumentFactory makeDocument, FrameFactory makeFrame, ViewFactory makeView);
     ~CSingleDocTemplate() override;
 
     // New (path null) or Open, into the one document: the save question
@@ -91,12 +90,9 @@ public:
     explicit CWinApp(LPCTSTR appName = nullptr);
     ~CWinApp() override;
 
-    BOOL Enable3dControls() { return TRUE; }
     void SetRegistryKey(LPCTSTR key);
     void LoadStdProfileSettings(UINT maxMRU = 4);
     void AddDocTemplate(CDocTemplate* docTemplate);
-    // A second start opens its own window (see the README).
-    void EnableShellOpen() {}
     // The desktop entry, the document type and the icons, for this user,
     // as the settings key [Shell] register says: auto (the default) only
     // when the program is not installed with its desktop entry in place,

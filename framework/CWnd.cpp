@@ -19,12 +19,6 @@ BOOL CWnd::EnableWindow(BOOL enable)
     return wasDisabled;
 }
 
-void CWnd::ShowWindow(int cmd)
-{
-    if (m_pPeer)
-        m_pPeer->ShowWindow(cmd);
-}
-
 void CWnd::SetWindowText(const CString& text)
 {
     if (m_pPeer)

@@ -4,7 +4,7 @@
 // operations go to a peer, the real window, which the GUI library attaches
 // (over a QWidget). Without a peer (the command-line tool, window-less
 // tests) the operations do nothing and the queries answer defaults:
-// GetDlgItem finds no control, SendMessage returns 0.
+// GetDlgItem finds no control, a check box is clear.
 
 #include "framework/CCmdTarget.h"
 #include "framework/MessageBox.h"
@@ -13,45 +13,16 @@ class CWnd;
 class CDataExchange;
 
 
-// Window messages the program sends to controls.
-enum : UINT {
-    BM_GETCHECK = 240,
-    BM_SETCHECK = 241,
-    PBM_SETRANGE = 1025,
-    PBM_SETPOS = 1026,
-    PBM_GETPOS = 1032,
-    PBM_GETRANGE = 1031,
-    EM_SETSEL = 177,
-};
-
-// Check states (BM_GETCHECK, BM_SETCHECK).
-enum : int {
-    BST_UNCHECKED = 0,
-    BST_CHECKED = 1,
-};
-
 // Control notifications.
 enum : UINT {
     BN_CLICKED = 0,
 };
-
-// ShowWindow commands.
-enum : int {
-    SW_HIDE = 0,
-    SW_SHOW = 5,
-};
-
-constexpr LPARAM MAKELPARAM(unsigned low, unsigned high)
-{
-    return LPARAM((DWORD(low) & 0xFFFF) | ((DWORD(high) & 0xFFFF) << 16));
-}
 
 // The real window behind a CWnd. Implemented by the GUI library.
 class CWndPeer {
 public:
     virtual ~CWndPeer() = default;
 
-    virtual void ShowWindow(int cmd) = 0;
     virtual BOOL IsWindowVisible() const = 0;
     virtual void EnableWindow(BOOL enable) = 0;
     virtual BOOL IsWindowEnabled() const = 0;
@@ -61,7 +32,15 @@ public:
     virtual void Invalidate() = 0;
     // Paints what is invalid now, without waiting for the event loop.
     virtual void UpdateWindow() = 0;
-    virtual LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // A check box's state; other controls answer false and ignore it.
+    virtual bool GetCheck() const = 0;
+    virtual void SetCheck(bool checked) = 0;
+    // A progress bar's range and position (clamped to the range); other
+    // controls ignore them.
+    virtual void SetRange(int lower, int upper) = 0;
+    virtual void SetPos(int pos) = 0;
+    // An edit field's selection, from `start` to `end` (-1: to the end).
+    virtual void SetSel(int start, int end) = 0;
     // The child control with dialog id `id`, or null.
     virtual CWnd* GetDlgItem(int id) const = 0;
 };
@@ -85,15 +64,31 @@ public:
     }
 
     virtual CWnd* GetDlgItem(int id) const { return m_pPeer ? m_pPeer->GetDlgItem(id) : nullptr; }
-    virtual LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+    bool GetCheck() const { return m_pPeer && m_pPeer->GetCheck(); }
+    void SetCheck(bool checked)
     {
-        return m_pPeer ? m_pPeer->SendMessage(message, wParam, lParam) : 0;
+        if (m_pPeer)
+            m_pPeer->SetCheck(checked);
+    }
+    void SetRange(int lower, int upper)
+    {
+        if (m_pPeer)
+            m_pPeer->SetRange(lower, upper);
+    }
+    void SetPos(int pos)
+    {
+        if (m_pPeer)
+            m_pPeer->SetPos(pos);
+    }
+    void SetSel(int start, int end)
+    {
+        if (m_pPeer)
+            m_pPeer->SetSel(start, end);
     }
 
     // Returns TRUE when the window was disabled before, as Windows does.
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const { return m_pPeer ? m_pPeer->IsWindowEnabled() : TRUE; }
-    void ShowWindow(int cmd);
     BOOL IsWindowVisible() const { return m_pPeer ? m_pPeer->IsWindowVisible() : FALSE; }
     void SetWindowText(const CString& text);
     void GetWindowText(CString& text) const;

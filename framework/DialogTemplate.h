@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 
 // Window styles a template uses.
 enum : DWORD {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "framework/Exceptions.h"
 
 #include <cerrno>

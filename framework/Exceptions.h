@@ -4,7 +4,7 @@
 // They are thrown by value and caught as const CException&; handlers that
 // report them take a CException* (which may be null).
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 class CException {
 public:

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 class CWnd;
 

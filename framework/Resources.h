@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 struct MENUITEM {
     enum Kind { item, separator, popup };

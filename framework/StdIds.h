@@ -2,7 +2,7 @@
 #pragma once
 // The framework's standard command, string and child-window numbers.
 
-#include "framework/Types.h"
+#include "base/Types.h"
 
 enum : UINT {
     // Commands.
@@ -57,5 +57,4 @@ enum : UINT {
     AFX_IDW_STATUS_BAR = 59393,
     ID_VIEW_TOOLBAR = AFX_IDW_TOOLBAR,
     ID_VIEW_STATUS_BAR = AFX_IDW_STATUS_BAR,
-    AFX_IDW_PANE_FIRST = 59648,
 };

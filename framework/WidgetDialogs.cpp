@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "framework/WidgetDialogs.h"
 
 #include <QAbstractButton>
@@ -54,7 +54,6 @@ CWnd* WidgetPeer::AddChild(int id, QWidget* child)
     return m_children.back()->wnd.get();
 }
 
-void WidgetPeer::ShowWindow(int cmd) { m_widget->setVisible(cmd != SW_HIDE); }
 BOOL WidgetPeer::IsWindowVisible() const { return m_widget->isVisible(); }
 void WidgetPeer::EnableWindow(BOOL enable) { m_widget->setEnabled(enable != FALSE); }
 BOOL WidgetPeer::IsWindowEnabled() const { return m_widget->isEnabled(); }
@@ -102,52 +101,47 @@ void WidgetPeer::UpdateWindow()
         m_widget->repaint();
 }
 
-LRESULT WidgetPeer::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+bool WidgetPeer::GetCheck() const
 {
-    if (auto* check = qobject_cast<QCheckBox*>(m_widget)) {
-        switch (message) {
-        case BM_GETCHECK:
-            return check->isChecked() ? BST_CHECKED : BST_UNCHECKED;
-        case BM_SETCHECK:
-            check->setChecked(wParam == BST_CHECKED);
-            return 0;
-        }
+    auto* check = qobject_cast<QCheckBox*>(m_widget);
+    return check && check->isChecked();
+}
+
+void WidgetPeer::SetCheck(bool checked)
+{
+    if (auto* check = qobject_cast<QCheckBox*>(m_widget))
+        check->setChecked(checked);
+}
+
+void WidgetPeer::SetRange(int lower, int upper)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(m_widget))
+        bar->setRange(lower, std::max(lower, upper));
+}
+
+void WidgetPeer::SetPos(int pos)
+{
+    auto* bar = qobject_cast<QProgressBar*>(m_widget);
+    if (!bar)
+        return;
+    // The bar clamps to its range, and shows the new position at once:
+    // the caller is usually busy and returns to no event loop soon.
+    bar->setValue(std::clamp(pos, bar->minimum(), bar->maximum()));
+    if (bar->isVisible()) {
+        UpdateWindow();
+        KeepAlive();
     }
-    if (auto* bar = qobject_cast<QProgressBar*>(m_widget)) {
-        switch (message) {
-        case PBM_SETRANGE: {
-            const LRESULT previous = MAKELPARAM(unsigned(bar->minimum()), unsigned(bar->maximum()));
-            const int lo = int(lParam & 0xFFFF), hi = int((lParam >> 16) & 0xFFFF);
-            bar->setRange(lo, std::max(lo, hi));
-            return previous;
-        }
-        case PBM_SETPOS: {
-            // The bar clamps to its range, and shows the new position at once:
-            // the caller is usually busy and returns to no event loop soon.
-            const LRESULT previous = bar->value() < bar->minimum() ? bar->minimum() : bar->value();
-            bar->setValue(std::clamp(int(wParam), bar->minimum(), bar->maximum()));
-            if (bar->isVisible()) {
-                UpdateWindow();
-                KeepAlive();
-            }
-            return previous;
-        }
-        case PBM_GETPOS:
-            return bar->value() < bar->minimum() ? bar->minimum() : bar->value();
-        case PBM_GETRANGE:
-            return wParam ? bar->minimum() : bar->maximum();
-        }
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(m_widget)) {
-        if (message == EM_SETSEL) {
-            if (lParam < 0 || int(lParam) >= edit->text().size())
-                edit->setSelection(int(wParam), edit->text().size() - int(wParam));
-            else
-                edit->setSelection(int(wParam), int(lParam) - int(wParam));
-            return 0;
-        }
-    }
-    return 0;
+}
+
+void WidgetPeer::SetSel(int start, int end)
+{
+    auto* edit = qobject_cast<QLineEdit*>(m_widget);
+    if (!edit)
+        return;
+    if (end < 0 || end >= edit->text().size())
+        edit->setSelection(start, edit->text().size() - start);
+    else
+        edit->setSelection(start, end - start);
 }
 
 CWnd* WidgetPeer::GetDlgItem(int id) const

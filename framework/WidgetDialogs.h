@@ -50,8 +50,8 @@ void PrepareModalWindow(QWidget& window, Qt::WindowFlags extra = {});
 // the box has opened, as at the start). Lasts as long as the box.
 void KeepCentredOnOwner(QWidget& box, QWidget* owner);
 
-// A CWnd's peer over a QWidget: show, enable, text, focus, repaint; check
-// boxes answer BM_GETCHECK/BM_SETCHECK, progress bars PBM_SETRANGE/PBM_SETPOS.
+// A CWnd's peer over a QWidget: enable, text, focus, repaint; a check box's
+// state, a progress bar's range and position, an edit field's selection.
 // It does not own the widget. Children found by GetDlgItem are the
 // widgets registered with AddChild.
 class WidgetPeer : public CWndPeer {
@@ -65,7 +65,6 @@ public:
     // Registers a child control; the peer owns the child's CWnd and peer.
     CWnd* AddChild(int id, QWidget* child);
 
-    void ShowWindow(int cmd) override;
     BOOL IsWindowVisible() const override;
     void EnableWindow(BOOL enable) override;
     BOOL IsWindowEnabled() const override;
@@ -74,7 +73,11 @@ public:
     void SetFocus() override;
     void Invalidate() override;
     void UpdateWindow() override;
-    LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool GetCheck() const override;
+    void SetCheck(bool checked) override;
+    void SetRange(int lower, int upper) override;
+    void SetPos(int pos) override;
+    void SetSel(int start, int end) override;
     CWnd* GetDlgItem(int id) const override;
 
 private:

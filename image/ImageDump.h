@@ -4,7 +4,7 @@
 // command-line dump: one line per eight words, the label being the index of
 // the line's first word within the section.
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 // " %04X" of the index of the line's first word.
 CString DumpLineLabel(int first);

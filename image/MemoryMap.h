@@ -6,8 +6,7 @@
 
 #include <array>
 
-#include "framework/Types.h"
-#include "resources/Resource.h"
+#include "base/Types.h"
 
 namespace memmap {
 
@@ -34,7 +33,6 @@ enum class ESection { program, data, id, config };
 
 struct SSection {
     ESection section;
-    UINT titleId;   // the string-table title of its dump ("Program Memory:")
     int words;
     UINT address;   // word address of its first word
 };
@@ -42,10 +40,10 @@ struct SSection {
 // In the order the view, the dump and the HEX writer follow. Every section
 // dumps whole 16-bit words (image/ImageDump.h).
 inline constexpr std::array<SSection, 4> kSections = {{
-    {ESection::program, IDS_PROGRAM_MEMORY, kProgramWords, kProgramAddress},
-    {ESection::data, IDS_EEPROM_MEMORY, kDataWords, kDataAddress},
-    {ESection::id, IDS_ID_WORDS, kIdWords, kIdAddress},
-    {ESection::config, IDS_CONFIG_WORD, kConfigWords, kConfigAddress},
+    {ESection::program, kProgramWords, kProgramAddress},
+    {ESection::data, kDataWords, kDataAddress},
+    {ESection::id, kIdWords, kIdAddress},
+    {ESection::config, kConfigWords, kConfigAddress},
 }};
 
 } // namespace memmap

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "framework/ParseNumber.h"
-#include "framework/Translate.h"
+#include "base/ParseNumber.h"
+#include "base/Translate.h"
 
 namespace {
 

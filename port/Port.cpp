@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "framework/Clock.h"
-#include "framework/Trace.h"
+#include "base/Clock.h"
+#include "base/Trace.h"
 #include "port/Wiring.h"
 
 const char kNoPortOpen[] = "no parallel port is open";

@@ -4,7 +4,7 @@
 // so a test can stand in for the kernel and check the exact sequence.
 // Each returns what the real call returns and sets errno the same way.
 
-#include "framework/ScopedHook.h"
+#include "base/ScopedHook.h"
 
 struct PortSyscalls {
     int (*Open)(const char* path, int flags);

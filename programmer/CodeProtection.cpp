@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programmer/CodeProtection.h"
 
-#include "framework/Clock.h"
+#include "base/Clock.h"
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/CString.h"
-#include "framework/Translate.h"
+#include "base/CString.h"
+#include "base/Translate.h"
 #include "image/DeviceImage.h"
 #include "port/Port.h"
 #include "programmer/CodeProtection.h"

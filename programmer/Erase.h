@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 #include "image/MemoryMap.h"
 #include "port/PortDevice.h"
 #include "programmer/Parts.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "framework/CString.h"
-#include "framework/Translate.h"
+#include "base/CString.h"
+#include "base/Translate.h"
 #include "port/Port.h"
 #include "programmer/Probe.h"
 #include "programmer/SerialLink.h"

@@ -28,7 +28,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 #include "image/DeviceImage.h"
 #include "port/PortDevice.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "framework/Clock.h"
+#include "base/Clock.h"
 #include "port/Port.h"
 #include "port/Wiring.h"
 #include "programmer/SerialLink.h"

@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 #include "port/PortDevice.h"
 
 struct SProbeResult {

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <vector>
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "programmer/Probe.h"
 
 namespace {

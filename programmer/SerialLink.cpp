@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programmer/SerialLink.h"
 
-#include "framework/Clock.h"
-#include "framework/Trace.h"
+#include "base/Clock.h"
+#include "base/Trace.h"
 #include "port/Port.h"
 #include "port/Wiring.h"
 #include "programmer/Timing.h"

@@ -5,7 +5,7 @@
 // profile in force (programmer/Timing.h).
 // The meaning of each port bit is in port/Wiring.h.
 
-#include "framework/Types.h"
+#include "base/Types.h"
 #include "port/Wiring.h"
 
 // PIC16C84 program/verify command codes.

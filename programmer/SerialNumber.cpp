@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "framework/CString.h"
-#include "framework/ParseNumber.h"
+#include "base/CString.h"
+#include "base/ParseNumber.h"
 
 namespace {
 

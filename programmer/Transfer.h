@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 #include <optional>
 
 #include "image/DeviceImage.h"

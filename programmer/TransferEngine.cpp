@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "framework/Clock.h"
+#include "base/Clock.h"
 #include "port/Port.h"
 #include "programmer/Probe.h"
 #include "programmer/SerialLink.h"

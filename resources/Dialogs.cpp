@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 
 namespace {
 

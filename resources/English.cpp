@@ -10,14 +10,7 @@
 
 namespace {
 
-struct SEntry {
-    const char* italian;
-    const char* english;
-};
-
-const SEntry kEnglish[] = {
-    {"norvik-cli: %s (vedere norvik-cli --help)\n",
-     "norvik-cli: %s (see norvik-cli --help)\n"},
+const STranslation kEnglish[] = {
     {"batch vuole un file: norvik-cli batch FILE.hex [opzioni]",
      "batch takes one file: norvik-cli batch FILE.hex [options]"},
     {"opzione sconosciuta '%s'",
@@ -346,8 +339,6 @@ const SEntry kEnglish[] = {
      " AAAA HHHH HHHH HHHH HHHH HHHH HHHH HHHH HHHH"},
     {"%s (vedere norvik-cli --help)",
      "%s (see norvik-cli --help)"},
-    {"%s contiene la word di programma 0x%04X (%04X), oltre la memoria del %s, di %d word: finirebbe sulla word 0x%04X, percio` non si e` scritto nulla",
-     "%s holds program word 0x%04X (%04X), past the %s's %d words; it would land on word 0x%04X, so nothing was written"},
     {"%s non e` stato scritto",
      "%s was not written"},
     {"%s non fornisce alcun blocco da scrivere; sceglierne con --blocks",
@@ -358,8 +349,6 @@ const SEntry kEnglish[] = {
      "%s takes no --part"},
     {"%s vuole un file: norvik-cli %s FILE.hex [opzioni]",
      "%s takes one file: norvik-cli %s FILE.hex [options]"},
-    {"%s vuole un valore",
-     "%s needs a value"},
     {"%s: non e` un chip; usare %s",
      "%s: not a part; use %s"},
     {"%s: non e` una lingua; usare it o en",
@@ -504,10 +493,6 @@ const SEntry kEnglish[] = {
      "The chip matches %s."},
     {"Il chip e` vergine.",
      "The chip is blank."},
-    {"Il trasferimento si e` fermato dopo %d word; %s",
-     "The transfer stopped after %d word; %s"},
-    {"Il trasferimento si e` fermato dopo %d words; %s",
-     "The transfer stopped after %d words; %s"},
     {"Immettere un intero tra %u e %u.",
      "Enter a whole number from %u to %u."},
     {"Immettere un numero intero positivo.",
@@ -557,10 +542,6 @@ const SEntry kEnglish[] = {
      "The image holds program word 0x%04X (%04X), past the %d of the %s: it would land on word 0x%04X, so nothing is written."},
     {"L'immagine e` rimasta com'era prima della lettura.",
      "The image is as it was before the read."},
-    {"La porta parallela non risponde piu`: ",
-     "The parallel port no longer answers: "},
-    {"La protezione potrebbe non essere stata rimossa; ",
-     "The protection may not have been removed; "},
     {"Legge dal PIC uno o piu` blocchi di memoria",
      "Reads one or more memory blocks from the PIC"},
     {"&Leggi...",
@@ -585,8 +566,6 @@ const SEntry kEnglish[] = {
      "Toggle Status Bar"},
     {"NUM",
      "NUM"},
-    {"Nessuna word e` stata scritta; ",
-     "No word was written; "},
     {"Norvik",
      "Norvik"},
     {"Norvik Versione 1.3",
@@ -807,8 +786,6 @@ const SEntry kEnglish[] = {
      "check that the programmer is connected and powered"},
     {"controllare il cavo e l'alimentazione del programmatore, poi riprovare",
      "check the programmer's cable and power, then run it again"},
-    {"controllare il cavo e l'alimentazione del programmatore, poi riprovare.",
-     "check the programmer's cable and power, then try again."},
     {"convert IN.hex OUT.hex [--format inhx32|inhx8m]\n"
      "                                apre IN (INHX8M, INHX32 o INHX16) e lo salva in INHX32, il formato di Norvik, o in INHX8M",
      "convert IN.hex OUT.hex [--format inhx32|inhx8m]\n"
@@ -837,8 +814,6 @@ const SEntry kEnglish[] = {
      "the chip differs from %s in %zu word"},
     {"il chip differisce da %s in %zu words",
      "the chip differs from %s in %zu words"},
-    {"il chip e` ancora protetto (configuration word %04X); controllare la tensione di programmazione e ripetere unprotect",
-     "the chip is still code-protected (configuration word %04X); check the programming voltage and run unprotect again"},
     {"il chip e` ancora protetto (configuration word %04X); controllare la tensione di programmazione e ripetere %s",
      "the chip is still code-protected (configuration word %04X); check the programming voltage and run %s again"},
     {"il chip e` protetto (configuration word %04X), percio` la sua memoria si legge come zeri; %s toglie la protezione, cancellando il chip",
@@ -889,8 +864,6 @@ const SEntry kEnglish[] = {
      "no chip answered; is there %s"},
     {"nessun comando",
      "no command given"},
-    {"nessun programmatore ha risposto su %s: ogni word letta valeva 3FFF e la linea di stato non ha seguito RB7",
-     "no programmer answered on %s: every word read 3FFF and the status line did not follow RB7"},
     {"nessun programmatore ha risposto su %s: ogni word letta valeva tutti uno e la linea di stato non ha seguito RB7; controllare il cavo, l'alimentazione del programmatore e che NORVIK_PORT nomini la porta a cui e` collegato",
      "no programmer answered on %s: every word read as all ones and the status line did not follow RB7; check the cable, the programmer's power, and that NORVIK_PORT names the port it is on"},
     {"nessun programmatore ha risposto; controllare il cavo, l'alimentazione del programmatore e che NORVIK_PORT nomini la porta a cui e` collegato",
@@ -905,8 +878,6 @@ const SEntry kEnglish[] = {
      "nothing was compared"},
     {"non si e` scritto nulla",
      "nothing was written"},
-    {"opzione sconosciuta '%s'",
-     "unknown option '%s'"},
     {"oscillatore %s, watchdog %s, power-up timer %s, protezione %s",
      "oscillator %s, watchdog %s, power-up timer %s, code protection %s"},
     {"probe                         controlla che il programmatore risponda, che ci sia un chip, e quale",
@@ -955,10 +926,6 @@ const SEntry kEnglish[] = {
      "                                rejected lines is not written, unless --ignore-errors"},
     {"il chip e` protetto (configuration word %04X), percio` la sua memoria si legge come zeri; norvik-cli unprotect toglie la protezione, cancellando il chip. %s",
      "the chip is code-protected (configuration word %04X), so its memory reads as zeros; norvik-cli unprotect removes the protection, erasing the chip. %s"},
-    {"nessun chip ha risposto: ogni word letta valeva 0. C'e` %s %s",
-     "no chip answered: every word read as 0. Is there %s %s"},
-    {"%s contiene cio` che si e` letto",
-     "%s holds what was read"},
     {"%s e` rimasto com'era; cio` che si e` letto e` in %s",
      "%s was left as it was; what was read is in %s"},
     {"interrotto dal segnale %d quando il comando era alla fine; cio` che ha detto sopra vale",
@@ -1095,11 +1062,13 @@ const SEntry kEnglish[] = {
 
 } // namespace
 
+std::span<const STranslation> EnglishTable() { return kEnglish; }
+
 const char* EnglishText(const char* italian)
 {
     static const std::unordered_map<std::string_view, const char*> table = [] {
         std::unordered_map<std::string_view, const char*> t;
-        for (const SEntry& e : kEnglish)
+        for (const STranslation& e : kEnglish)
             t.emplace(e.italian, e.english);
         return t;
     }();

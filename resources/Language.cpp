@@ -9,7 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 
 const char kBadLanguageFormat[] = NT("%s: non e` una lingua; usare it o en");
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 enum class ELanguage { italian, english };
@@ -39,3 +40,10 @@ std::string InstallProgramLanguage();
 
 // The English of an Italian text, or null when the table has none.
 const char* EnglishText(const char* italian);
+
+// The translation table, one entry per Italian text.
+struct STranslation {
+    const char* italian;
+    const char* english;
+};
+std::span<const STranslation> EnglishTable();

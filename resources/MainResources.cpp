@@ -4,7 +4,7 @@
 
 #include "resources/Resource.h"
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 
 #include <string_view>
 #include "resources/Dialogs.h"

@@ -2,7 +2,7 @@
 #pragma once
 // Resource numbers and the string table.
 
-#include "framework/CString.h"
+#include "base/CString.h"
 #include "framework/Resources.h"
 #include "framework/StdIds.h"
 
@@ -21,6 +21,10 @@ enum : UINT {
     ID_INTERFACE_UNPROTECT = 32774,
 };
 
+// The title of each section's dump ("Program Memory:"), in the memory map's
+// order: program, data EEPROM, ID words, configuration word.
+inline constexpr UINT kSectionTitleIds[4] = {IDS_PROGRAM_MEMORY, IDS_EEPROM_MEMORY, IDS_ID_WORDS, IDS_CONFIG_WORD};
+
 // The string table, menus, accelerators, toolbar and icons by number.
 CString NorvikString(UINT id);
 const std::vector<MENUITEM>* NorvikMenu(UINT id);
@@ -31,12 +35,6 @@ std::span<const char* const> NorvikIcon(UINT id);
 // Hands the framework these and the dialog templates. Each program calls it
 // at start, before any window or dialog opens.
 void InstallNorvikResources();
-
-// What to check when the parallel port cannot be used, after the cause;
-// lines joined by CR LF, %s the port's name. One for a ppdev device, one
-// for direct I/O.
-extern const char kPpdevAccessAdvice[];
-extern const char kDirectIoAccessAdvice[];
 
 // The file and product version, the project version set in CMakeLists.txt.
 extern const char kNorvikVersion[];

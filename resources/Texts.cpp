@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "resources/Texts.h"
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 
 
 CString LoadWarningText(std::uint64_t errors)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "framework/CString.h"
+#include "base/CString.h"
 
 // The document's warning after a load that rejected `errors` lines, in the
 // run's language, the count said right: "Incontrati 3 errori in lettura.".

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 
 #include <string_view>
 

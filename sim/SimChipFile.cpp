@@ -13,38 +13,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "image/ImageDocument.h"
+#include "image/HexFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // What went wrong in an open or a save, in a few words.
-std::string CauseOf(const CException* e)
+std::string CauseOf(const fw::FileFailure& failure)
 {
-    if (const auto* fe = dynamic_cast<const CFileException*>(e)) {
-        if (fe->m_cause == CFileException::invalidFile && fe->m_lOsError != EISDIR)
-            return "not a regular file";
-        if (fe->m_lOsError != 0)
-            return std::strerror(fe->m_lOsError);
-    }
-    if (const auto* ae = dynamic_cast<const CArchiveException*>(e); ae && ae->m_cause == CArchiveException::endOfFile)
-        return "the file ends too soon";
+    if (failure.kind == fw::FileFailure::EKind::notRegular && failure.osError != EISDIR)
+        return "not a regular file";
+    if (failure.osError != 0)
+        return std::strerror(failure.osError);
     return "an error of unknown cause";
 }
-
-// The chip's file, opened and saved as an image is, but quietly: what went
-// wrong is handed back, for the simulator to tell in its own words.
-class CChipFileDocument : public CImageDocument {
-public:
-    std::uint64_t m_rejected = 0;  // lines that were not valid HEX records
-    std::string m_cause;           // of a failed open or save
-
-    void ReportSaveLoadException(LPCTSTR, CException* e, BOOL, UINT) override { m_cause = CauseOf(e); }
-
-protected:
-    void OnRejectedLines(std::uint64_t count) override { m_rejected = count; }
-};
 
 std::string InUse(const std::string& path)
 {
@@ -135,22 +118,24 @@ bool CSimChipFile::Load(const std::string& path, SChipMemory& memory, std::strin
     if (!exists)
         return true;  // a new, blank chip; the file appears at the first save
 
-    CChipFileDocument doc;
-    if (!doc.OnOpenDocument(path.c_str())) {
-        cause = "chip file " + path + " cannot be read (" + doc.m_cause +
+    fw::FileFailure failure;
+    const std::optional<SHexRead> read = ReadHexFile(path, &failure);
+    if (!read) {
+        cause = "chip file " + path + " cannot be read (" + CauseOf(failure) +
                 "); make it a readable file, or give chip= another path";
         return false;
     }
     // The first save writes the file anew: a line that is no record would
     // be lost, with whatever the file was. A file Norvik itself wrote has
     // none, and an empty file has no lines at all.
-    if (doc.m_rejected > 0) {
+    if (read->rejectedLines > 0) {
         cause = "chip file " + path + " is not a chip image (" +
-                (doc.m_rejected == 1 ? std::string("1 line is not a valid HEX record")
-                                     : std::to_string(doc.m_rejected) + " lines are not valid HEX records") +
+                (read->rejectedLines == 1 ? std::string("1 line is not a valid HEX record")
+                                          : std::to_string(read->rejectedLines) + " lines are not valid HEX records") +
                 "); give chip= another path, or delete the file to start with a blank chip";
         return false;
     }
+    const CDeviceImage& doc = read->image;
     if (doc.m_bProgramLoaded)
         std::copy(std::begin(doc.m_wProgram), std::end(doc.m_wProgram), memory.program.begin());
     if (doc.m_bDataLoaded)
@@ -165,13 +150,14 @@ bool CSimChipFile::Load(const std::string& path, SChipMemory& memory, std::strin
 
 bool CSimChipFile::Save(const std::string& path, const SChipMemory& memory, std::string& cause)
 {
-    CChipFileDocument doc;
+    CDeviceImage doc;
     std::copy(memory.program.begin(), memory.program.end(), doc.m_wProgram);
     std::copy(memory.data.begin(), memory.data.end(), doc.m_wData);
     std::copy(memory.id.begin(), memory.id.end(), doc.m_wId);
     doc.m_wConfig = memory.config;
-    if (doc.OnSaveDocument(path.c_str()))
+    const std::optional<fw::FileFailure> failure = WriteHexFile(path, doc);
+    if (!failure)
         return true;
-    cause = doc.m_cause;
+    cause = CauseOf(*failure);
     return false;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated chip's file (NORVIK_PORT=sim:chip=PATH): Norvik's own HEX
-// layout, read and written through the image's document, so the file opens
+// layout, read and written as an image's HEX file is, so the file opens
 // in Norvik and is saved the same safe way as an image. While a device
 // holds it, the file is locked against every other device, in this process
 // or another.

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "framework/Clock.h"
+#include "base/Clock.h"
 
 class CSimFtdiHandle : public CFtdiHandle {
 public:

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "framework/Clock.h"
-#include "framework/ParseNumber.h"
+#include "base/Clock.h"
+#include "base/ParseNumber.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "image/ImageDocument.h"
+#include "document/ImageDocument.h"
 #include "tests/CliRun.h"
 #include "tests/TestSupport.h"
 

@@ -23,7 +23,7 @@
 #include <QProcess>
 
 #include "framework/CFile.h"
-#include "image/ImageDocument.h"
+#include "document/ImageDocument.h"
 #include "sim/SimChipFile.h"
 #include "tests/CliRun.h"
 #include "tests/TestSupport.h"

@@ -18,9 +18,9 @@
 #include <QStringList>
 
 #include "cli/Cli.h"
-#include "framework/Clock.h"
-#include "framework/ScopedHook.h"
-#include "framework/FileSyscalls.h"
+#include "base/Clock.h"
+#include "base/ScopedHook.h"
+#include "base/FileSyscalls.h"
 #include "port/PortSyscalls.h"
 #include "sim/SimPortDevice.h"
 #include "tests/CliRun.h"

@@ -17,8 +17,8 @@
 
 #include "TestSupport.h"
 #include "app/NorvikApp.h"
-#include "framework/Clock.h"
-#include "framework/ShellRegistration.h"
+#include "base/Clock.h"
+#include "desktop/ShellRegistration.h"
 #include "resources/Resource.h"
 
 namespace {

@@ -21,10 +21,10 @@
 
 #include <QTemporaryDir>
 
+#include "base/Clock.h"
+#include "base/ScopedHook.h"
 #include "devices/PortClaim.h"
 #include "devices/Settings.h"
-#include "framework/Clock.h"
-#include "framework/ScopedHook.h"
 #include "port/DirectIoPortDevice.h"
 #include "port/Port.h"
 #include "port/PortSyscalls.h"

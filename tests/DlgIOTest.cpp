@@ -15,7 +15,7 @@
 #include <QTest>
 
 #include "ui/NorvikDoc.h"
-#include "framework/ScopedHook.h"
+#include "base/ScopedHook.h"
 #include "port/Port.h"
 #include "sim/SimChipFile.h"
 #include "programmer/StopRequest.h"

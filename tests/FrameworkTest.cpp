@@ -16,9 +16,9 @@
 #include "framework/CCmdTarget.h"
 #include "framework/CDocument.h"
 #include "framework/CObject.h"
-#include "framework/Clock.h"
-#include "framework/ScopedHook.h"
-#include "framework/Trace.h"
+#include "base/Clock.h"
+#include "base/ScopedHook.h"
+#include "base/Trace.h"
 #include "tests/SaveSupport.h"
 #include "tests/TestSupport.h"
 
@@ -511,71 +511,6 @@ TEST(CCmdTarget, StateAndCommandHandlersAreFoundAlongTheMapChain)
         EXPECT_EQ(target.ran, c.ran ? 1 : 0);
         CCmdUI asked(kRoutedId);
         EXPECT_EQ(target.OnCmdMsg(kRoutedId, &asked), c.handled);
-    }
-}
-
-namespace {
-
-// Objects that count how many of them are alive.
-class Counted : public CObject {
-    DECLARE_DYNAMIC(Counted)
-
-public:
-    static int live;
-    Counted() { ++live; }
-    ~Counted() override { --live; }
-};
-int Counted::live = 0;
-IMPLEMENT_DYNAMIC(Counted, CObject)
-
-class Shape : public Counted {
-    DECLARE_DYNCREATE(Shape)
-};
-IMPLEMENT_DYNCREATE(Shape, Counted)
-
-class Circle : public Shape {
-    DECLARE_DYNCREATE(Circle)
-};
-IMPLEMENT_DYNCREATE(Circle, Shape)
-
-class Colour : public Counted {
-    DECLARE_DYNCREATE(Colour)
-};
-IMPLEMENT_DYNCREATE(Colour, Counted)
-
-} // namespace
-
-TEST(CRuntimeClass, CreateAsGivesTheNewObjectOnlyAsWhatItIs)
-{
-    struct Case {
-        const char* name;
-        const CRuntimeClass* cls;
-        bool asCircle;  // else as a Shape
-        const CRuntimeClass* made;  // null: nothing comes back
-    } cases[] = {
-        {"a circle as a shape", RUNTIME_CLASS(Circle), false, RUNTIME_CLASS(Circle)},
-        {"a circle as a circle", RUNTIME_CLASS(Circle), true, RUNTIME_CLASS(Circle)},
-        {"a shape as a circle", RUNTIME_CLASS(Shape), true, nullptr},
-        {"a colour as a shape", RUNTIME_CLASS(Colour), false, nullptr},
-        {"a class that cannot be created", RUNTIME_CLASS(Counted), false, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<Shape> object;
-        if (c.asCircle)
-            object = c.cls->CreateAs<Circle>();
-        else
-            object = c.cls->CreateAs<Shape>();
-        if (c.made) {
-            ASSERT_NE(object, nullptr);
-            EXPECT_EQ(object->GetRuntimeClass(), c.made);
-            EXPECT_EQ(Counted::live, 1);
-        } else {
-            EXPECT_EQ(object, nullptr);
-            EXPECT_EQ(Counted::live, 0);  // a mismatch is deleted at once
-        }
-        object.reset();
-        EXPECT_EQ(Counted::live, 0);
     }
 }
 

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Clock.h"
-#include "framework/ScopedHook.h"
-#include "framework/Trace.h"
+#include "base/Clock.h"
+#include "base/ScopedHook.h"
+#include "base/Trace.h"
 #include "port/FtdiPortDevice.h"
 #include "port/Port.h"
 #include "devices/Devices.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "resources/Language.h"
 #include "tests/TestSupport.h"
 
@@ -68,13 +68,13 @@ TEST(Language, FollowsTheLocaleAsGettextReadsIt)
     }
 }
 
-// Every text the sources mark for translation (NT, Tr, TrN) has its
-// English: a missing one would show in Italian in an English run.
-TEST(Language, EveryMarkedTextHasItsEnglish)
+// Every text the sources mark for translation (NT, Tr, TrN), with the file
+// that marks it.
+std::multimap<std::string, std::string> MarkedTexts()
 {
-    std::set<std::string> missing;
-    int found = 0;
-    for (const char* folder : {"framework", "resources", "image", "port", "sim", "devices", "programmer", "ui", "app", "cli"}) {
+    std::multimap<std::string, std::string> marked;
+    for (const char* folder : {"base", "desktop", "framework", "resources", "image", "port", "sim", "devices", "programmer",
+                               "document", "ui", "app", "cli"}) {
         for (const auto& entry : std::filesystem::directory_iterator(SourcePath(folder))) {
             const std::string path = entry.path().string();
             if (!path.ends_with(".cpp") && !path.ends_with(".h"))
@@ -108,14 +108,39 @@ TEST(Language, EveryMarkedTextHasItsEnglish)
                 }
                 if (!any || text.empty() || path.ends_with("Translate.h"))
                     continue;
-                ++found;
-                if (!EnglishText(text.c_str()))
-                    missing.insert(entry.path().filename().string() + ": " + text);
+                marked.emplace(text, entry.path().filename().string());
             }
         }
     }
-    EXPECT_GT(found, 100) << "the scan found the marked texts";
+    return marked;
+}
+
+// A missing English would show in Italian in an English run.
+TEST(Language, EveryMarkedTextHasItsEnglish)
+{
+    const auto marked = MarkedTexts();
+    EXPECT_GT(marked.size(), 100u) << "the scan found the marked texts";
+    std::set<std::string> missing;
+    for (const auto& [text, file] : marked)
+        if (!EnglishText(text.c_str()))
+            missing.insert(file + ": " + text);
     EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
+}
+
+// An entry no marked text asks for is a text the program no longer shows;
+// one given twice would leave the second English unseen.
+TEST(Language, EveryEnglishEntryIsAMarkedTextAndAppearsOnce)
+{
+    const auto marked = MarkedTexts();
+    std::set<std::string> unused, twice, seen;
+    for (const STranslation& entry : EnglishTable()) {
+        if (!marked.contains(entry.italian))
+            unused.insert(entry.italian);
+        if (!seen.insert(entry.italian).second)
+            twice.insert(entry.italian);
+    }
+    EXPECT_TRUE(unused.empty()) << testing::PrintToString(unused);
+    EXPECT_TRUE(twice.empty()) << testing::PrintToString(twice);
 }
 
 TEST(Language, TrGivesTheTableOrTheItalian)

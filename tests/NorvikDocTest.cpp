@@ -72,9 +72,9 @@ TEST(NorvikDoc, HexDigitValue)
     const std::string digits = "0123456789ABCDEFabcdef";
     const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
     for (size_t i = 0; i < digits.size(); ++i)
-        EXPECT_EQ(CNorvikDoc::HexDigitValue(digits[i]), values[i]) << digits[i];
+        EXPECT_EQ(HexDigitValue(digits[i]), values[i]) << digits[i];
     for (char c : std::string("gG:/@ \x7f\x80"))
-        EXPECT_EQ(CNorvikDoc::HexDigitValue(c), 0) << int(c);
+        EXPECT_EQ(HexDigitValue(c), 0) << int(c);
 }
 
 // Each line alone on a fresh image: its verdict, the flags it leaves and a
@@ -122,7 +122,7 @@ TEST(NorvikDoc, LineRules)
     for (const auto& c : cases) {
         Doc doc;
         Doc fresh;
-        EXPECT_EQ(doc.ParseHexLine(c.line.c_str()), c.accepted ? TRUE : FALSE) << c.what << ": " << c.line;
+        EXPECT_EQ(ParseHexLine(doc, c.line.c_str()), c.accepted ? TRUE : FALSE) << c.what << ": " << c.line;
         EXPECT_EQ(Flags(doc), c.flags) << c.what;
         if (c.effect)
             EXPECT_TRUE(c.effect(doc)) << c.what;

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "image/ImageDocument.h"
+#include "document/ImageDocument.h"
 #include "programmer/Parts.h"
 #include "sim/SimChip.h"
 #include "tests/CliRun.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/Clock.h"
-#include "framework/ScopedHook.h"
-#include "framework/Trace.h"
+#include "base/Clock.h"
+#include "base/ScopedHook.h"
+#include "base/Trace.h"
 #include "programmer/Timing.h"
 
 class CapturedTrace {

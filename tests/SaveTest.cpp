@@ -21,7 +21,7 @@
 #include <QTemporaryDir>
 
 #include "framework/CFile.h"
-#include "framework/FileSyscalls.h"
+#include "base/FileSyscalls.h"
 #include "tests/SaveSupport.h"
 #include "tests/TestSupport.h"
 

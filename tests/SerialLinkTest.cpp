@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "framework/ScopedHook.h"
+#include "base/ScopedHook.h"
 #include "port/Port.h"
 #include "programmer/SerialLink.h"
 #include "programmer/Timing.h"

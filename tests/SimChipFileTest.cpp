@@ -19,8 +19,8 @@
 
 #include <QDir>
 
-#include "framework/Clock.h"
-#include "framework/ScopedHook.h"
+#include "base/Clock.h"
+#include "base/ScopedHook.h"
 #include "port/Port.h"
 #include "sim/SimChipFile.h"
 #include "sim/SimPortDevice.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "framework/Clock.h"
+#include "base/Clock.h"
 #include "sim/SimPortDevice.h"
 
 namespace simhost {

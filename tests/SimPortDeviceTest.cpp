@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Clock.h"
-#include "framework/ScopedHook.h"
+#include "base/Clock.h"
+#include "base/ScopedHook.h"
 #include "sim/SimPortDevice.h"
 #include "tests/SimHost.h"
 

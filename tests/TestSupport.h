@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 #include "framework/MessageBox.h"
-#include "framework/ScopedHook.h"
+#include "base/ScopedHook.h"
 
 // Records every box shown while it lives and answers with `answer`.
 class MessageBoxRecorder {

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "ui/NorvikDoc.h"
-#include "framework/ScopedHook.h"
-#include "image/ImageDocument.h"
+#include "base/ScopedHook.h"
+#include "document/ImageDocument.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/RunReport.h"
 #include "resources/Texts.h"

@@ -21,8 +21,8 @@
 #include "TestSupport.h"
 #include "app/NorvikApp.h"
 #include "framework/CWinApp.h"
-#include "framework/FileSyscalls.h"
-#include "framework/ShellRegistration.h"
+#include "base/FileSyscalls.h"
+#include "desktop/ShellRegistration.h"
 #include "resources/Resource.h"
 #include "ui/NorvikDoc.h"
 
@@ -42,8 +42,6 @@ public:
 
 // A frame whose bars cannot be made.
 class CFailingFrame : public CFrameWnd {
-    DECLARE_DYNCREATE(CFailingFrame)
-
 public:
     int OnCreate(LPCREATESTRUCT cs) override
     {
@@ -51,24 +49,17 @@ public:
         return -1;
     }
 };
-IMPLEMENT_DYNCREATE(CFailingFrame, CFrameWnd)
 
 // A document that refuses to start.
 class CRefusingDoc : public CNorvikDoc {
-    DECLARE_DYNCREATE(CRefusingDoc)
-
 public:
     BOOL OnNewDocument() override { return FALSE; }
 };
-IMPLEMENT_DYNCREATE(CRefusingDoc, CNorvikDoc)
 
 class CBlankView : public CView {
-    DECLARE_DYNCREATE(CBlankView)
-
 public:
     void OnDraw(CDC*) override {}
 };
-IMPLEMENT_DYNCREATE(CBlankView, CView)
 
 class WinAppTest : public testing::Test {
 protected:
@@ -115,18 +106,18 @@ TEST_F(WinAppTest, AMainWindowOrDocumentThatCannotBeMadeFailsTheShellCommand)
 {
     const struct {
         const char* what;
-        const CRuntimeClass* doc;
-        const CRuntimeClass* frame;
+        DocumentFactory doc;
+        FrameFactory frame;
     } cases[] = {
-        {"the frame's bars cannot be made", RUNTIME_CLASS(CNorvikDoc), RUNTIME_CLASS(CFailingFrame)},
-        {"the new document refuses to start", RUNTIME_CLASS(CRefusingDoc), RUNTIME_CLASS(CFrameWnd)},
+        {"the frame's bars cannot be made", MakeNew<CNorvikDoc>(), MakeNew<CFailingFrame>()},
+        {"the new document refuses to start", MakeNew<CRefusingDoc>(), MakeNew<CFrameWnd>()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestApp app;
         BOOL processed = TRUE;
         app.init = [&](TestApp& a) {
-            a.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, c.doc, c.frame, RUNTIME_CLASS(CBlankView)));
+            a.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, c.doc, c.frame, MakeNew<CBlankView>()));
             CCommandLineInfo info;
             processed = a.ProcessShellCommand(info);
             return processed;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "framework/CString.h"
-#include "framework/ScopedHook.h"
+#include "base/CString.h"
+#include "base/ScopedHook.h"
 #include "port/PortDevice.h"
 #include "programmer/Parts.h"
 

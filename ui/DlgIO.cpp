@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/DlgIO.h"
 
-#include "framework/Translate.h"
-#include "framework/Clock.h"
+#include "base/Translate.h"
+#include "base/Clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,7 +48,7 @@ namespace {
 BOOL Checked(const CWnd& dlg, int id)
 {
     CWnd* c = dlg.GetDlgItem(id);
-    return c && c->SendMessage(BM_GETCHECK) == BST_CHECKED;
+    return c && c->GetCheck();
 }
 
 void Enable(const CWnd& dlg, int id, BOOL enable)
@@ -113,7 +113,7 @@ void CDlgIO::StepProgress()
     CWnd* bar = GetDlgItem(IDC_PROGRESS);
     if (!bar)
         return;
-    bar->SendMessage(PBM_SETPOS, WPARAM(m_nDone), 0);
+    bar->SetPos(int(m_nDone));
     // Words done of the total, and once a second has gone by on a run long
     // enough to wait for, the time left at the pace so far.
     const int total = ProgressTotal();
@@ -294,7 +294,7 @@ BOOL CDlgIO::OnInitDialog()
     CDialog::OnInitDialog();
     UpdateControls();
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
-        bar->SendMessage(PBM_SETPOS, 0);
+        bar->SetPos(0);
     return TRUE;
 }
 
@@ -336,7 +336,7 @@ void CDlgIO::OnOK()
     DisableAllControls();
     Enable(*this, IDCANCEL, TRUE);  // stops the run
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
-        bar->SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, unsigned(ProgressTotal())));
+        bar->SetRange(0, ProgressTotal());
     // A write first checks the chip in the socket, then runs (RunTransfer).
     m_strRefusal.Empty();
     m_checkedRequest.reset();

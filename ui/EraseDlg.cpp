@@ -10,7 +10,7 @@ void CEraseDlg::UpdateOk()
 {
     auto checked = [this](int id) {
         CWnd* c = GetDlgItem(id);
-        return c && c->SendMessage(BM_GETCHECK) == BST_CHECKED;
+        return c && c->GetCheck();
     };
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->EnableWindow(checked(IDC_ERASE_PROGRAM) || checked(IDC_ERASE_DATA));

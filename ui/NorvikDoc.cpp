@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/NorvikDoc.h"
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 
 #include "resources/Resource.h"
 #include "resources/Texts.h"
-
-IMPLEMENT_DYNCREATE(CNorvikDoc, CImageDocument)
 
 MESSAGE_MAP(CNorvikDoc, CDocument,
             fw::OnCommand(ID_INTERFACE_WRITE, &CNorvikDoc::OnWrite),

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "image/ImageDocument.h"
+#include "document/ImageDocument.h"
 
 class CNorvikDoc : public CImageDocument {
-    DECLARE_DYNCREATE(CNorvikDoc)
-
 public:
     CNorvikDoc() = default;
     ~CNorvikDoc() override = default;

@@ -9,8 +9,6 @@
 #include "image/ImageDump.h"
 #include "ui/NorvikDoc.h"
 
-IMPLEMENT_DYNCREATE(CNorvikView, CScrollView)
-
 namespace {
 
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
@@ -68,7 +66,7 @@ void CNorvikView::OnDraw(CDC* pDC)
         return;
     int row = 0;
     for (const memmap::SSection& s : memmap::kSections)
-        row = DrawSection(pDC, doc->Words(s.section), row, s.words, s.titleId);
+        row = DrawSection(pDC, doc->Words(s.section), row, s.words, kSectionTitleIds[static_cast<int>(s.section)]);
 }
 
 int CNorvikView::DrawSection(CDC* pDC, const WORD* pWords, int nRow, int nCount, UINT nTitleId)

@@ -9,8 +9,6 @@
 class CNorvikDoc;
 
 class CNorvikView : public CScrollView {
-    DECLARE_DYNCREATE(CNorvikView)
-
 public:
     CNorvikView();
     ~CNorvikView() override;

@@ -12,7 +12,7 @@
 
 #include "port/Port.h"
 
-#include "framework/Translate.h"
+#include "base/Translate.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/Erase.h"
 #include "programmer/RunReport.h"

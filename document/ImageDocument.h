@@ -5,11 +5,9 @@
 // file). What a face tells the user about rejected lines is its own.
 
 #include "framework/CDocument.h"
-#include "image/DeviceImage.h"
+#include "image/HexFile.h"
 
 class CImageDocument : public CDocument, public CDeviceImage {
-    DECLARE_DYNAMIC(CImageDocument)
-
 public:
     void Serialize(CArchive& ar) override;
     void DeleteContents() override;

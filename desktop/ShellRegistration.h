@@ -13,10 +13,11 @@
 #include <functional>
 #include <optional>
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 
 namespace fw {
 
@@ -26,8 +27,8 @@ struct ShellRegistration {
     QString docTypeId;    // "Norvik.Document"
     QString docTypeName;  // "Norvi Document"
     QString extension;    // ".hex"
-    UINT appIcon = 0;     // icon resources: every size they hold is written
-    UINT docIcon = 0;
+    QIcon appIcon;        // every size they hold is written
+    QIcon docIcon;
     // The desktop entry and the MIME package as installed, when the program
     // has them: written as they are but for the entry's program, which
     // becomes exePath. Empty: both are made from the fields above.

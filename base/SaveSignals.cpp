@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/SaveSignals.h"
+#include "base/SaveSignals.h"
 
 #include <atomic>
 #include <climits>

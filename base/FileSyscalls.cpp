@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/FileSyscalls.h"
+#include "base/FileSyscalls.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -10,9 +10,7 @@ using WORD = std::uint16_t;
 using BYTE = std::uint8_t;
 using DWORD = std::uint32_t;
 using LPCTSTR = const char*;
-using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
 
 #ifndef TRUE
 #define TRUE 1

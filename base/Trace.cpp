@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/Trace.h"
+#include "base/Trace.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The system calls a document file makes, gathered behind function pointers
-// so a test can make any one of them fail and check what the user is left
-// with. Each returns what the real call returns and sets errno the same way.
+// The system calls a safe file makes (SafeFile.h), gathered behind function
+// pointers so a test can make any one of them fail and check what the user
+// is left with. Each returns what the real call returns and sets errno the same way.
 
 #include <sys/stat.h>
 #include <sys/types.h>

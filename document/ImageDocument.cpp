@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "image/ImageDocument.h"
+#include "document/ImageDocument.h"
 
-IMPLEMENT_DYNAMIC(CImageDocument, CDocument)
+#include "image/HexFile.h"
 
 void CImageDocument::DeleteContents()
 {
@@ -13,10 +13,11 @@ void CImageDocument::DeleteContents()
 void CImageDocument::Serialize(CArchive& ar)
 {
     if (!ar.IsLoading()) {
-        WriteHex(ar, m_eSaveFormat, m_saveSelection);
+        ar.WriteString(HexText(*this, m_eSaveFormat, m_saveSelection).c_str());
         return;
     }
-    m_rejectedLines = ReadHex(ar);
+    CFile* file = ar.GetFile();
+    m_rejectedLines = ReadHex(*this, [file](char* buffer, size_t size) { return size_t(file->Read(buffer, UINT(size))); });
     if (m_rejectedLines > 0)
         OnRejectedLines(m_rejectedLines);
 }

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "framework/ScopedHook.h"
+#include "base/ScopedHook.h"
 
 // Marks a text for translation where it is written; Tr translates it.
 #define NT(text) text

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/CString.h"
+#include "base/CString.h"
 
 #include <cstdio>
 

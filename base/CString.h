@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "framework/Types.h"
+#include "base/Types.h"
 
 class CString {
 public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/ShellRegistration.h"
+#include "desktop/ShellRegistration.h"
 
 #include <csignal>
 #include <map>
@@ -14,8 +14,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include "framework/CFrameWnd.h"
 
 namespace fw {
 
@@ -288,8 +286,8 @@ QStringList RegisterShell(const ShellRegistration& r)
     const struct {
         QIcon icon;
         QString context, name;
-    } icons[] = {{LoadResourceIcon(r.appIcon), QStringLiteral("apps"), base},
-                 {LoadResourceIcon(r.docIcon), QStringLiteral("mimetypes"), mimeIcon}};
+    } icons[] = {{r.appIcon, QStringLiteral("apps"), base},
+                 {r.docIcon, QStringLiteral("mimetypes"), mimeIcon}};
     for (const auto& i : icons)
         for (const QSize& size : i.icon.availableSizes())
             if (size.width() == size.height())

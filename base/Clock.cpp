@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "framework/Clock.h"
+#include "base/Clock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <sched.h>
 #include <sys/prctl.h>
 
-#include "framework/Trace.h"
+#include "base/Trace.h"
 
 namespace {
 
