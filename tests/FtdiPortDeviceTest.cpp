@@ -409,6 +409,27 @@ TEST_F(Ftdi, AWordThatReadsBackWrongEndsTheRunWithTheNextWordProgrammedAtMost)
     }
 }
 
+TEST_F(Ftdi, ThePartCheckAt512FindsASmallChipBeforeAnythingThereIsProgrammed)
+{
+    SSimFtdiSetup setup;
+    setup.simOptions = "part=16f83";
+    Rig rig("board", setup);
+    ASSERT_TRUE(rig.device) << rig.error;
+    CDeviceImage image = TestImage();
+    STransferRequest request = FullWrite();
+    request.word0Before = 0x3FFF;
+    CTransferObserver observer;
+    const STransferResult result = RunTransfer(*rig.device, request, image, observer);
+    EXPECT_EQ(result.outcome, ETransferOutcome::smallChip);
+    EXPECT_TRUE(result.foundSmallChip);
+    EXPECT_EQ(result.done, 512);
+    EXPECT_EQ(CellsProgrammed(rig.bus->Log().lines), ProgramCells(0, 511));
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(rig.bus->Sim().Memory().program[i], image.m_wProgram[i]) << i;
+    EXPECT_EQ(rig.bus->Sim().ViolationCount(), 0);
+    EXPECT_EQ(rig.bus->BoardByte(), 0x24);
+}
+
 TEST_F(Ftdi, AutoProgramsOnlyTheWordsThatDiffer)
 {
     for (const char* profile : {"standard", "fast:margin=1"}) {
