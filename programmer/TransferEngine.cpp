@@ -156,8 +156,9 @@ private:
     // read from a failed port says nothing about the chip: it neither
     // matches nor fails verification.
     //
-    // On a device that queues its accesses a word's read-back (`blockWord`:
-    // of a block, checked as Verifies does) is not waited for: it travels
+    // On a device that queues its accesses a word's read-back is not
+    // waited for (`overlap`: a word of a block, which Verifies checks, not
+    // the configuration word, which nothing follows): it travels
     // in one transfer with the next word's load, Begin Programming and
     // cycle, or with the next word's read before Auto decides, and is
     // checked when that transfer answers it, while the cycle is still being
@@ -165,7 +166,7 @@ private:
     // next word programmed too; the run reports the first.
     template <typename Same, typename Back>
     Step WriteWord(int loadCmd, int readCmd, WORD value, Same same, Back back, unsigned cycleMs, ESection block,
-                   int index, std::optional<int> chipBefore = std::nullopt, bool blockWord = true)
+                   int index, std::optional<int> chipBefore = std::nullopt, bool overlap = true)
     {
         if (r.autoSkip) {
             const int chip = chipBefore ? *chipBefore : Read(readCmd);
@@ -184,7 +185,7 @@ private:
         // is still being clocked out.
         if (!Settle())
             return Step::end_run;
-        if (m_overlap && blockWord) {
+        if (m_overlap && overlap) {
             m_pending.active = true;
             m_pending.block = block;
             m_pending.index = index;
