@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programmer/SerialLink.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "framework/Clock.h"
 #include "framework/Trace.h"
 #include "port/Port.h"
@@ -127,6 +130,7 @@ int SendCommand(int cmd, WORD data, unsigned cycleMs)
 void SendRead(int cmd, SLaterRead& read)
 {
     read.cmd = cmd;
+    std::fill(std::begin(read.samples), std::end(read.samples), -1);
     SendCommandBits(cmd);
     ReadFrame(read.samples);
     AfterFrame();

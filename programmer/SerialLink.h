@@ -44,7 +44,9 @@ int PicCommand(int cmd, WORD data);
 // stay in place until then.
 struct SLaterRead {
     int cmd = kReadData;
-    int samples[16] = {};
+    int samples[16] = {};  // -1 until answered
+    // Answered in order, so the last sample tells.
+    bool Answered() const { return samples[15] >= 0; }
 };
 // Sends the command and its frame, the samples to come into `read`.
 void SendRead(int cmd, SLaterRead& read);

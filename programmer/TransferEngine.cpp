@@ -57,7 +57,9 @@ public:
     {
         if (!m_pending.active)
             return true;
-        PortSync();
+        // A read since may have had it answered already.
+        if (!m_pending.read.Answered())
+            PortSync();
         m_pending.active = false;
         const int chip = LaterReadValue(m_pending.read);
         if (PortFailed())
