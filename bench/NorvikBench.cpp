@@ -410,7 +410,7 @@ struct FtdiFigures {
 // clock: a round trip of 1 ms per transfer (latency 1) and each byte 1/rate
 // at the chip; the simulated chip checks the timing meanwhile.
 std::optional<FtdiFigures> MeasureFtdi(const char* profile, const char* wiring, int rate, const STransferRequest& request,
-                                       const CDeviceImage& image, double pauses)
+                                       const CDeviceImage& image, double pauses, const char* note = "")
 {
     const bool wasVirtual = fw::SetVirtualClock(true);
     SSimFtdiSetup setup;
@@ -439,8 +439,8 @@ std::optional<FtdiFigures> MeasureFtdi(const char* profile, const char* wiring, 
     const FtdiFigures f{double(fw::MonotonicNs() - start) / 1e9, bus->Log().transfers, bus->Log().bytes};
     fw::SetVirtualClock(wasVirtual);
     std::printf("ftdi %-8s %-5s %7d B/s  words %4d  modelled %7.3f s  floor %7.3f s  ratio %.4f  transfers %5ld  "
-                "bytes %8ld%s\n",
-                profile, wiring, rate, result.done, f.wall, pauses, f.wall / pauses, f.transfers, f.bytes,
+                "bytes %8ld%s%s\n",
+                profile, wiring, rate, result.done, f.wall, pauses, f.wall / pauses, f.transfers, f.bytes, note,
                 bus->Sim().ViolationCount() + bus->Sim().ConflictCount() ? "  (the chip saw faults)" : "");
     return f;
 }
@@ -515,6 +515,15 @@ int main()
             if (rate == 500'000) {
                 Goal("ftdi standard write: modelled / pauses", standard->wall / standardPauses, 1.05, "");
                 Goal("ftdi fast write: modelled / chip floor", fast->wall / floor, 1.10, "");
+                // With Auto every word is read before it is programmed, and
+                // Auto must have that answer before it decides: a round
+                // trip a word, against its own pauses on the blank chip.
+                STransferRequest withAuto = request;
+                withAuto.autoSkip = true;
+                ApplyTimingProfile("standard");
+                if (!MeasureFtdi("standard", "board", rate, withAuto, image, PausesUnder("standard", withAuto, image),
+                                 "  auto on, blank chip"))
+                    return 1;
             }
         }
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "port/FtdiPortDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -52,6 +53,27 @@ std::string AdapterList(const std::vector<SFtdiAdapter>& adapters)
 }
 
 } // namespace
+
+SFtdiStatus CFtdiHandle::Send(const std::vector<std::uint8_t>& out)
+{
+    // Samples already received make room first.
+    m_samples.erase(m_samples.begin(), m_samples.begin() + std::ptrdiff_t(m_samplesTaken));
+    m_samplesTaken = 0;
+    std::vector<std::uint8_t> in(out.size());
+    const SFtdiStatus status = Transfer(out, in);
+    if (status)
+        m_samples.insert(m_samples.end(), in.begin(), in.end());
+    return status;
+}
+
+SFtdiStatus CFtdiHandle::Receive(std::vector<std::uint8_t>& in)
+{
+    if (m_samples.size() - m_samplesTaken < in.size())
+        return {EFtdiError::gone, "fewer samples than bytes sent"};
+    std::copy_n(m_samples.begin() + std::ptrdiff_t(m_samplesTaken), in.size(), in.begin());
+    m_samplesTaken += in.size();
+    return {};
+}
 
 std::optional<SFtdiOptions> ParseFtdiOptions(const std::string& text, const std::string& wiringDefault,
                                              std::string& error)
@@ -144,7 +166,7 @@ std::unique_ptr<CFtdiPortDevice> CFtdiPortDevice::Open(const SFtdiOptions& optio
             (status = handle->SetBaudRate(options.rate))) {
             device->m_handle = std::move(handle);
             device->Queue(idleLines);
-            device->Flush();
+            device->Drain();
             if (device->Failure().empty()) {
                 error.clear();
                 return device;
@@ -187,7 +209,7 @@ CFtdiPortDevice::~CFtdiPortDevice()
 {
     // The lines stay driven as the last byte left them (the engine ends
     // idle); a reset bit mode would let them float.
-    Flush();
+    Drain();
 }
 
 std::string CFtdiPortDevice::Name() const { return AdapterName(m_adapter); }
@@ -222,7 +244,7 @@ void CFtdiPortDevice::WriteData(std::uint8_t value)
     if (m_options.wiring.PgdShared() && driven != m_pgdDriven) {
         // The direction is a control transfer, not a byte of the stream:
         // what is queued goes out first, so the line turns where it should.
-        Flush();
+        Drain();
         if (const SFtdiStatus status = m_handle->SetBitMode(OutputMask(driven), kFtdiBitmodeSyncBitbang); !status)
             Failed(status, NT("ftdi: %s: il cambio di verso di PGD non e` riuscito (%s); l'adattatore e` stato "
                               "scollegato o non risponde piu`: ricollegarlo e ripetere"));
@@ -231,7 +253,7 @@ void CFtdiPortDevice::WriteData(std::uint8_t value)
     Queue(Lines(value));
     // The lines going idle end a session: they must reach the chip now.
     if (value & wiring::kIdle)
-        Flush();
+        Drain();
 }
 
 bool CFtdiPortDevice::QueueStatusRead(std::uint8_t* status)
@@ -240,7 +262,7 @@ bool CFtdiPortDevice::QueueStatusRead(std::uint8_t* status)
     // of the same lines, one period longer at the chip.
     *status = 0;
     Queue(m_lines);
-    m_reads.emplace_back(m_out.size() - 1, status);
+    m_reads.emplace_back(m_sent + std::int64_t(m_out.size()) - 1, status);
     return true;
 }
 
@@ -271,7 +293,8 @@ bool CFtdiPortDevice::TakePause(std::int64_t ns)
         return true;
     }
     if (ns > kLongestPauseAsBytesNs || m_gone) {
-        Flush();
+        // The wait starts once the bytes before it are out.
+        Drain();
         return false;
     }
     // The last byte holds the lines a period already; whole periods more
@@ -280,22 +303,51 @@ bool CFtdiPortDevice::TakePause(std::int64_t ns)
     return true;
 }
 
-void CFtdiPortDevice::Flush()
+void CFtdiPortDevice::Send()
 {
     if (m_out.empty() || !m_handle)
         return;
-    std::vector<std::uint8_t> in(m_out.size());
     if (!m_gone) {
         ++m_transfers;
-        if (const SFtdiStatus status = m_handle->Transfer(m_out, in); !status)
+        if (const SFtdiStatus status = m_handle->Send(m_out); !status)
+            Failed(status, NT("ftdi: %s: la scrittura delle linee non e` riuscita (%s); l'adattatore e` stato "
+                              "scollegato o non risponde piu`: ricollegarlo e ripetere"));
+    }
+    m_sent += std::int64_t(m_out.size());
+    m_out.clear();
+}
+
+void CFtdiPortDevice::ReceiveThrough(std::int64_t end)
+{
+    if (end > m_received && !m_gone) {
+        m_in.resize(std::size_t(end - m_received));
+        if (const SFtdiStatus status = m_handle->Receive(m_in); !status)
             Failed(status, NT("ftdi: %s: la scrittura delle linee non e` riuscita (%s); l'adattatore e` stato "
                               "scollegato o non risponde piu`: ricollegarlo e ripetere"));
     }
     const SWiring& w = m_options.wiring;
-    for (const auto& [index, status] : m_reads)
-        *status = m_gone ? 0 : WiringStatus(w, in[index]);
-    m_reads.clear();
-    m_out.clear();
+    std::size_t answered = 0;
+    for (const auto& [index, status] : m_reads) {
+        if (index >= end)
+            break;
+        *status = m_gone ? 0 : WiringStatus(w, m_in[std::size_t(index - m_received)]);
+        ++answered;
+    }
+    m_reads.erase(m_reads.begin(), m_reads.begin() + std::ptrdiff_t(answered));
+    m_received = std::max(m_received, end);
+}
+
+void CFtdiPortDevice::Flush()
+{
+    Send();
+    if (!m_reads.empty())
+        ReceiveThrough(m_reads.back().first + 1);
+}
+
+void CFtdiPortDevice::Drain()
+{
+    Send();
+    ReceiveThrough(m_sent);
 }
 
 void CFtdiPortDevice::Failed(const SFtdiStatus& status, const char* what)

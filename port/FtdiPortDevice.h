@@ -13,6 +13,13 @@
 // as the sample of the lines taken just before it was put out, so a read
 // is answered by the sample of the byte after it.
 //
+// A batch of reads waits only for its own samples: the bytes sent after
+// the last read (a programming cycle's pause) are still being clocked out
+// when the answer arrives, and the next transfer's bytes follow them with
+// no gap, so that the round trip passes while the chip is busy anyway.
+// A pause the program waits for and a direction change wait until every
+// byte has gone out.
+//
 // The USB side is the interface CFtdiBus, so that a test can stand a
 // simulated adapter in for libftdi.
 
@@ -53,6 +60,17 @@ public:
     // Writes `out` and reads back as many samples into `in` (sized alike):
     // one USB transfer each way.
     virtual SFtdiStatus Transfer(const std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& in) = 0;
+    // Sends `out` and returns without waiting for its samples, which come
+    // back in order through Receive; bytes sent meanwhile queue up at the
+    // adapter behind these. This one makes the whole transfer at once and
+    // keeps the samples.
+    virtual SFtdiStatus Send(const std::vector<std::uint8_t>& out);
+    // The samples of the next in.size() bytes sent, in order, waited for.
+    virtual SFtdiStatus Receive(std::vector<std::uint8_t>& in);
+
+private:
+    std::vector<std::uint8_t> m_samples;  // kept by Send, not yet received
+    std::size_t m_samplesTaken = 0;
 };
 
 class CFtdiBus {
@@ -98,6 +116,7 @@ public:
     void WriteData(std::uint8_t value) override;
     std::uint8_t ReadStatus() override;
     bool QueueStatusRead(std::uint8_t* status) override;
+    bool QueuesAccesses() const override { return true; }
     void Sync() override;
     bool TakePause(std::int64_t ns) override;
     std::string Name() const override;
@@ -110,7 +129,12 @@ private:
     std::uint8_t Lines(std::uint8_t value) const;
     std::uint8_t OutputMask(bool pgdDriven) const;
     void Queue(std::uint8_t lines, std::int64_t count = 1);
+    // Sends what is queued, then waits for the samples up to the last read
+    // queued (Flush) or for every byte sent to have gone out (Drain).
     void Flush();
+    void Drain();
+    void Send();
+    void ReceiveThrough(std::int64_t end);
     // `what`: the format of the failure, the adapter's name and the cause.
     void Failed(const SFtdiStatus& status, const char* what);
 
@@ -119,10 +143,13 @@ private:
     std::unique_ptr<CFtdiHandle> m_handle;
     std::uint8_t m_lines = 0;      // the lines as the last byte queued sets them
     bool m_pgdDriven = true;       // the direction in force
-    std::vector<std::uint8_t> m_out;
-    // Reads waiting for the sample of the byte queued after them: the index
-    // of that byte in m_out, and where the answer goes.
-    std::vector<std::pair<std::size_t, std::uint8_t*>> m_reads;
+    std::vector<std::uint8_t> m_out;   // queued, not sent yet
+    std::vector<std::uint8_t> m_in;    // the samples of one Receive
+    std::int64_t m_sent = 0;           // bytes sent so far
+    std::int64_t m_received = 0;       // their samples received so far
+    // Reads waiting for the sample of the byte queued after them: that
+    // byte's place in the stream of bytes sent, and where the answer goes.
+    std::vector<std::pair<std::int64_t, std::uint8_t*>> m_reads;
     long m_transfers = 0;
     bool m_gone = false;
 };

@@ -4,7 +4,9 @@
 #include <ftdi.h>
 #include <libusb.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 
 #include "port/FtdiPortDevice.h"
@@ -28,11 +30,19 @@ std::string BusPath(libusb_device* dev)
     return path;
 }
 
+// Bytes a write hands libusb at once. libftdi sends a longer write in
+// pieces, each submitted when the one before completes, so that a second
+// write under way would slip its bytes between them; one piece per write
+// keeps the writes in the order sent.
+constexpr unsigned kWriteChunk = 1u << 20;
+
 class CLibFtdiHandle : public CFtdiHandle {
 public:
-    explicit CLibFtdiHandle(ftdi_context* ftdi) : m_ftdi(ftdi) {}
+    explicit CLibFtdiHandle(ftdi_context* ftdi) : m_ftdi(ftdi) { ftdi_write_data_set_chunksize(m_ftdi, kWriteChunk); }
     ~CLibFtdiHandle() override
     {
+        for (SWrite& w : m_writes)
+            ftdi_transfer_data_done(w.control);
         ftdi_usb_close(m_ftdi);
         ftdi_free(m_ftdi);
     }
@@ -63,6 +73,43 @@ public:
         return {};
     }
 
+    SFtdiStatus Send(const std::vector<std::uint8_t>& out) override
+    {
+        if (out.size() > kWriteChunk)
+            return {EFtdiError::other, std::to_string(out.size()) + " bytes in one write"};
+        SWrite& w = m_writes.emplace_back();
+        w.bytes = out;
+        w.end = m_sent += std::int64_t(out.size());
+        w.control = ftdi_write_data_submit(m_ftdi, w.bytes.data(), int(w.bytes.size()));
+        if (!w.control) {
+            m_writes.pop_back();
+            return {EFtdiError::gone, std::string("the write was refused: ") + ftdi_get_error_string(m_ftdi)};
+        }
+        return {};
+    }
+
+    SFtdiStatus Receive(std::vector<std::uint8_t>& in) override
+    {
+        // The writes go on meanwhile: libusb serves them while it waits.
+        ftdi_transfer_control* read = ftdi_read_data_submit(m_ftdi, in.data(), int(in.size()));
+        const int got = read ? ftdi_transfer_data_done(read) : -1;
+        if (got != int(in.size()))
+            return {EFtdiError::gone, "read " + std::to_string(got) + " of " + std::to_string(in.size()) +
+                                          " samples: " + ftdi_get_error_string(m_ftdi)};
+        m_received += std::int64_t(in.size());
+        // A write whose every byte was sampled has completed.
+        while (!m_writes.empty() && m_writes.front().end <= m_received) {
+            const SWrite& w = m_writes.front();
+            const int wrote = ftdi_transfer_data_done(w.control);
+            const std::size_t size = w.bytes.size();
+            m_writes.pop_front();
+            if (wrote != int(size))
+                return {EFtdiError::gone, "wrote " + std::to_string(wrote) + " of " + std::to_string(size) +
+                                              " bytes: " + ftdi_get_error_string(m_ftdi)};
+        }
+        return {};
+    }
+
 private:
     SFtdiStatus Gone(int rc)
     {
@@ -73,6 +120,15 @@ private:
     }
 
     ftdi_context* m_ftdi;
+    // Writes under way, with their bytes, which must stay put until done,
+    // and the count of bytes sent up to their end.
+    struct SWrite {
+        std::vector<std::uint8_t> bytes;
+        std::int64_t end = 0;
+        ftdi_transfer_control* control = nullptr;
+    };
+    std::deque<SWrite> m_writes;
+    std::int64_t m_sent = 0, m_received = 0;
 };
 
 class CLibFtdiBus : public CFtdiBus {

@@ -99,6 +99,12 @@ void PortSync()
     b->m_laterCount = 0;
 }
 
+bool PortQueuesAccesses()
+{
+    const CPortBinding* b = t_binding;
+    return b && b->m_device && b->m_device->QueuesAccesses();
+}
+
 bool LastPortAccessFailed()
 {
     const CPortBinding* b = t_binding;

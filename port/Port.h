@@ -26,6 +26,9 @@ int PortReadBit();
 void PortReadBitLater(int* bit);
 // Answers every PortReadBitLater so far.
 void PortSync();
+// The bound device queues its accesses: PortReadBitLater's answers wait
+// for PortSync, which costs a USB round trip.
+bool PortQueuesAccesses();
 
 // TRUE once a port access of this thread's binding has failed: the device
 // reported a failure, or there was no device to reach; always TRUE on a
@@ -59,6 +62,7 @@ private:
     friend int PortReadBit();
     friend void PortReadBitLater(int*);
     friend void PortSync();
+    friend bool PortQueuesAccesses();
     friend bool PortFailed();
     friend bool LastPortAccessFailed();
     friend std::string PortFailure();

@@ -21,7 +21,12 @@ public:
     // trip costs a millisecond) takes a read here and fills *status by the
     // next Sync(); false: the device reads at once through ReadStatus.
     virtual bool QueueStatusRead(std::uint8_t* /*status*/) { return false; }
-    // Every queued access carried out and every queued read answered.
+    // True for such a device: a read's answer then costs a round trip, and
+    // the engine lets it travel with the accesses that follow it.
+    virtual bool QueuesAccesses() const { return false; }
+    // Every queued read answered; the accesses queued after the last read
+    // may still be on their way to the lines, in order, ahead of any later
+    // access (a pause the caller waits for waits for them first).
     virtual void Sync() {}
     // A pause of `ns` the caller is about to wait: a device that makes the
     // pause itself (as bytes at its own rate) returns true and the caller

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programmer/SerialLink.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "base/Clock.h"
 #include "base/Trace.h"
 #include "port/Port.h"
@@ -56,12 +59,43 @@ void EnterProgramMode()
 
 namespace {
 
-int SendCommand(int cmd, WORD data, unsigned cycleMs)
+void SendCommandBits(int cmd)
 {
     for (int i = 0; i < 6; ++i)
         SendBit((cmd >> i) & 1);
     PortWrite(kPortReleased);
     AfterCommand();
+}
+
+// A read frame's sixteen samples, taken in turn and looked at once the
+// frame is done, so that a USB adapter answers them in one round trip.
+void ReadFrame(int (&samples)[16])
+{
+    for (int& s : samples) {
+        PortWrite(kPortReleased | kClockRb6);
+        AfterClockEdge(true);
+        PortWrite(kPortReleased);
+        PortReadBitLater(&s);
+        AfterClockEdge(false);
+    }
+}
+
+// The samples shifted in from the top: the start bit drops out, samples
+// 1-14 land on bits 0-13, the stop bit on bit 14.
+int FrameValue(int cmd, const int (&samples)[16])
+{
+    unsigned acc = 0;
+    for (const int s : samples) {
+        if (s)
+            acc |= 0x8000;
+        acc >>= 1;
+    }
+    return (cmd & 0x3F) == kReadData ? int(acc & 0x3FFF) : int(acc & 0xFF);
+}
+
+int SendCommand(int cmd, WORD data, unsigned cycleMs)
+{
+    SendCommandBits(cmd);
 
     switch (cmd & 0x3F) {
     case kBeginProgramming:
@@ -79,27 +113,12 @@ int SendCommand(int cmd, WORD data, unsigned cycleMs)
     }
     case kReadData:
     case kReadDataFromDataMemory: {
-        // Sixteen samples shifted in from the top: the start bit drops out,
-        // samples 1-14 land on bits 0-13, the stop bit on bit 14.
-        // The samples are taken in turn and looked at once the frame is
-        // done, so that a USB adapter answers them in one round trip.
         int samples[16];
-        for (int& s : samples) {
-            PortWrite(kPortReleased | kClockRb6);
-            AfterClockEdge(true);
-            PortWrite(kPortReleased);
-            PortReadBitLater(&s);
-            AfterClockEdge(false);
-        }
+        ReadFrame(samples);
         PortSync();
-        unsigned acc = 0;
-        for (const int s : samples) {
-            if (s)
-                acc |= 0x8000;
-            acc >>= 1;
-        }
+        const int value = FrameValue(cmd, samples);
         AfterFrame();
-        return (cmd & 0x3F) == kReadData ? int(acc & 0x3FFF) : int(acc & 0xFF);
+        return value;
     }
     default:
         return 1;
@@ -107,6 +126,17 @@ int SendCommand(int cmd, WORD data, unsigned cycleMs)
 }
 
 } // namespace
+
+void SendRead(int cmd, SLaterRead& read)
+{
+    read.cmd = cmd;
+    std::fill(std::begin(read.samples), std::end(read.samples), -1);
+    SendCommandBits(cmd);
+    ReadFrame(read.samples);
+    AfterFrame();
+}
+
+int LaterReadValue(const SLaterRead& read) { return FrameValue(read.cmd, read.samples); }
 
 int PicCommand(int cmd, WORD data) { return SendCommand(cmd, data, 10); }
 

@@ -39,6 +39,22 @@ void EnterProgramMode();
 // Read Data (14 bits) and Read Data from Data Memory (8 bits), otherwise 1.
 int PicCommand(int cmd, WORD data);
 
+// A Read Data or Read Data from Data Memory whose answer may come later:
+// on a device that queues its accesses the frame's samples are answered by
+// the next PortSync, so that the frame travels in one USB transfer with
+// what is sent after it. The samples are written there: the read must
+// stay in place until then.
+struct SLaterRead {
+    int cmd = kReadData;
+    int samples[16] = {};  // -1 until answered
+    // Answered in order, so the last sample tells.
+    bool Answered() const { return samples[15] >= 0; }
+};
+// Sends the command and its frame, the samples to come into `read`.
+void SendRead(int cmd, SLaterRead& read);
+// The word read (14 bits, or the EEPROM's 8), once PortSync has answered.
+int LaterReadValue(const SLaterRead& read);
+
 // Begin Programming with the part's own cycle: its command bits, then
 // `cycleMs` for the cell to be written. PicCommand's waits 10 ms.
 void BeginProgramming(unsigned cycleMs);

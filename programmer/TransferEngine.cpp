@@ -40,7 +40,8 @@ enum class Step { go_on, skipped, end_walk, end_run };
 class Run {
 public:
     Run(const STransferRequest& request, CDeviceImage& image, CTransferObserver& observer)
-        : r(request), img(image), m_observer(observer), m_part(&PartInfo(request.part))
+        : r(request), img(image), m_observer(observer), m_part(&PartInfo(request.part)),
+          m_overlap(PortQueuesAccesses())
     {
     }
 
@@ -49,6 +50,29 @@ public:
     // Every word read was all ones (at least one was read).
     bool ReadOnlyOnes() const { return m_readAny && m_allOnes; }
 
+    // Checks the read-back still on its way, if any. False: the run ends
+    // here, the word having read back wrong, or the port having failed, so
+    // that the answer says nothing about the chip.
+    bool Settle()
+    {
+        if (!m_pending.active)
+            return true;
+        // A read since may have had it answered already.
+        if (!m_pending.read.Answered())
+            PortSync();
+        m_pending.active = false;
+        const int chip = LaterReadValue(m_pending.read);
+        if (PortFailed())
+            return false;
+        NoteRead(m_pending.read.cmd, chip);
+        if (!Verifies(m_pending.block, m_pending.value, chip)) {
+            VerifyFailed(m_pending.block, m_pending.index);
+            return false;
+        }
+        StepProgress();
+        return true;
+    }
+
     STransferResult result;
 
 private:
@@ -56,11 +80,15 @@ private:
     // port failure is told once the lines are idle, by RunTransfer.
     bool StopHere()
     {
-        if (PortFailed())
+        if (PortFailed()) {
+            Settle();
             return true;
+        }
         if (!m_observer.StopRequested())
             return false;
-        result.outcome = ETransferOutcome::stopped;
+        // The word before the boundary is handled first.
+        if (Settle())
+            result.outcome = ETransferOutcome::stopped;
         return true;
     }
 
@@ -71,9 +99,36 @@ private:
     int Read(int readCmd)
     {
         const int value = PicCommand(readCmd, 0);
+        NoteRead(readCmd, value);
+        return value;
+    }
+
+    void NoteRead(int readCmd, int value)
+    {
         m_readAny = true;
         m_allOnes = m_allOnes && value == (readCmd == kReadData ? 0x3FFF : 0xFF);
-        return value;
+    }
+
+    void VerifyFailed(ESection block, int index)
+    {
+        result.outcome = ETransferOutcome::verifyError;
+        result.failedBlock = block;
+        result.failedIndex = index;
+        m_observer.OnVerifyError(block, index);  // the lines stay active meanwhile
+    }
+
+    // A word of a block other than the configuration word read back as
+    // `value` was written.
+    bool Verifies(ESection block, WORD value, int chip) const
+    {
+        switch (block) {
+        case ESection::data:
+            return m_part->SameData(value, WORD(chip));
+        case ESection::id:
+            return m_part->SameId(value, WORD(chip));
+        default:
+            return m_part->SameProgram(value, WORD(chip));
+        }
     }
 
     // Walks words 0..last of a block, handling those from `first` on. Every
@@ -90,11 +145,11 @@ private:
                 if (step == Step::end_run)
                     return Step::end_run;
                 if (step == Step::end_walk)
-                    return Step::go_on;
+                    break;
             }
             PicCommand(kIncrementAddress, 0);
         }
-        return Step::go_on;
+        return Settle() ? Step::go_on : Step::end_run;
     }
 
     // One word of a write: skipped when asked and it already matches
@@ -102,13 +157,23 @@ private:
     // back (`back` decides). `chipBefore`: the word as already read. A word
     // read from a failed port says nothing about the chip: it neither
     // matches nor fails verification.
+    //
+    // On a device that queues its accesses a word's read-back is not
+    // waited for (`overlap`: a word of a block, which Verifies checks, not
+    // the configuration word, which nothing follows): it travels
+    // in one transfer with the next word's load, Begin Programming and
+    // cycle, or with the next word's read before Auto decides, and is
+    // checked when that transfer answers it, while the cycle is still being
+    // clocked out. A word that reads back wrong thus ends the run with the
+    // next word programmed too; the run reports the first.
     template <typename Same, typename Back>
     Step WriteWord(int loadCmd, int readCmd, WORD value, Same same, Back back, unsigned cycleMs, ESection block,
-                   int index, std::optional<int> chipBefore = std::nullopt)
+                   int index, std::optional<int> chipBefore = std::nullopt, bool overlap = true)
     {
         if (r.autoSkip) {
             const int chip = chipBefore ? *chipBefore : Read(readCmd);
-            if (PortFailed())
+            // The read answered the word before's read-back too.
+            if (!Settle() || PortFailed())
                 return Step::end_run;
             if (same(chip)) {
                 StepProgress();
@@ -118,14 +183,23 @@ private:
         }
         PicCommand(loadCmd, value);
         BeginProgramming(cycleMs);
+        // The word before's read-back is answered while this word's cycle
+        // is still being clocked out.
+        if (!Settle())
+            return Step::end_run;
+        if (m_overlap && overlap) {
+            m_pending.active = true;
+            m_pending.block = block;
+            m_pending.index = index;
+            m_pending.value = value;
+            SendRead(readCmd, m_pending.read);
+            return Step::go_on;
+        }
         const int readBack = Read(readCmd);
         if (PortFailed())
             return Step::end_run;
         if (!back(readBack)) {
-            result.outcome = ETransferOutcome::verifyError;
-            result.failedBlock = block;
-            result.failedIndex = index;
-            m_observer.OnVerifyError(block, index);  // the lines stay active meanwhile
+            VerifyFailed(block, index);
             return Step::end_run;
         }
         StepProgress();
@@ -142,7 +216,8 @@ private:
             // the part check found equal to the old word 0; a PIC16F83 reads
             // word 0 again.
             chip = Read(kReadData);
-            if (PortFailed())
+            // Word 511 is checked as the part it was written for.
+            if (!Settle() || PortFailed())
                 return Step::end_run;
             if (m_part->SameProgram(img.m_wProgram[0], WORD(*chip))) {
                 result.foundSmallChip = true;
@@ -178,6 +253,15 @@ private:
     bool m_readAny = false;
     bool m_allOnes = true;
     const SPart* m_part;  // a PIC16F83 once the walk found one
+    const bool m_overlap;  // the port queues its accesses
+    // A word programmed whose read-back is on its way.
+    struct SPendingVerify {
+        bool active = false;
+        SLaterRead read;
+        ESection block = ESection::program;
+        int index = 0;
+        WORD value = 0;
+    } m_pending;
 
     // A chip that may be either of two parts gets the longer EEPROM cycle.
     unsigned DataCycleMs() const
@@ -232,8 +316,8 @@ void Run::WriteBlocks()
     auto same = [&](int chip) { return strict.SameConfig(config, WORD(chip)); };
     auto back = [&](int chip) { return ConfigVerifies(*m_part, either, config, WORD(chip)); };
     // A skipped configuration word is stepped past; a programmed one is not.
-    if (WriteWord(kLoadData, kReadData, config, same, back, m_part->programCycleMs, ESection::config, 0) ==
-        Step::skipped)
+    if (WriteWord(kLoadData, kReadData, config, same, back, m_part->programCycleMs, ESection::config, 0,
+                  std::nullopt, false) == Step::skipped)
         PicCommand(kIncrementAddress, 0);
 }
 
@@ -282,6 +366,9 @@ STransferResult RunTransfer(CPortDevice& port, const STransferRequest& request, 
         run.WriteBlocks();
     else
         run.ReadBlocks();
+    // A read-back still on its way when the run ended early (a port
+    // failure) is answered before its place goes.
+    run.Settle();
     // Idle even after a port failure: a port that still takes a write
     // takes the programming voltage off the chip.
     SetIdleLines();

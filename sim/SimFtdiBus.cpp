@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/SimFtdiBus.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 
 #include "base/Clock.h"
 
@@ -35,33 +37,60 @@ public:
     }
     SFtdiStatus Transfer(const std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& in) override
     {
+        if (SFtdiStatus s = Send(out); !s)
+            return s;
+        in.resize(out.size());
+        return Receive(in);
+    }
+
+    SFtdiStatus Send(const std::vector<std::uint8_t>& out) override
+    {
         CSimFtdiBus::SLog& log = m_bus.m_log;
         ++log.transfers;
         if (m_bus.m_setup.unplugAtTransfer > 0 && log.transfers >= m_bus.m_setup.unplugAtTransfer)
             m_bus.m_unplugged = true;
-        if (SFtdiStatus s = Alive(); !s)
+        if (SFtdiStatus s = Alive(); !s) {
+            m_queue.clear();
             return s;
+        }
         log.calls.push_back("transfer " + std::to_string(out.size()));
         log.bytes += long(out.size());
-        fw::AdvanceVirtualClock(m_bus.m_setup.roundTripNs);
-        in.resize(out.size());
+        log.lines.insert(log.lines.end(), out.begin(), out.end());
+        // The bytes reach the adapter half a round trip after they are
+        // sent and go out one period apart, right behind the bytes sent
+        // before them; byte i of a transfer i periods after its first, to
+        // the nanosecond above, so that rounding never shortens what the
+        // chip sees.
         const std::int64_t rate = m_bus.m_setup.rate;
-        // Byte i goes out i periods after the first, to the nanosecond
-        // above, so that rounding never shortens what the chip sees; the
-        // transfer ends a period after its last byte.
         auto at = [rate](std::size_t i) { return (std::int64_t(i) * 1'000'000'000 + rate - 1) / rate; };
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            if (i > 0)
-                fw::AdvanceVirtualClock(at(i) - at(i - 1));
-            // Synchronous bit-bang: the lines are sampled, then the byte goes out.
-            in[i] = m_bus.Sample();
-            m_bus.m_pins = out[i];
-            log.lines.push_back(out[i]);
-            m_bus.DriveChip();
-        }
+        const std::int64_t start = std::max(fw::MonotonicNs() + m_bus.m_setup.roundTripNs / 2, m_freeNs);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            m_queue.push_back({out[i], start + at(i), start + at(i + 1)});
         if (!out.empty())
-            fw::AdvanceVirtualClock(at(out.size()) - at(out.size() - 1));
+            m_freeNs = start + at(out.size());
         return {};
+    }
+
+    SFtdiStatus Receive(std::vector<std::uint8_t>& in) override
+    {
+        // Each sample reaches the program half a round trip after the end
+        // of its byte's period; the bytes behind it go out meanwhile.
+        while (m_samples.size() < in.size()) {
+            if (SFtdiStatus s = Alive(); !s)
+                return s;
+            if (m_queue.empty())
+                return {EFtdiError::other, "fewer bytes sent than samples asked for"};
+            PutOut();
+        }
+        const std::int64_t arrival = m_samples[in.size() - 1].second + (m_bus.m_setup.roundTripNs + 1) / 2;
+        while (!m_queue.empty() && m_queue.front().atNs <= arrival)
+            PutOut();
+        if (fw::MonotonicNs() < arrival)
+            fw::AdvanceVirtualClock(arrival - fw::MonotonicNs());
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = m_samples[i].first;
+        m_samples.erase(m_samples.begin(), m_samples.begin() + std::ptrdiff_t(in.size()));
+        return Alive();
     }
 
 private:
@@ -71,7 +100,27 @@ private:
             return {EFtdiError::gone, "LIBUSB_ERROR_NO_DEVICE"};
         return {};
     }
+    // The next byte sent goes out at its time: synchronous bit-bang, the
+    // lines are sampled, then the byte goes out.
+    void PutOut()
+    {
+        const SQueued byte = m_queue.front();
+        m_queue.pop_front();
+        if (fw::MonotonicNs() < byte.atNs)
+            fw::AdvanceVirtualClock(byte.atNs - fw::MonotonicNs());
+        m_samples.emplace_back(m_bus.Sample(), byte.endNs);
+        m_bus.m_pins = byte.lines;
+        m_bus.DriveChip();
+    }
+
+    struct SQueued {
+        std::uint8_t lines;
+        std::int64_t atNs, endNs;  // when it goes out, when the next may
+    };
     CSimFtdiBus& m_bus;
+    std::deque<SQueued> m_queue;  // sent, not out yet
+    std::deque<std::pair<std::uint8_t, std::int64_t>> m_samples;  // taken, not received: with their byte's end
+    std::int64_t m_freeNs = 0;    // when the adapter has put out every byte sent
 };
 
 std::unique_ptr<CSimFtdiBus> CSimFtdiBus::Create(const SSimFtdiSetup& setup, std::string& error)

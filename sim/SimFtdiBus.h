@@ -5,8 +5,12 @@
 // the wiring, decoded here from the lines on their own, and the chip's data
 // line comes back in the samples as the adapter takes them, one byte late.
 //
-// Time: each byte takes 1/rate of the chip's time, and each transfer a
-// round trip (1 ms at latency 1) before its bytes, on the virtual clock.
+// Time, on the virtual clock: each byte takes 1/rate of the chip's time.
+// A transfer's bytes reach the adapter half a round trip (1 ms at latency
+// 1) after they are sent and go out right behind those sent before them;
+// a sample reaches the program half a round trip after its byte's period.
+// A transfer waited for whole thus costs a round trip more than its bytes,
+// and one sent while the adapter is still busy costs no more than them.
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +46,7 @@ public:
         std::vector<std::string> calls;  // "latency", "bitmode 7F/04", "rate", "transfer N"
         long transfers = 0;
         long bytes = 0;
-        std::vector<std::uint8_t> lines;  // every byte the adapter put out
+        std::vector<std::uint8_t> lines;  // every byte sent to the adapter, in order
         std::uint8_t mask = 0;            // the output lines in force
     };
     const SLog& Log() const { return m_log; }

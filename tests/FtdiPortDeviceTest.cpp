@@ -290,6 +290,180 @@ TEST_F(Ftdi, PausesBecomeBytesUpToTwentyMillisecondsAndWaitsBeyond)
     EXPECT_EQ(fw::MonotonicNs() - start, 1'000'000 + 21'006'000 + 100'000'000);
 }
 
+// The cells a stream of board bytes programs, from the protocol alone: the
+// entry clears the address, Load Configuration moves it to 0x2000 and
+// Increment Address steps it; each Begin Programming writes the cell the
+// last load named ("prog 3", "data 10", "id 0", "config").
+std::vector<std::string> CellsProgrammed(const std::vector<std::uint8_t>& lines)
+{
+    std::vector<std::string> cells;
+    int address = 0, bits = 0, command = 0, frameBits = 0, lastLoad = -1;
+    std::uint8_t before = 0x24;
+    for (const std::uint8_t line : lines) {
+        const std::uint8_t b = line & 0x3F;
+        if ((b & 0x08) && !(before & 0x08)) {
+            address = 0;
+            bits = frameBits = 0;
+        }
+        const bool fell = (before & 0x02) && !(b & 0x02) && (b & 0x08);
+        before = b;
+        if (!fell)
+            continue;
+        if (frameBits > 0) {
+            --frameBits;
+            continue;
+        }
+        command |= (b & 0x01) << bits;
+        if (++bits < 6)
+            continue;
+        switch (command) {
+        case 0:
+            address = 0x2000;
+            frameBits = 16;
+            break;
+        case 2:
+        case 3:
+            lastLoad = command;
+            frameBits = 16;
+            break;
+        case 4:
+        case 5:
+            frameBits = 16;
+            break;
+        case 6:
+            ++address;
+            break;
+        case 8:
+            cells.push_back(lastLoad == 3    ? "data " + std::to_string(address & 0x3F)
+                            : address == 0x2007 ? std::string("config")
+                            : address >= 0x2000 ? "id " + std::to_string(address - 0x2000)
+                                                : "prog " + std::to_string(address));
+            break;
+        }
+        bits = command = 0;
+    }
+    return cells;
+}
+
+std::vector<std::string> ProgramCells(int from, int to)
+{
+    std::vector<std::string> cells;
+    for (int i = from; i <= to; ++i)
+        cells.push_back("prog " + std::to_string(i));
+    return cells;
+}
+
+struct VerifyErrors : CTransferObserver {
+    std::vector<std::pair<memmap::ESection, int>> seen;
+    void OnVerifyError(memmap::ESection block, int index) override { seen.emplace_back(block, index); }
+};
+
+TEST_F(Ftdi, AWordThatReadsBackWrongEndsTheRunWithTheNextWordProgrammedAtMost)
+{
+    // The adapter answers word i's read-back with the transfer that carries
+    // word i+1's cycle: without Auto that word is programmed too; with Auto
+    // its read travels instead and it is not; at 512 the check for a
+    // PIC16F83 reads first, so nothing there is programmed.
+    const struct {
+        const char* what;
+        int stuck;
+        bool autoSkip;
+        bool word0Before;
+        int lastProgrammed;  // the last word Begin Programming wrote
+    } cases[] = {
+        {"mid-block", 5, false, false, 6},
+        {"mid-block with Auto", 5, true, false, 5},
+        {"before the check at 512", 511, false, true, 511},
+        {"before 512, no check", 511, false, false, 512},
+        {"the block's last", 1023, false, false, 1023},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SSimFtdiSetup setup;
+        setup.simOptions = "stuck=" + std::to_string(c.stuck);
+        Rig rig("board", setup);
+        ASSERT_TRUE(rig.device) << rig.error;
+        CDeviceImage image = TestImage();
+        STransferRequest request = FullWrite();
+        request.autoSkip = c.autoSkip;
+        if (c.word0Before)
+            request.word0Before = 0x3FFF;
+        VerifyErrors observer;
+        const STransferResult result = RunTransfer(*rig.device, request, image, observer);
+        EXPECT_EQ(result.outcome, ETransferOutcome::verifyError);
+        EXPECT_EQ(result.failedBlock, memmap::ESection::program);
+        EXPECT_EQ(result.failedIndex, c.stuck);
+        EXPECT_EQ(observer.seen, (std::vector<std::pair<memmap::ESection, int>>{{memmap::ESection::program, c.stuck}}));
+        EXPECT_EQ(result.done, c.stuck);
+        EXPECT_EQ(result.unchanged, 0);
+        EXPECT_EQ(CellsProgrammed(rig.bus->Log().lines), ProgramCells(0, c.lastProgrammed));
+        CSimPortDevice& sim = rig.bus->Sim();
+        for (int i = 0; i < memmap::kProgramWords; ++i) {
+            const WORD expected = i <= c.lastProgrammed && i != c.stuck ? image.m_wProgram[i] : 0x3FFF;
+            ASSERT_EQ(sim.Memory().program[i], expected) << i;
+        }
+        EXPECT_EQ(sim.Memory().data[0], 0xFF);
+        EXPECT_EQ(sim.ViolationCount(), 0) << (sim.Messages().empty() ? "" : sim.Messages()[0]);
+        EXPECT_EQ(rig.bus->Log().lines.back(), 0x24);
+        EXPECT_EQ(rig.bus->BoardByte(), 0x24);
+    }
+}
+
+TEST_F(Ftdi, ThePartCheckAt512FindsASmallChipBeforeAnythingThereIsProgrammed)
+{
+    SSimFtdiSetup setup;
+    setup.simOptions = "part=16f83";
+    Rig rig("board", setup);
+    ASSERT_TRUE(rig.device) << rig.error;
+    CDeviceImage image = TestImage();
+    STransferRequest request = FullWrite();
+    request.word0Before = 0x3FFF;
+    CTransferObserver observer;
+    const STransferResult result = RunTransfer(*rig.device, request, image, observer);
+    EXPECT_EQ(result.outcome, ETransferOutcome::smallChip);
+    EXPECT_TRUE(result.foundSmallChip);
+    EXPECT_EQ(result.done, 512);
+    EXPECT_EQ(CellsProgrammed(rig.bus->Log().lines), ProgramCells(0, 511));
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(rig.bus->Sim().Memory().program[i], image.m_wProgram[i]) << i;
+    EXPECT_EQ(rig.bus->Sim().ViolationCount(), 0);
+    EXPECT_EQ(rig.bus->BoardByte(), 0x24);
+}
+
+TEST_F(Ftdi, AutoProgramsOnlyTheWordsThatDiffer)
+{
+    for (const char* profile : {"standard", "fast:margin=1"}) {
+        SCOPED_TRACE(profile);
+        ASSERT_EQ(ApplyTimingProfile(profile), "");
+        Rig rig;
+        ASSERT_TRUE(rig.device) << rig.error;
+        CDeviceImage image = TestImage();
+        SChipMemory chip = SChipMemory::Blank();
+        std::copy(std::begin(image.m_wProgram), std::end(image.m_wProgram), chip.program.begin());
+        for (int i = 0; i < memmap::kDataWords; ++i)
+            chip.data[i] = BYTE(image.m_wData[i]);
+        std::copy(std::begin(image.m_wId), std::end(image.m_wId), chip.id.begin());
+        chip.config = image.m_wConfig;
+        // Two words in a row, one alone before a matching one, the last
+        // EEPROM byte and an ID word.
+        chip.program[3] = chip.program[700] = chip.program[701] = 0x3FFF;
+        chip.data[63] = 0x00;
+        chip.id[2] = 0x3FFF;
+        rig.bus->Sim().SetMemory(chip);
+        STransferRequest request = FullWrite();
+        request.autoSkip = true;
+        CTransferObserver observer;
+        const STransferResult result = RunTransfer(*rig.device, request, image, observer);
+        EXPECT_EQ(result.outcome, ETransferOutcome::completed) << result.portFailure;
+        EXPECT_EQ(result.done, 1093);
+        EXPECT_EQ(result.unchanged, 1088);
+        const std::vector<std::string> cells{"prog 3", "prog 700", "prog 701", "data 63", "id 2"};
+        EXPECT_EQ(CellsProgrammed(rig.bus->Log().lines), cells);
+        ExpectChipHolds(rig.bus->Sim(), image);
+        EXPECT_EQ(rig.bus->BoardByte(), 0x24);
+    }
+}
+
 TEST_F(Ftdi, OpenFailuresSayWhatToDo)
 {
     const SFtdiAdapter a{0x0403, 0x6001, "FT232R USB UART", "A1B2C3", "1-2"};
