@@ -25,6 +25,7 @@
 #include "cli/BatchStore.h"
 #include "cli/Cli.h"
 #include "cli/CliImage.h"
+#include "cli/CliOptions.h"
 #include "cli/CliText.h"
 #include "cli/SerialCounter.h"
 #include "framework/CString.h"
@@ -513,55 +514,39 @@ std::optional<std::uint64_t> ParseSerialNumber(const std::string& text)
     return value;
 }
 
-// The options; an error text, empty when they parse.
-std::string ParseOptions(const Args& args, SOptions& o)
+// The options as the command line gave them; an error text, empty when
+// they make sense.
+std::string ParseOptions(const Args& files, const SCommandLine& line, SOptions& o)
 {
-    static const char* const kValued[] = {"--port", "--count", "--serial", "--serial-step", "--serial-at",
-                                          "--state", "--log", "--db", "--batch"};
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0) {
-            o.files.push_back(a);
-            continue;
-        }
-        if (a == "--no-auto" || a == "--ignore-errors") {
-            (a == "--no-auto" ? o.noAuto : o.ignoreErrors) = true;
-            continue;
-        }
-        if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
-            return UnknownOption(a);
-        if (i + 1 >= args.size())
-            return NeedsValue(a);
-        const std::string& v = args[++i];
-        if (a == "--port") {
-            o.ports.push_back(v);
-        } else if (a == "--count") {
-            const auto n = ParseSerialNumber(v);
-            if (!n || *n == 0)
-                return kCountRange;
-            o.count = *n;
-        } else if (a == "--serial" || a == "--serial-step") {
-            const auto n = ParseSerialNumber(v);
-            if (!n)
-                return Fmt(kNotANumberFmt, a.c_str(), v.c_str());
-            if (a == "--serial")
-                o.serial = *n;
-            else if (*n == 0)
-                return kStepRange;
-            else
-                o.step = *n, o.stepGiven = true;
-        } else if (a == "--serial-at") {
-            o.serialAt = v;
-        } else if (a == "--state") {
-            o.state = v;
-        } else if (a == "--db") {
-            o.db = v;
-        } else if (a == "--batch") {
-            o.name = v;
-        } else {
-            o.log = v;
-        }
+    o.files = files;
+    o.ports = line.Values(EOption::port);
+    if (const auto v = line.Value(EOption::count)) {
+        const auto n = ParseSerialNumber(*v);
+        if (!n || *n == 0)
+            return kCountRange;
+        o.count = *n;
     }
+    if (const auto v = line.Value(EOption::serial)) {
+        const auto n = ParseSerialNumber(*v);
+        if (!n)
+            return Fmt(kNotANumberFmt, "--serial", v->c_str());
+        o.serial = *n;
+    }
+    if (const auto v = line.Value(EOption::serialStep)) {
+        const auto n = ParseSerialNumber(*v);
+        if (!n)
+            return Fmt(kNotANumberFmt, "--serial-step", v->c_str());
+        if (*n == 0)
+            return kStepRange;
+        o.step = *n, o.stepGiven = true;
+    }
+    o.serialAt = line.Value(EOption::serialAt);
+    o.state = line.Value(EOption::state);
+    o.log = line.Value(EOption::log);
+    o.db = line.Value(EOption::db);
+    o.name = line.Value(EOption::batch);
+    o.noAuto = line.Has(EOption::noAuto);
+    o.ignoreErrors = line.Has(EOption::ignoreErrors);
     if (o.files.size() != 1)
         return kOneFile;
     if (o.ports.size() > size_t(kMaxStations))
@@ -639,7 +624,7 @@ void ServeEnter(SBatch& batch, const std::atomic<int>& running)
 int CmdBatch(const Args& args, const Context& context)
 {
     SOptions o;
-    if (const std::string e = ParseOptions(args, o); !e.empty())
+    if (const std::string e = ParseOptions(args, *context.line, o); !e.empty())
         return Usage(e);
     CCliImage doc;
     if (!doc.OnOpenDocument(o.files[0].c_str()))

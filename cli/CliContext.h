@@ -8,10 +8,14 @@
 
 #include "programmer/Parts.h"
 
+struct SCommandLine;
+
 using Args = std::vector<std::string>;
 
 // What the global options chose for every command.
 struct Context {
     SPartChoice part;       // --part, else NORVIK_PART, else the default
     bool partNamed = false; // by --part or NORVIK_PART
+    const SCommandLine* line = nullptr;  // the command's options, read against the one table
+    bool json = false;      // --json: one JSON object on stdout, nothing else there
 };

@@ -24,6 +24,19 @@ std::string Text(const char* italianFormat, ...);
 std::string ToTerminal(std::string text);
 // One of the tool's own lines on stderr.
 void Say(const std::string& text);
+// How much the tool says besides its errors: -q, the default, -v.
+enum class EVerbosity { quiet, normal, verbose };
+void SetVerbosity(EVerbosity verbosity);
+EVerbosity Verbosity();
+// --json: standard output holds the one JSON object, so success lines stay off it.
+void SetJsonOutput(bool json);
+// A success line on stdout; -q and --json leave it out.
+void Done(const std::string& text);
+// A line on stderr that tells what was found, not what went wrong; -q
+// leaves it out.
+void Inform(const std::string& text);
+// What was done, on stderr, with -v only.
+void Detail(const std::string& text);
 // A usage error told, with the pointer to --help; returns its exit status.
 int Usage(const std::string& message);
 
