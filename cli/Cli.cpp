@@ -413,7 +413,7 @@ std::string ApplyRequest(const Request& r, STransferRequest& t)
             return Text(NT("%s %s: oltre l'ultimo indirizzo; dare DA-A da 0 a %u (0x%X)"), option, text->c_str(),
                         max, max);
         if (*a > *b)
-            return Text(NT("%s %s: DA viene dopo A; dare DA-A da 0 a %u (0x%X), DA non oltre A"), option,
+            return Text(NT("%s %s: DA viene dopo A; dare DA non oltre A, da 0 a %u (0x%X)"), option,
                         text->c_str(), max, max);
         from = *a;
         to = *b;
@@ -1456,7 +1456,7 @@ int RunCommand(int argc, char** argv)
     SCommandLine line;
     if (const std::string e = ParseCommandLine(argvText, line); !e.empty()) {
         const Command* command = FindCommand(line.command);
-        return Usage(command ? Text(NT("%s; le opzioni di %s: %s"), e.c_str(), command->name,
+        return Usage(command && line.unknownOption ? Text(NT("%s; le opzioni di %s: %s"), e.c_str(), command->name,
                                     OptionList(command->options).c_str())
                              : e);
     }

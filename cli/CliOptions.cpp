@@ -21,19 +21,19 @@ const std::vector<SOptionSpec> kOptions = {
      true},
     {EOption::part, "--part", 'p', "PART",
      NT("il chip: auto (il predefinito), 16c84, 16f84, 16f84a, 16f83; vale piu` di NORVIK_PART")},
-    {EOption::timing, "--timing", 0, "PROFILO",
+    {EOption::timing, "--timing", 0, "PROFILE",
      NT("il ritmo: standard (il predefinito), fast o fast:margin=N; vale piu` di NORVIK_TIMING")},
     {EOption::json, "--json", 0, nullptr, NT("il risultato in un oggetto JSON sull'uscita standard")},
     {EOption::blocks, "--blocks", 0, "LIST", NT("i blocchi: program,data,id,config separati da virgole")},
-    {EOption::program, "--program", 0, "DA-A",
+    {EOption::program, "--program", 0, "FROM-TO",
      NT("le word di programma da DA ad A, o un solo indirizzo, decimali o esadecimali 0x")},
-    {EOption::data, "--data", 0, "DA-A", NT("i byte di EEPROM da DA ad A (0-63), o un solo indirizzo")},
+    {EOption::data, "--data", 0, "FROM-TO", NT("i byte di EEPROM da DA ad A (0-63), o un solo indirizzo")},
     {EOption::image, "--image", 0, "IN.hex", NT("legge nell'immagine di IN, i cui blocchi non letti restano")},
     {EOption::noAuto, "--no-auto", 0, nullptr, NT("scrive ogni word, anche quelle che il chip ha gia`")},
     {EOption::ignoreErrors, "--ignore-errors", 0, nullptr,
      NT("va avanti con le righe accettate di un file che ne ha di rifiutate")},
     {EOption::yes, "--yes", 0, nullptr, NT("non chiede conferma")},
-    {EOption::format, "--format", 0, "FORMATO", NT("il formato d'uscita: inhx32 (il predefinito) o inhx8m")},
+    {EOption::format, "--format", 0, "FORMAT", NT("il formato d'uscita: inhx32 (il predefinito) o inhx8m")},
     {EOption::count, "--count", 0, "N", NT("finisce dopo N chip programmati")},
     {EOption::serial, "--serial", 0, "START", NT("il primo numero di serie; attiva i numeri di serie")},
     {EOption::serialStep, "--serial-step", 0, "K", NT("il passo dei numeri di serie (1 se non dato)")},
@@ -122,8 +122,10 @@ std::string ParseCommandLine(const std::vector<std::string>& argv, SCommandLine&
             const size_t equals = a.find('=');
             const std::string name = a.substr(0, equals);
             const SOptionSpec* s = FindLong(name);
-            if (!s)
+            if (!s) {
+                out.unknownOption = true;
                 return UnknownOption(name);
+            }
             if (!s->value) {
                 if (equals != std::string::npos)
                     return Text(NT("%s non vuole un valore"), name.c_str());
@@ -141,8 +143,10 @@ std::string ParseCommandLine(const std::vector<std::string>& argv, SCommandLine&
         for (size_t k = 1; k < a.size(); ++k) {
             const SOptionSpec* s = FindShort(a[k]);
             const std::string spelled = std::string("-") + a[k];
-            if (!s)
+            if (!s) {
+                out.unknownOption = true;
                 return UnknownOption(spelled);
+            }
             if (!s->value) {
                 take(*s, spelled, "");
                 continue;

@@ -36,6 +36,7 @@ struct SCommandLine {
     std::map<EOption, std::vector<std::string>> given;
     // The option as the user wrote it, for messages: "-P" or "--port".
     std::map<EOption, std::string> spelled;
+    bool unknownOption = false;  // the parse stopped at an option the table does not hold
 
     bool Has(EOption option) const { return given.count(option) != 0; }
     // The last value given, or nothing.
