@@ -1263,14 +1263,13 @@ int CmdParts(const Args& args, const Context&)
         std::string lines;
         auto line = [&lines](const char* name, const SFtdiLine& l) {
             if (l.Wired())
-                lines += CString::Formatted("%s%s:%sD%d", lines.empty() ? "" : ", ", name, l.activeLow ? "!" : "",
-                                            l.bit)
+                lines += CString::Formatted("%s%s:%s%d", lines.empty() ? "" : "/", name, l.activeLow ? "!" : "", l.bit)
                              .str();
         };
         line("pgc", w->pgc), line("pgd", w->pgd), line("pgdin", w->pgdIn), line("vpp", w->vpp);
         line("vdd", w->vdd), line("released", w->released), line("resetpower", w->resetPower);
         line("idle", w->idle);
-        std::printf("ftdi wiring=%s: %s\n", row, lines.c_str());
+        std::printf("ftdi:wiring=%s  %s\n", row, lines.c_str());
     }
     return kExitOk;
 }
