@@ -596,9 +596,9 @@ int CmdDb(const Args& words, const Context& context)
     if (action == "log" && !name)
         return Usage(kLogNeedsName);
     if (csv && action != "log")
-        return Usage(UnknownOption("--csv"));
+        return Usage(Text(NT("--csv vale solo per db log")));
     if (name && action == "init")
-        return Usage(UnknownOption("--batch"));
+        return Usage(Text(NT("db init non prende --batch: crea le tabelle di ogni batch")));
     std::string where;
     int status = kExitOk;
     const std::unique_ptr<CConnection> c = Connect(words[1], where, status);

@@ -66,8 +66,6 @@ int Usage(const std::string& message)
 
 std::string UnknownOption(const std::string& option) { return Text(NT("opzione sconosciuta '%s'"), option.c_str()); }
 
-std::string NeedsValue(const std::string& option) { return Text(NT("%s vuole un valore"), option.c_str()); }
-
 std::optional<std::string> WrapAroundRefusal(const SPart& part, const CDeviceImage& image, const std::string& file)
 {
     const std::optional<int> address = FirstWordPastTheEnd(part, image);

@@ -40,9 +40,8 @@ void Detail(const std::string& text);
 // A usage error told, with the pointer to --help; returns its exit status.
 int Usage(const std::string& message);
 
-// The option errors every command's parser gives.
+// An option the one table does not hold.
 std::string UnknownOption(const std::string& option);
-std::string NeedsValue(const std::string& option);
 
 // Why `file` may not be written to `part`, a chip too small for one of its
 // program words (it would land on an earlier word); nothing when it may.

@@ -1155,6 +1155,10 @@ const SEntry kEnglish[] = {
      "the batch's name in the database"},
     {"le righe come il file di --log",
      "the lines as the --log file has them"},
+    {"--csv vale solo per db log",
+     "--csv is for db log only"},
+    {"db init non prende --batch: crea le tabelle di ogni batch",
+     "db init takes no --batch: it creates the tables of every batch"},
     {"nessuna, oltre a -q, -v e --help",
      "none, besides -q, -v and --help"},
 };
