@@ -63,12 +63,13 @@ struct Command {
     }
 };
 
-// "-" names standard input or output; messages name it so.
+// "-" names standard input or output; messages name them as a shell does,
+// a name that takes any preposition in either language.
 std::string Shown(const std::string& path, bool output = false)
 {
     if (path != "-")
         return path;
-    return fw::Tr(output ? NT("l'uscita standard") : NT("l'ingresso standard"));
+    return output ? "stdout" : "stdin";
 }
 
 // The configuration word's fields, for --json.

@@ -153,7 +153,7 @@ TEST(Cli, DashIsStandardInputAndOutput)
     EXPECT_EQ(write.out, "Words written: 25;\nWords unchanged: 1068.\n");
     const CliRun verify = RunWithInput({"verify", "-P", Sim(chip), "-"}, blink);
     EXPECT_EQ(verify.exitCode, 0) << verify.err;
-    EXPECT_EQ(verify.out, "The chip matches standard input.\n");
+    EXPECT_EQ(verify.out, "The chip matches stdin.\n");
     const CliRun dump = RunWithInput({"dump", "-"}, blink);
     EXPECT_EQ(dump.out, RunCli({"dump", Blink()}).out);
 
@@ -164,7 +164,7 @@ TEST(Cli, DashIsStandardInputAndOutput)
     EXPECT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(read.out, ReadWholeFile(saved.toStdString()));
     EXPECT_EQ(read.out.substr(0, 17), ":020000040000FA\r\n");
-    EXPECT_EQ(read.err, "norvik-cli: Read the chip into standard output.\n");
+    EXPECT_EQ(read.err, "norvik-cli: Read the chip into stdout.\n");
     EXPECT_FALSE(QFile::exists("-"));
 
     // A full disk and a reader gone are failures of the save.
