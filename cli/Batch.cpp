@@ -20,11 +20,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "cli/BatchDatabase.h"
 #include "cli/BatchLog.h"
 #include "cli/BatchStore.h"
 #include "cli/Cli.h"
 #include "cli/CliImage.h"
+#include "cli/CliOptions.h"
 #include "cli/CliText.h"
 #include "cli/SerialCounter.h"
 #include "base/CString.h"
@@ -135,12 +139,24 @@ class CStatusBoard {
 public:
     CStatusBoard() : m_tty(isatty(STDOUT_FILENO)) {}
 
+    // With --json the board goes to stderr, standard output holding the
+    // summary alone; with -q it tells only a station's failures.
+    void SetOutput(bool toStderr, bool quiet)
+    {
+        m_out = toStderr ? stderr : stdout;
+        m_tty = !quiet && isatty(fileno(m_out));
+        m_quiet = quiet;
+    }
+
     void AddStation(const std::string& port) { m_lines.push_back({port, {}, {}, -1}); }
 
     // What the station does now; an event unless only the progress moved.
-    void Set(int station, const std::optional<std::uint64_t>& serial, const std::string& text, int percent = -1)
+    void Set(int station, const std::optional<std::uint64_t>& serial, const std::string& text, int percent = -1,
+             bool failure = false)
     {
         const std::lock_guard lock(m_mutex);
+        if (m_quiet && !failure)
+            return;
         SLine& l = m_lines[size_t(station - 1)];
         const bool event = text != l.text;
         if (!event && percent == l.percent)
@@ -151,10 +167,10 @@ public:
         if (m_tty)
             Redraw();
         else if (event)
-            std::printf(kEventFmt, station, l.port.c_str(),
+            std::fprintf(m_out, kEventFmt, station, l.port.c_str(),
                         serial ? Fmt(kSerialTag, static_cast<unsigned long long>(*serial)).c_str() : "",
                         text.c_str());
-        std::fflush(stdout);
+        std::fflush(m_out);
     }
 
     // A line of its own, above the board.
@@ -162,12 +178,12 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         if (m_tty && m_drawn)
-            std::printf("\033[%zuA\r\033[J", m_lines.size());
-        std::printf("norvik-cli: %s\n", text.c_str());
+            std::fprintf(m_out, "\033[%zuA\r\033[J", m_lines.size());
+        std::fprintf(m_out, "norvik-cli: %s\n", text.c_str());
         m_drawn = false;
         if (m_tty)
             Redraw();
-        std::fflush(stdout);
+        std::fflush(m_out);
     }
 
 private:
@@ -179,13 +195,13 @@ private:
     void Redraw()
     {
         if (m_drawn)
-            std::printf("\033[%zuA", m_lines.size());
+            std::fprintf(m_out, "\033[%zuA", m_lines.size());
         for (size_t i = 0; i < m_lines.size(); ++i) {
             const SLine& l = m_lines[i];
             const std::string text = l.percent >= 0 ? Fmt(kProgressFmt, l.text.c_str(), l.percent) : l.text;
-            std::printf("\r\033[K");
-            std::printf(kStationLineFmt, int(i + 1), l.port.c_str(), l.serial.c_str(), text.c_str());
-            std::printf("\n");
+            std::fprintf(m_out, "\r\033[K");
+            std::fprintf(m_out, kStationLineFmt, int(i + 1), l.port.c_str(), l.serial.c_str(), text.c_str());
+            std::fputc('\n', m_out);
         }
         m_drawn = true;
     }
@@ -194,6 +210,8 @@ private:
     std::vector<SLine> m_lines;
     bool m_tty;
     bool m_drawn = false;
+    FILE* m_out = stdout;
+    bool m_quiet = false;
 };
 
 // Enter on standard input, for stations that cannot see a chip come: a
@@ -415,7 +433,8 @@ bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
         batch.board.Set(station.number, serial,
                         ok ? Fmt(enterMode ? kOkEnterFmt : kOkFmt, result.Written(), result.unchanged)
                            : Fmt(enterMode ? kFailedEnterFmt : kFailedFmt, record.result.c_str(),
-                                 record.detail.c_str()));
+                                 record.detail.c_str()),
+                        -1, !ok);
     return true;
 }
 
@@ -448,7 +467,7 @@ void RunStation(SBatch& batch, SStation& station)
         if (!probe.portFailure.empty() || !probe.programmerAnswered) {
             const std::string told = !probe.portFailure.empty() ? Fmt(kPortFailedFmt, probe.portFailure.c_str())
                                                                 : std::string(kNoProgrammer);
-            batch.board.Set(station.number, std::nullopt, told);
+            batch.board.Set(station.number, std::nullopt, told, -1, true);
             Pause(batch, kPortRetryMs);
             continue;
         }
@@ -513,55 +532,39 @@ std::optional<std::uint64_t> ParseSerialNumber(const std::string& text)
     return value;
 }
 
-// The options; an error text, empty when they parse.
-std::string ParseOptions(const Args& args, SOptions& o)
+// The options as the command line gave them; an error text, empty when
+// they make sense.
+std::string ParseOptions(const Args& files, const SCommandLine& line, SOptions& o)
 {
-    static const char* const kValued[] = {"--port", "--count", "--serial", "--serial-step", "--serial-at",
-                                          "--state", "--log", "--db", "--batch"};
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0) {
-            o.files.push_back(a);
-            continue;
-        }
-        if (a == "--no-auto" || a == "--ignore-errors") {
-            (a == "--no-auto" ? o.noAuto : o.ignoreErrors) = true;
-            continue;
-        }
-        if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
-            return UnknownOption(a);
-        if (i + 1 >= args.size())
-            return NeedsValue(a);
-        const std::string& v = args[++i];
-        if (a == "--port") {
-            o.ports.push_back(v);
-        } else if (a == "--count") {
-            const auto n = ParseSerialNumber(v);
-            if (!n || *n == 0)
-                return kCountRange;
-            o.count = *n;
-        } else if (a == "--serial" || a == "--serial-step") {
-            const auto n = ParseSerialNumber(v);
-            if (!n)
-                return Fmt(kNotANumberFmt, a.c_str(), v.c_str());
-            if (a == "--serial")
-                o.serial = *n;
-            else if (*n == 0)
-                return kStepRange;
-            else
-                o.step = *n, o.stepGiven = true;
-        } else if (a == "--serial-at") {
-            o.serialAt = v;
-        } else if (a == "--state") {
-            o.state = v;
-        } else if (a == "--db") {
-            o.db = v;
-        } else if (a == "--batch") {
-            o.name = v;
-        } else {
-            o.log = v;
-        }
+    o.files = files;
+    o.ports = line.Values(EOption::port);
+    if (const auto v = line.Value(EOption::count)) {
+        const auto n = ParseSerialNumber(*v);
+        if (!n || *n == 0)
+            return kCountRange;
+        o.count = *n;
     }
+    if (const auto v = line.Value(EOption::serial)) {
+        const auto n = ParseSerialNumber(*v);
+        if (!n)
+            return Fmt(kNotANumberFmt, "--serial", v->c_str());
+        o.serial = *n;
+    }
+    if (const auto v = line.Value(EOption::serialStep)) {
+        const auto n = ParseSerialNumber(*v);
+        if (!n)
+            return Fmt(kNotANumberFmt, "--serial-step", v->c_str());
+        if (*n == 0)
+            return kStepRange;
+        o.step = *n, o.stepGiven = true;
+    }
+    o.serialAt = line.Value(EOption::serialAt);
+    o.state = line.Value(EOption::state);
+    o.log = line.Value(EOption::log);
+    o.db = line.Value(EOption::db);
+    o.name = line.Value(EOption::batch);
+    o.noAuto = line.Has(EOption::noAuto);
+    o.ignoreErrors = line.Has(EOption::ignoreErrors);
     if (o.files.size() != 1)
         return kOneFile;
     if (o.ports.size() > size_t(kMaxStations))
@@ -633,14 +636,18 @@ void ServeEnter(SBatch& batch, const std::atomic<int>& running)
     }
 }
 
-} // namespace
-
-int CmdBatch(const Args& args, const Context& context)
+// With auto the part is known only at the socket: the largest of the
+// family bounds what a part must hold.
+const SPart& BoundingPart(const Context& context)
 {
-    SOptions o;
-    if (const std::string e = ParseOptions(args, o); !e.empty())
-        return Usage(e);
-    CCliImage doc;
+    return context.part.autoDetect ? PartInfo(EPart::pic16c84) : PartInfo(context.part.part);
+}
+
+// The image and the request every chip gets, the serial number's place
+// checked against it: the exit status when the batch cannot start (said
+// already), else nothing.
+std::optional<int> PrepareBatch(const SOptions& o, const Context& context, CCliImage& doc, SBatch& batch)
+{
     if (!doc.OnOpenDocument(o.files[0].c_str()))
         return kExitFileError;
     if (!o.ignoreErrors)
@@ -651,7 +658,6 @@ int CmdBatch(const Args& args, const Context& context)
     if (o.state && o.log && CSerialCounter::FileOf(*o.state) == CSerialCounter::FileOf(*o.log))
         return Usage(Fmt(kStateIsLogFmt, o.state->c_str(), o.log->c_str()));
 
-    SBatch batch;
     batch.image = &doc;
     batch.part = context.part;
     batch.count = o.count;
@@ -670,10 +676,7 @@ int CmdBatch(const Args& args, const Context& context)
         const std::optional<SSerialPlace> place = ParseSerialPlace(o.serialAt.value_or("id"), error);
         if (!place)
             return Usage(error);
-        // With auto the part is known only at the socket: the largest of the
-        // family bounds the place.
-        const SPart& bound = context.part.autoDetect ? PartInfo(EPart::pic16c84) : named;
-        if (const std::string e = CheckSerialPlace(*place, bound, doc); !e.empty())
+        if (const std::string e = CheckSerialPlace(*place, BoundingPart(context), doc); !e.empty())
             return Usage(Fmt(kPlaceRefusedFmt, e.c_str()));
         if (*o.serial > place->Largest())
             return Usage(Fmt(kStartTooLargeFmt, static_cast<unsigned long long>(*o.serial), place->Describe().c_str(),
@@ -688,31 +691,27 @@ int CmdBatch(const Args& args, const Context& context)
     if (request.program && !context.part.autoDetect)
         if (const auto refusal = WrapAroundRefusal(named, doc, o.files[0]))
             return Usage(*refusal);
+    return std::nullopt;
+}
 
-    // NORVIK_TIMING's profile, unless --timing gave one.
-    if (context.timing.source == ESettingSource::environment) {
-        if (const std::string e = ApplyTimingProfile(context.timing.value); !e.empty()) {
-            std::fprintf(stderr, kTimingFmt, context.timing.value.c_str(), e.c_str());
-            return kExitNoPort;
-        }
-    }
-    std::unique_ptr<CBatchStore> store;
+// Where the numbers and the records go: the database, or the state file
+// and the log. Null when it could not be opened (said, `status` set).
+std::unique_ptr<CBatchStore> OpenStore(const SOptions& o, const Context& context, const SBatch& batch,
+                                       const CCliImage& doc, int& status)
+{
     if (o.db) {
-        const SPart& bound = context.part.autoDetect ? PartInfo(EPart::pic16c84) : named;
-        const SBatchDefinition definition{*o.name, ImageChecksum(doc, bound), *o.serial, o.step,
+        const SBatchDefinition definition{*o.name, ImageChecksum(doc, BoundingPart(context)), *o.serial, o.step,
                                           batch.place->Describe(), batch.place->Largest()};
-        int status = kExitOk;
-        store = OpenBatchDatabase(*o.db, definition, status);
-        if (!store)
-            return status;
+        return OpenBatchDatabase(*o.db, definition, status);
     }
     std::unique_ptr<CSerialCounter> counter;
-    if (o.serial && !o.db) {
+    if (o.serial) {
         std::string error;
         counter = CSerialCounter::Open(*o.serial, o.step, batch.place->Largest(), o.state, error);
         if (!counter) {
             Say(error);
-            return kExitFileError;
+            status = kExitFileError;
+            return nullptr;
         }
         if (!counter->Notice().empty())
             Say(counter->Notice());
@@ -725,13 +724,92 @@ int CmdBatch(const Args& args, const Context& context)
         log = CBatchLog::Open(*o.log, error);
         if (!log) {
             Say(error);
-            return kExitFileError;
+            status = kExitFileError;
+            return nullptr;
         }
         if (!log->Notice().empty())
             Say(log->Notice());
     }
+    return std::make_unique<CFileBatchStore>(std::move(counter), std::move(log));
+}
+
+// Runs a station on each port in a thread of its own until every one
+// ended; the exit status of a stop by signal, else kExitOk.
+int RunStations(SBatch& batch, std::vector<SStation>& stations)
+{
+    // Short pauses overshoot less; the threads inherit the slack.
+    fw::LowerTimerSlack();
+    const CStopOnSignals stopOnSignals;
+    for (const SStation& s : stations)
+        batch.board.AddStation(s.setting);
+    std::atomic<int> running{int(stations.size())};
+    std::vector<std::thread> threads;
+    for (SStation& s : stations)
+        threads.emplace_back([&batch, &s, &running] {
+            RunStation(batch, s);
+            --running;
+        });
+    ServeEnter(batch, running);
+    for (std::thread& t : threads)
+        t.join();
+    if (!TransferStopRequested())
+        return kExitOk;
+    std::fputs(kStoppedFmt, stderr);
+    return CStopOnSignals::ExitStatus(TransferStopSignal() ? TransferStopSignal() : SIGINT);
+}
+
+// Gives every station's port back; false when a simulated chip could not
+// be kept.
+bool ReleaseStations(std::vector<SStation>& stations)
+{
+    bool kept = true;
+    for (SStation& s : stations)
+        kept = ReleaseDevice(s.device) && kept;
+    return kept;
+}
+
+// The summary, on stderr, and with --json as the one object on stdout.
+void PrintSummary(const SBatch& batch, CBatchStore& store, bool stopped, bool json)
+{
+    if (!batch.fatal.empty())
+        Say(batch.fatal);
+    const std::optional<std::uint64_t> next = store.Next();
+    std::fprintf(stderr, kEndFmt, batch.programmed, batch.failed,
+                 next ? Fmt(kNextSerialFmt, static_cast<unsigned long long>(*next)).c_str() : "");
+    if (!json)
+        return;
+    const QJsonObject summary{{"programmed", batch.programmed},
+                              {"failed", batch.failed},
+                              {"stopped", stopped},
+                              {"fatal", batch.fatal.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(batch.fatal))},
+                              {"nextSerial", next ? QJsonValue(qint64(*next)) : QJsonValue()}};
+    std::printf("%s", QJsonDocument(summary).toJson(QJsonDocument::Indented).constData());
+}
+
+} // namespace
+
+int CmdBatch(const Args& args, const Context& context)
+{
+    SOptions o;
+    if (const std::string e = ParseOptions(args, *context.line, o); !e.empty())
+        return Usage(e);
+    CCliImage doc;
+    SBatch batch;
+    if (const std::optional<int> stop = PrepareBatch(o, context, doc, batch))
+        return *stop;
+    batch.board.SetOutput(context.json, Verbosity() == EVerbosity::quiet);
+
+    // NORVIK_TIMING's profile, unless --timing gave one.
+    if (context.timing.source == ESettingSource::environment) {
+        if (const std::string e = ApplyTimingProfile(context.timing.value); !e.empty()) {
+            std::fprintf(stderr, kTimingFmt, context.timing.value.c_str(), e.c_str());
+            return kExitNoPort;
+        }
+    }
+    int status = kExitOk;
+    const std::unique_ptr<CBatchStore> store = OpenStore(o, context, batch, doc, status);
     if (!store)
-        store = std::make_unique<CFileBatchStore>(std::move(counter), std::move(log));
+        return status;
     batch.store = store.get();
     // Every --port, else NORVIK_PORT's.
     std::vector<SSetting> ports;
@@ -741,45 +819,15 @@ int CmdBatch(const Args& args, const Context& context)
         ports.push_back(context.port);
     std::vector<SStation> stations;
     if (const std::optional<int> failed = OpenStations(ports, stations)) {
-        bool kept = true;
-        for (SStation& s : stations)
-            kept = ReleaseDevice(s.device) && kept;
+        ReleaseStations(stations);
         return *failed;
     }
     if (o.serial && !o.state && !o.db)
         std::fprintf(stderr, kNoStateFmt, static_cast<unsigned long long>(*o.serial));
 
-    // Short pauses overshoot less; the threads inherit the slack.
-    fw::LowerTimerSlack();
-    int status = kExitOk;
-    {
-        const CStopOnSignals stopOnSignals;
-        for (const SStation& s : stations)
-            batch.board.AddStation(s.setting);
-        std::atomic<int> running{int(stations.size())};
-        std::vector<std::thread> threads;
-        for (SStation& s : stations)
-            threads.emplace_back([&batch, &s, &running] {
-                RunStation(batch, s);
-                --running;
-            });
-        ServeEnter(batch, running);
-        for (std::thread& t : threads)
-            t.join();
-        if (TransferStopRequested()) {
-            std::fputs(kStoppedFmt, stderr);
-            status = CStopOnSignals::ExitStatus(TransferStopSignal() ? TransferStopSignal() : SIGINT);
-        }
-    }
-    if (!batch.fatal.empty())
-        Say(batch.fatal);
-    const std::optional<std::uint64_t> next = store->Next();
-    std::fprintf(stderr, kEndFmt, batch.programmed, batch.failed,
-                 next ? Fmt(kNextSerialFmt, static_cast<unsigned long long>(*next)).c_str() : "");
+    status = RunStations(batch, stations);
+    PrintSummary(batch, *store, status != kExitOk, context.json);
     if (status == kExitOk && (batch.failed > 0 || !batch.fatal.empty()))
         status = kExitFileError;
-    bool kept = true;
-    for (SStation& s : stations)
-        kept = ReleaseDevice(s.device) && kept;
-    return !kept && status == kExitOk ? kExitNoPort : status;
+    return !ReleaseStations(stations) && status == kExitOk ? kExitNoPort : status;
 }

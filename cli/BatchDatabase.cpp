@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/Cli.h"
+#include "cli/CliOptions.h"
 #include "cli/CliText.h"
 #include "base/CString.h"
 
@@ -585,34 +586,19 @@ std::unique_ptr<CBatchStore> OpenBatchDatabase(const std::string& url, const SBa
     return std::make_unique<CDatabaseBatchStore>(std::move(c), where, f(0), d.name, d.largest);
 }
 
-int CmdDb(const Args& args, const Context&)
+int CmdDb(const Args& words, const Context& context)
 {
-    std::vector<std::string> words;
-    std::optional<std::string> name;
-    bool csv = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--csv") {
-            csv = true;
-        } else if (a == "--batch") {
-            if (i + 1 >= args.size())
-                return Usage(NeedsValue(a));
-            name = args[++i];
-        } else if (a.rfind("--", 0) == 0) {
-            return Usage(UnknownOption(a));
-        } else {
-            words.push_back(a);
-        }
-    }
+    const std::optional<std::string> name = context.line->Value(EOption::batch);
+    const bool csv = context.line->Has(EOption::csv);
     if (words.size() != 2 || (words[0] != "init" && words[0] != "log" && words[0] != "status"))
         return Usage(kDbUsage);
     const std::string& action = words[0];
     if (action == "log" && !name)
         return Usage(kLogNeedsName);
     if (csv && action != "log")
-        return Usage(UnknownOption("--csv"));
+        return Usage(Text(NT("--csv vale solo per db log")));
     if (name && action == "init")
-        return Usage(UnknownOption("--batch"));
+        return Usage(Text(NT("db init non prende --batch: crea le tabelle di ogni batch")));
     std::string where;
     int status = kExitOk;
     const std::unique_ptr<CConnection> c = Connect(words[1], where, status);

@@ -12,13 +12,21 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "cli/Batch.h"
 #include "cli/BatchDatabase.h"
 #include "cli/CliContext.h"
 #include "cli/CliImage.h"
+#include "cli/CliOptions.h"
 #include "cli/CliText.h"
 #include "devices/PortClaim.h"
 #include "framework/CDialog.h"
@@ -27,6 +35,7 @@
 #include "base/ParseNumber.h"
 #include "base/SaveSignals.h"
 #include "image/ImageDump.h"
+#include "port/FtdiPortDevice.h"
 #include "port/Port.h"
 #include "programmer/CodeProtection.h"
 #include "programmer/Erase.h"
@@ -47,8 +56,39 @@ struct Command {
     const char* name;
     const char* synopsis;
     int (*run)(const Args& args, const Context& context);
-    bool takesPart;
+    std::vector<EOption> options;  // besides --help, -q and -v, which every command takes
+
+    bool Takes(EOption option) const
+    {
+        return std::find(options.begin(), options.end(), option) != options.end();
+    }
 };
+
+// "-" names standard input or output; messages name them as a shell does,
+// a name that takes any preposition in either language.
+std::string Shown(const std::string& path, bool output = false)
+{
+    if (path != "-")
+        return path;
+    return output ? "stdout" : "stdin";
+}
+
+// The configuration word's fields, for --json.
+QJsonObject ConfigJson(const SPart& part, WORD config)
+{
+    static const char* const kOscillator[] = {"LP", "XT", "HS", "RC"};
+    return QJsonObject{{"word", QString::asprintf("%04X", unsigned(config & 0x3FFF))},
+                       {"oscillator", kOscillator[config & 0x3]},
+                       {"watchdog", (config & 0x0004) != 0},
+                       {"powerUpTimer", part.PowerUpTimerOn(config)},
+                       {"codeProtected", part.CodeProtected(config)}};
+}
+
+// The one JSON object of a --json run, on stdout.
+void PrintJson(const QJsonObject& object)
+{
+    std::printf("%s", QJsonDocument(object).toJson(QJsonDocument::Indented).constData());
+}
 
 // The configuration word in words for `part`: "oscillatore XT, watchdog
 // spento, ...".
@@ -62,10 +102,74 @@ std::string DescribeConfig(const SPart& part, WORD config)
 }
 
 // Opens through the document's own open sequence, so the load warning and
-// any file error reach stderr as the program would show them.
+// any file error reach stderr as the program would show them. "-" is
+// standard input, taken whole into a memory file that the same sequence
+// then opens.
 bool OpenImage(CCliImage& doc, const std::string& path)
 {
-    return doc.OnOpenDocument(path.c_str()) != FALSE;
+    if (path != "-")
+        return doc.OnOpenDocument(path.c_str()) != FALSE;
+    const int fd = ::memfd_create("norvik-stdin", MFD_CLOEXEC);
+    if (fd < 0) {
+        Say(Text(NT("leggere l'ingresso standard non e` riuscito (%s)"), std::strerror(errno)));
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || ::write(fd, buffer, size_t(n)) != n) {
+            Say(Text(NT("leggere l'ingresso standard non e` riuscito (%s)"), std::strerror(errno)));
+            ::close(fd);
+            return false;
+        }
+    }
+    const std::string memoryFile = "/proc/self/fd/" + std::to_string(fd);
+    const bool opened = doc.OnOpenDocument(memoryFile.c_str()) != FALSE;
+    ::close(fd);
+    return opened;
+}
+
+// Saves through the document's save sequence. "-" is standard output: the
+// file is saved in a directory of its own, then copied out, every write
+// checked, so that a full pipe or a reader gone is a failure too.
+bool SaveImage(CCliImage& doc, const std::string& path)
+{
+    if (path != "-")
+        return doc.OnSaveDocument(path.c_str()) != FALSE;
+    const QTemporaryDir dir;
+    if (!dir.isValid()) {
+        Say(Text(NT("nessuna cartella temporanea per l'uscita standard (%s); impostare TMPDIR"),
+                 dir.errorString().toLocal8Bit().constData()));
+        return false;
+    }
+    const std::string file = dir.filePath("image.hex").toStdString();
+    if (!doc.OnSaveDocument(file.c_str()))
+        return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && std::fflush(stdout) == 0;
+    char buffer[65536];
+    for (ssize_t n; ok && (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(STDOUT_FILENO, buffer + done, size_t(n - done));
+            if (w > 0)
+                done += w;
+            else
+                ok = w < 0 && errno == EINTR;
+        }
+    }
+    if (!ok)
+        Say(Text(NT("scrivere l'immagine sull'uscita standard non e` riuscito (%s)"), std::strerror(errno)));
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
 }
 
 void PrintSection(const WORD* words, int count, UINT titleId)
@@ -77,6 +181,31 @@ void PrintSection(const WORD* words, int count, UINT titleId)
                     static_cast<LPCTSTR>(DumpLineValues(words, line * 8, count)));
 }
 
+// The image for --json: each block's words (what the file loaded), the
+// configuration decoded for the part named.
+QJsonObject DumpJson(const CCliImage& doc, const SPart& part, const std::string& file)
+{
+    static const char* const kKey[] = {"program", "data", "id", "config"};
+    const BOOL loaded[] = {doc.m_bProgramLoaded, doc.m_bDataLoaded, doc.m_bIdLoaded, doc.m_bConfigLoaded};
+    QJsonObject object{{"file", QString::fromStdString(file)}, {"part", part.name}};
+    QJsonArray loadedBlocks;
+    for (const memmap::SSection& section : memmap::kSections) {
+        const int i = int(section.section);
+        if (loaded[i])
+            loadedBlocks.append(kKey[i]);
+        if (section.section == memmap::ESection::config)
+            continue;
+        QJsonArray words;
+        const WORD* w = doc.Words(section.section);
+        for (int k = 0; k < section.words; ++k)
+            words.append(int(w[k]));
+        object.insert(kKey[i], words);
+    }
+    object.insert("loaded", loadedBlocks);
+    object.insert("configuration", ConfigJson(part, doc.m_wConfig));
+    return object;
+}
+
 int CmdDump(const Args& args, const Context& context)
 {
     if (args.size() != 1)
@@ -84,6 +213,11 @@ int CmdDump(const Args& args, const Context& context)
     CCliImage doc;
     if (!OpenImage(doc, args[0]))
         return kExitFileError;
+    const SPart& part = PartInfo(context.part.part);
+    if (context.json) {
+        PrintJson(DumpJson(doc, part, args[0]));
+        return kExitOk;
+    }
     for (const memmap::SSection& section : memmap::kSections) {
         if (section.section != memmap::ESection::program)
             std::printf("\n");
@@ -92,28 +226,19 @@ int CmdDump(const Args& args, const Context& context)
     }
     // The configuration word in words, for the part named (a file alone
     // cannot tell which chip it is for).
-    const SPart& part = PartInfo(context.part.part);
     std::printf(" %s: %s\n", part.name, DescribeConfig(part, doc.m_wConfig).c_str());
     std::printf("loaded:%s%s%s%s\n", doc.m_bProgramLoaded ? " program" : "", doc.m_bDataLoaded ? " data" : "",
                 doc.m_bIdLoaded ? " id" : "", doc.m_bConfigLoaded ? " config" : "");
     return kExitOk;
 }
 
-int CmdConvert(const Args& args, const Context&)
+int CmdConvert(const Args& files, const Context& context)
 {
-    Args files;
     EHexSaveFormat format = EHexSaveFormat::inhx32;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (!args[i].starts_with("--")) {
-            files.push_back(args[i]);
-            continue;
-        }
-        if (args[i] != "--format")
-            return Usage(UnknownOption(args[i]));
-        const std::string value = i + 1 < args.size() ? args[++i] : "";
-        if (value != "inhx32" && value != "inhx8m")
+    if (const std::optional<std::string> value = context.line->Value(EOption::format)) {
+        if (*value != "inhx32" && *value != "inhx8m")
             return Usage(Text(NT("--format vuole un formato: inhx32 (il predefinito) o inhx8m")));
-        format = value == "inhx8m" ? EHexSaveFormat::inhx8m : EHexSaveFormat::inhx32;
+        format = *value == "inhx8m" ? EHexSaveFormat::inhx8m : EHexSaveFormat::inhx32;
     }
     if (files.size() != 2)
         return Usage(Text(NT("convert vuole due file: norvik-cli convert IN.hex OUT.hex")));
@@ -121,9 +246,10 @@ int CmdConvert(const Args& args, const Context&)
     if (!OpenImage(doc, files[0]))
         return kExitFileError;
     doc.m_eSaveFormat = format;
-    if (!doc.OnSaveDocument(files[1].c_str()))
+    if (!SaveImage(doc, files[1]))
         return kExitFileError;
-    std::printf("%s\n", Text(NT("Salvato %s in %s."), files[0].c_str(), files[1].c_str()).c_str());
+    if (files[1] != "-")
+        Done(Text(NT("Salvato %s in %s."), Shown(files[0]).c_str(), files[1].c_str()));
     return kExitOk;
 }
 
@@ -197,7 +323,7 @@ private:
 // on a line of its own.
 class ProgressBar : public CTransferObserver {
 public:
-    explicit ProgressBar(int total) : m_total(total), m_show(isatty(STDERR_FILENO) && total > 0) {}
+    explicit ProgressBar(int total) : m_total(total), m_show(isatty(STDERR_FILENO) && total > 0 && Verbosity() != EVerbosity::quiet) {}
     ~ProgressBar() override { EndLine(); }
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
@@ -251,29 +377,20 @@ struct Request {
     bool ignoreErrors = false;
 };
 
-// Parses options; returns an error text, empty on success.
-std::string ParseOptions(const Args& args, Request& r, const std::vector<std::string>& allowed)
+// The request's options, as the command line gave them.
+Request RequestOf(const Args& files, const Context& context)
 {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0) {
-            r.files.push_back(a);
-            continue;
-        }
-        if (std::find(allowed.begin(), allowed.end(), a) == allowed.end())
-            return UnknownOption(a);
-        if (a == "--no-auto") { r.noAuto = true; continue; }
-        if (a == "--yes") { r.yes = true; continue; }
-        if (a == "--ignore-errors") { r.ignoreErrors = true; continue; }
-        if (i + 1 >= args.size())
-            return NeedsValue(a);
-        const std::string& v = args[++i];
-        if (a == "--blocks") r.blocks = v;
-        else if (a == "--program") r.program = v;
-        else if (a == "--data") r.data = v;
-        else if (a == "--image") r.image = v;
-    }
-    return {};
+    const SCommandLine& line = *context.line;
+    Request r;
+    r.files = files;
+    r.blocks = line.Value(EOption::blocks);
+    r.program = line.Value(EOption::program);
+    r.data = line.Value(EOption::data);
+    r.image = line.Value(EOption::image);
+    r.noAuto = line.Has(EOption::noAuto);
+    r.yes = line.Has(EOption::yes);
+    r.ignoreErrors = line.Has(EOption::ignoreErrors);
+    return r;
 }
 
 // Applies the options to a preset request; returns an error text or empty.
@@ -292,23 +409,29 @@ std::string ApplyRequest(const Request& r, STransferRequest& t)
             else return Text(NT("blocco sconosciuto '%s' in --blocks; usare program,data,id,config"), b.c_str());
         }
     }
-    auto range = [](const std::optional<std::string>& text, UINT max, UINT& from, UINT& to) -> std::string {
+    auto range = [](const char* option, const std::optional<std::string>& text, UINT max, UINT& from,
+                    UINT& to) -> std::string {
         if (!text)
             return {};
         const size_t dash = text->find('-');
         const auto a = fw::ParseDecimalOrHex(text->substr(0, dash));
         const auto b = dash == std::string::npos ? a : fw::ParseDecimalOrHex(text->substr(dash + 1));
         if (!a || !b)
-            return Text(NT("'%s' non e` un intervallo DA-A di numeri (decimali o esadecimali 0x)"), text->c_str());
+            return Text(NT("%s %s: non e` un intervallo DA-A di numeri (decimali o esadecimali 0x)"), option,
+                        text->c_str());
         if (*a > max || *b > max)
-            return Text(kPromptRangeUIntFmt, 0u, max);
+            return Text(NT("%s %s: oltre l'ultimo indirizzo; dare DA-A da 0 a %u (0x%X)"), option, text->c_str(),
+                        max, max);
+        if (*a > *b)
+            return Text(NT("%s %s: DA viene dopo A; dare DA non oltre A, da 0 a %u (0x%X)"), option,
+                        text->c_str(), max, max);
         from = *a;
         to = *b;
         return {};
     };
-    if (auto e = range(r.program, programLast, t.progFrom, t.progTo); !e.empty())
+    if (auto e = range("--program", r.program, programLast, t.progFrom, t.progTo); !e.empty())
         return e;
-    if (auto e = range(r.data, memmap::kDataLast, t.dataFrom, t.dataTo); !e.empty())
+    if (auto e = range("--data", r.data, memmap::kDataLast, t.dataFrom, t.dataTo); !e.empty())
         return e;
     if (!t.RangesInOrder())
         return fw::Tr(kRangeErrorText);
@@ -393,20 +516,50 @@ std::optional<int> ResolvePart(PortSession& port, const Context& context, SCheck
                  PartInfo(*out.decision.contradicted).name, PartFoundText(c, out.decision.found).c_str()));
         return kExitNoPort;
     }
+    Detail(Text(NT("chip trovato: %s (device ID %04X, configuration word %04X, word 0 %04X)"), out.part->name,
+                unsigned(c.deviceId), unsigned(c.config), unsigned(c.word0)));
     if (!context.part.autoDetect)
         return std::nullopt;
     if (const std::optional<int> revision = F84aRevision(c.deviceId))
-        Say(Text(NT("chip: PIC16F84A, revisione %d (device ID %04X)"), *revision, unsigned(c.deviceId)));
+        Inform(Text(NT("chip: PIC16F84A, revisione %d (device ID %04X)"), *revision, unsigned(c.deviceId)));
     else if (out.decision.c84OrF84 && what.config)
-        Say(Text(NT("chip: PIC16C84 o PIC16F84 (nessun device ID, %04X, a 0x2006): i due rispondono allo stesso "
+        Inform(Text(NT("chip: PIC16C84 o PIC16F84 (nessun device ID, %04X, a 0x2006): i due rispondono allo stesso "
                     "modo, ma il bit del power-up timer vale il contrario e il PIC16C84 tiene solo i bit 4-0 della "
                     "configuration word; --part ne nomina uno"),
                  unsigned(c.deviceId)));
     else if (!out.decision.c84OrF84)
-        Say(Text(NT("chip: PIC16F84 o PIC16F83 (nessun device ID; la configuration word %04X ha azzerati bit che "
+        Inform(Text(NT("chip: PIC16F84 o PIC16F83 (nessun device ID; la configuration word %04X ha azzerati bit che "
                     "un PIC16C84 legge sempre 1)"),
                  unsigned(c.config)));
     return std::nullopt;
+}
+
+// With -v: the pauses the run keeps, then its blocks and ranges.
+void TellRequest(const STransferRequest& r)
+{
+    if (Verbosity() != EVerbosity::verbose)
+        return;
+    const STiming& t = CurrentTiming();
+    const SPart& part = PartInfo(r.part);
+    Detail(Text(NT("ritmo %s: clock alto %lld ns, basso %lld ns, %lld ns dopo un dato; ciclo di programmazione "
+                   "%u ms, EEPROM %u ms"),
+                TimingProfileName().c_str(), static_cast<long long>(t.clockHighNs),
+                static_cast<long long>(t.clockLowNs), static_cast<long long>(t.gapNs), part.programCycleMs,
+                part.dataCycleMs));
+    std::string blocks;
+    auto add = [&blocks](const std::string& text) { blocks += (blocks.empty() ? "" : ", ") + text; };
+    if (r.program)
+        add(CString::Formatted("program 0x%04X-0x%04X", r.progFrom, r.progTo).str());
+    if (r.data)
+        add(CString::Formatted("data 0x%02X-0x%02X", r.dataFrom, r.dataTo).str());
+    if (r.id)
+        add("id");
+    if (r.config)
+        add("config");
+    Detail(Text(r.write ? (r.autoSkip ? NT("scrittura di %s, saltando le word che il chip ha gia`")
+                                      : NT("scrittura di %s, ogni word"))
+                        : NT("lettura di %s"),
+                blocks.c_str()));
 }
 
 // The request's part from the check.
@@ -421,8 +574,14 @@ void TakePart(const SRunPart& p, STransferRequest& request)
 // Runs the engine with a progress bar, a signal stopping it at a word.
 STransferResult RunEngine(PortSession& port, const STransferRequest& request, CDeviceImage& image)
 {
+    TellRequest(request);
+    const CFtdiPortDevice* adapter = dynamic_cast<const CFtdiPortDevice*>(&port.Device());
+    const long transfersBefore = adapter ? adapter->Transfers() : 0;
     ProgressBar bar(request.ProgressTotal());
-    return RunTransfer(port.Device(), request, image, bar);
+    const STransferResult result = RunTransfer(port.Device(), request, image, bar);
+    if (adapter)
+        Detail(Text(NT("trasferimenti USB: %ld"), adapter->Transfers() - transfersBefore));
+    return result;
 }
 
 // The words the tool's advice uses: its port, its unprotect command.
@@ -447,11 +606,7 @@ std::string PortFailureReport(const STransferResult& result)
 std::optional<int> FileRequest(const Args& args, const Context& context, const char* what, bool write, Request& r,
                                CCliImage& doc, STransferRequest& request)
 {
-    const std::vector<std::string> allowed =
-        write ? std::vector<std::string>{"--blocks", "--program", "--data", "--no-auto", "--ignore-errors"}
-              : std::vector<std::string>{"--blocks", "--program", "--data", "--ignore-errors"};
-    if (auto e = ParseOptions(args, r, allowed); !e.empty())
-        return Usage(e);
+    r = RequestOf(args, context);
     if (r.files.size() != 1)
         return Usage(Text(NT("%s vuole un file: norvik-cli %s FILE.hex [opzioni]"), what, what));
     if (!OpenImage(doc, r.files[0]))
@@ -459,7 +614,7 @@ std::optional<int> FileRequest(const Args& args, const Context& context, const c
     // Before any port traffic: the words of a rejected line would be
     // programmed (or compared) as blank.
     if (!r.ignoreErrors)
-        if (const std::optional<std::string> refusal = DamagedImageRefusal(doc, r.files[0])) {
+        if (const std::optional<std::string> refusal = DamagedImageRefusal(doc, Shown(r.files[0]))) {
             Say(*refusal);
             return kExitFileError;
         }
@@ -474,7 +629,7 @@ std::optional<int> FileRequest(const Args& args, const Context& context, const c
     if (!request.AnyBlockSelected())
         return Usage(Text(write ? NT("%s non fornisce alcun blocco da scrivere; sceglierne con --blocks")
                                 : NT("%s non fornisce alcun blocco da verificare; sceglierne con --blocks"),
-                          r.files[0].c_str()));
+                          Shown(r.files[0]).c_str()));
     return std::nullopt;
 }
 
@@ -488,7 +643,7 @@ int CmdWrite(const Args& args, const Context& context)
     // A small chip aliases addresses past its end onto its first words: a
     // program word there would silently overwrite them, and verify.
     if (request.program && !context.part.autoDetect)
-        if (const auto refusal = WrapAroundRefusal(PartInfo(context.part.part), doc, r.files[0]))
+        if (const auto refusal = WrapAroundRefusal(PartInfo(context.part.part), doc, Shown(r.files[0])))
             return Usage(*refusal);
 
     PortSession port(context);
@@ -530,7 +685,7 @@ int CmdWrite(const Args& args, const Context& context)
         if (context.part.autoDetect)
             Say(Text(NT("%s; %s contiene word di programma oltre la 0x01FF, che non vi stanno: sono scritte le word "
                         "0x0000-0x01FF, nulla oltre"),
-                     PartFoundText(part.check, SPartDecision::EFound::smallChip).c_str(), r.files[0].c_str()));
+                     PartFoundText(part.check, SPartDecision::EFound::smallChip).c_str(), Shown(r.files[0]).c_str()));
         else
             Say(Text(NT("--part nomina un %s, ma %s; sono scritte le word 0x0000-0x01FF, nulla oltre. Dare la "
                         "parte giusta, o --part auto"),
@@ -539,10 +694,10 @@ int CmdWrite(const Args& args, const Context& context)
     }
     if (result.foundSmallChip)
         Say(Text(NT("chip: PIC16F83 (la word 0x0200 ha riletto la word 0x0000); %s non ha word oltre la 0x01FF"),
-                 r.files[0].c_str()));
+                 Shown(r.files[0]).c_str()));
     std::string counts = Text(kWriteResultFormat, result.Written(), result.unchanged);
     counts.erase(std::remove(counts.begin(), counts.end(), '\r'), counts.end());
-    std::printf("%s\n", counts.c_str());
+    Done(counts);
     switch (result.outcome) {
     case ETransferOutcome::completed: return kExitOk;
     case ETransferOutcome::stopped:
@@ -632,9 +787,7 @@ std::string UnusedNameBeside(const std::string& path)
 
 int CmdRead(const Args& args, const Context& context)
 {
-    Request r;
-    if (auto e = ParseOptions(args, r, {"--blocks", "--program", "--data", "--image"}); !e.empty())
-        return Usage(e);
+    const Request r = RequestOf(args, context);
     if (r.files.size() != 1)
         return Usage(Text(NT("read vuole un file d'uscita: norvik-cli read OUT.hex [opzioni]")));
     CCliImage doc;
@@ -658,7 +811,7 @@ int CmdRead(const Args& args, const Context& context)
         return *stop;
     TakePart(part, request);
     const STransferResult result = RunEngine(port, request, doc);
-    const std::string notWritten = Text(NT("%s non e` stato scritto"), r.files[0].c_str());
+    const std::string notWritten = Text(NT("%s non e` stato scritto"), Shown(r.files[0], true).c_str());
     if (result.outcome == ETransferOutcome::stopped) {
         Say(Text(NT("interrotto; la lettura non e` finita e %s"), notWritten.c_str()));
         return PortSession::StoppedExit();
@@ -691,9 +844,9 @@ int CmdRead(const Args& args, const Context& context)
     // a file (yesterday's backup): it goes to a new file beside it.
     std::string saved = r.files[0];
     struct stat existing {};
-    if ((protectedChip || maybeEmpty) && ::lstat(saved.c_str(), &existing) == 0)
+    if ((protectedChip || maybeEmpty) && saved != "-" && ::lstat(saved.c_str(), &existing) == 0)
         saved = UnusedNameBeside(r.files[0]);
-    if (!doc.OnSaveDocument(saved.c_str()))
+    if (!SaveImage(doc, saved))
         return kExitFileError;
     // A signal during the save let it finish whole; the command still ends
     // as the signal asked.
@@ -703,7 +856,7 @@ int CmdRead(const Args& args, const Context& context)
     }
     const std::string where =
         saved == r.files[0]
-            ? Text(NT("%s contiene cio` che si e` letto"), saved.c_str())
+            ? Text(NT("%s contiene cio` che si e` letto"), Shown(saved, true).c_str())
             : Text(NT("%s e` rimasto com'era; cio` che si e` letto e` in %s"), r.files[0].c_str(), saved.c_str());
     if (protectedChip) {
         Say(Text(NT("il chip e` protetto (configuration word %04X), percio` la sua memoria si legge come zeri; "
@@ -718,7 +871,10 @@ int CmdRead(const Args& args, const Context& context)
                  where.c_str()));
         return kExitFileError;
     }
-    std::printf("%s\n", Text(NT("Letto il chip in %s."), r.files[0].c_str()).c_str());
+    if (r.files[0] == "-")
+        Inform(Text(NT("Letto il chip in %s."), Shown(r.files[0], true).c_str()));
+    else
+        Done(Text(NT("Letto il chip in %s."), r.files[0].c_str()));
     return kExitOk;
 }
 
@@ -736,9 +892,7 @@ bool AskOnTerminal(const char* caption, const char* text)
 
 int CmdUnprotect(const Args& args, const Context& context)
 {
-    Request r;
-    if (auto e = ParseOptions(args, r, {"--yes"}); !e.empty())
-        return Usage(e);
+    const Request r = RequestOf(args, context);
     if (!r.files.empty())
         return Usage(Text(NT("unprotect non vuole file")));
 
@@ -786,14 +940,12 @@ int CmdUnprotect(const Args& args, const Context& context)
         return kExitFileError;
     }
     if (!wasProtected) {
-        std::printf("%s\n", Text(NT("Il chip non era protetto (configuration word %04X); la sequenza lo ha "
-                                    "cancellato comunque: memoria di programma, EEPROM, ID word e configuration "
-                                    "word."),
-                                 unsigned(part.check.config))
-                                .c_str());
+        Done(Text(NT("Il chip non era protetto (configuration word %04X); la sequenza lo ha cancellato comunque: "
+                     "memoria di programma, EEPROM, ID word e configuration word."),
+                  unsigned(part.check.config)));
         return kExitOk;
     }
-    std::printf("%s\n", Text(NT("Protezione rimossa; il chip e` cancellato.")).c_str());
+    Done(Text(NT("Protezione rimossa; il chip e` cancellato.")));
     return kExitOk;
 }
 
@@ -801,9 +953,7 @@ void SayBlankOrEmpty(const char* what);
 
 int CmdErase(const Args& args, const Context& context)
 {
-    Request r;
-    if (auto e = ParseOptions(args, r, {"--blocks", "--yes"}); !e.empty())
-        return Usage(e);
+    const Request r = RequestOf(args, context);
     if (!r.files.empty())
         return Usage(Text(NT("erase non vuole file")));
     STransferRequest blocks;
@@ -854,7 +1004,18 @@ int CmdErase(const Args& args, const Context& context)
 int CmdProbe(const Args& args, const Context& context)
 {
     if (!args.empty())
-        return Usage(Text(NT("probe non vuole argomenti")));
+        return Usage(Text(NT("probe non vuole file ne' argomenti: '%s'"), args[0].c_str()));
+    // The report's lines, or with --json the one object they tell.
+    QJsonObject json;
+    const auto ProbeLine = [&context](const std::string& line) {
+        if (!context.json)
+            std::printf("%s\n", line.c_str());
+    };
+    const auto Finish = [&](int status) {
+        if (context.json)
+            PrintJson(json);
+        return status;
+    };
     PortSession port(context);
     if (!port.Ready())
         return kExitNoPort;
@@ -864,62 +1025,64 @@ int CmdProbe(const Args& args, const Context& context)
         return kExitNoPort;
     }
 
-    std::printf("%s\n", Text(NT("Porta: %s"), port.PortName().c_str()).c_str());
+    ProbeLine(Text(NT("Porta: %s"), port.PortName().c_str()));
+    json.insert("port", QString::fromStdString(port.PortName()));
+    json.insert("programmer", r.programmerAnswered);
     if (!r.programmerAnswered) {
-        std::printf("%s\n", Text(NT("Programmatore: nessuna risposta (la linea di stato valeva %d con RB7 portato "
+        ProbeLine(Text(NT("Programmatore: nessuna risposta (la linea di stato valeva %d con RB7 portato "
                                     "alto e %d con RB7 portato basso)"),
-                                 r.drivenHigh, r.drivenLow)
-                                .c_str());
+                                 r.drivenHigh, r.drivenLow));
         Say(Text(NT("nessun programmatore ha risposto; controllare il cavo, l'alimentazione del programmatore e "
                     "che NORVIK_PORT nomini la porta a cui e` collegato")));
-        return kExitNoPort;
+        return Finish(kExitNoPort);
     }
-    std::printf("%s\n", Text(r.released ? NT("Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, "
+    ProbeLine(Text(r.released ? NT("Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, "
                                               "RB7 vale %d: il programmatore lo tiene alto)")
                                          : NT("Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, "
                                               "RB7 vale %d)"),
-                             r.released)
-                            .c_str());
+                             r.released));
 
     const bool pullsHigh = r.released != 0;
     if (r.AllZero() && !pullsHigh) {
-        std::printf("%s\n", Text(NT("Chip: nessuna risposta (ogni word letta valeva 0000, anche a 0x2006), o un "
+        ProbeLine(Text(NT("Chip: nessuna risposta (ogni word letta valeva 0000, anche a 0x2006), o un "
                                     "PIC16F84 o PIC16F83 protetto con ID word e configuration word 0000; la prova "
-                                    "non distingue i due casi"))
-                                .c_str());
+                                    "non distingue i due casi")));
         Say(Text(NT("nessun chip ha risposto; c'e` %s"), fw::Tr(kChipInSocket)));
-        return kExitFileError;
+        json.insert("chip", "none");
+        return Finish(kExitFileError);
     }
+    json.insert("chip", r.AllOnes() ? (pullsHigh ? "blank-or-empty" : "blank") : "present");
     if (r.AllOnes() && pullsHigh)
-        std::printf("%s\n", Text(NT("Chip: ogni word letta valeva 3FFF: un chip vergine, o uno zoccolo vuoto su "
+        ProbeLine(Text(NT("Chip: ogni word letta valeva 3FFF: un chip vergine, o uno zoccolo vuoto su "
                                     "questo programmatore, che tiene alta la linea; la prova non distingue i due "
-                                    "casi"))
-                                .c_str());
+                                    "casi")));
     else
-        std::printf("%s\n", Text(r.AllOnes() ? NT("Chip: presente (vergine: ogni word letta valeva 3FFF)")
-                                             : NT("Chip: presente"))
-                                .c_str());
+        ProbeLine(Text(r.AllOnes() ? NT("Chip: presente (vergine: ogni word letta valeva 3FFF)")
+                                             : NT("Chip: presente")));
     // The chip's own word names it where it can; the part named decodes.
     const std::optional<int> revision = F84aRevision(r.deviceId);
     if (revision)
-        std::printf("%s\n", Text(NT("Modello: PIC16F84A, revisione %d (device ID %04X)"), *revision,
-                                 unsigned(r.deviceId))
-                                .c_str());
+        ProbeLine(Text(NT("Modello: PIC16F84A, revisione %d (device ID %04X)"), *revision,
+                                 unsigned(r.deviceId)));
     else
-        std::printf("%s\n", Text(NT("Modello: PIC16C84, PIC16F84 o PIC16F83 (nessun device ID)")).c_str());
+        ProbeLine(Text(NT("Modello: PIC16C84, PIC16F84 o PIC16F83 (nessun device ID)")));
     // A configuration word with bits clear that a PIC16C84 reads as 1 is an
     // F8x part's.
     const SPart& part = PartInfo(context.partNamed && !context.part.autoDetect ? context.part.part
                                  : revision                                    ? EPart::pic16f84a
                                  : PartInfo(EPart::pic16c84).ConfigImpossible(r.config) ? EPart::pic16f84
                                                                                         : kDefaultPart);
-    std::printf("%s\n", Text(NT("Configuration word: %04X: %s (come su un %s)"), unsigned(r.config),
-                             DescribeConfig(part, r.config).c_str(), part.name)
-                            .c_str());
-    std::printf("%s\n", Text(NT("ID words: %04X %04X %04X %04X"), unsigned(r.id[0]), unsigned(r.id[1]),
-                             unsigned(r.id[2]), unsigned(r.id[3]))
-                            .c_str());
-    return kExitOk;
+    ProbeLine(Text(NT("Configuration word: %04X: %s (come su un %s)"), unsigned(r.config),
+                             DescribeConfig(part, r.config).c_str(), part.name));
+    ProbeLine(Text(NT("ID words: %04X %04X %04X %04X"), unsigned(r.id[0]), unsigned(r.id[1]),
+                             unsigned(r.id[2]), unsigned(r.id[3])));
+    json.insert("part", part.name);
+    json.insert("revision", revision ? QJsonValue(*revision) : QJsonValue());
+    json.insert("deviceId", QString::asprintf("%04X", unsigned(r.deviceId)));
+    json.insert("configuration", ConfigJson(part, r.config));
+    json.insert("id", QJsonArray{QString::asprintf("%04X", unsigned(r.id[0])), QString::asprintf("%04X", unsigned(r.id[1])),
+                                 QString::asprintf("%04X", unsigned(r.id[2])), QString::asprintf("%04X", unsigned(r.id[3]))});
+    return Finish(kExitOk);
 }
 
 // ---- Comparing the chip with an image ------------------------------------
@@ -956,8 +1119,11 @@ std::vector<SDifference> Differences(const STransferRequest& request, const CDev
 }
 
 // "prog 0x0010: file 2805, chip 3FFF", the first 16, then how many more.
-void PrintDifferences(const std::vector<SDifference>& differences, const char* expectedName, bool expectedFirst)
+void PrintDifferences(const std::vector<SDifference>& differences, const char* expectedName, bool expectedFirst,
+                      const Context& context)
 {
+    if (context.json)
+        return;  // the JSON object holds them
     static const char* const kBlock[] = {"prog", "eeprom", "id", "config"};  // as the verify errors name them
     constexpr size_t kShown = 16;
     for (size_t k = 0; k < differences.size() && k < kShown; ++k) {
@@ -973,6 +1139,27 @@ void PrintDifferences(const std::vector<SDifference>& differences, const char* e
     }
     if (differences.size() > kShown)
         std::printf("%s\n", Text(NT("... e altre %zu"), differences.size() - kShown).c_str());
+}
+
+// A comparison for --json: the chip found, its configuration decoded, and
+// every difference with its address.
+QJsonObject ComparisonJson(const SRunPart& part, const std::vector<SDifference>& differences, const char* expectedKey)
+{
+    static const char* const kBlock[] = {"program", "data", "id", "config"};
+    QJsonArray list;
+    for (const SDifference& d : differences) {
+        const char* digits = d.block == memmap::ESection::data ? "%02X" : "%04X";
+        list.append(QJsonObject{{"block", kBlock[int(d.block)]},
+                                {"address", d.block == memmap::ESection::config ? 0x2007 : d.index},
+                                {expectedKey, QString::asprintf(digits, unsigned(d.expected))},
+                                {"chip", QString::asprintf(digits, unsigned(d.chip))}});
+    }
+    const std::optional<int> revision = F84aRevision(part.check.deviceId);
+    return QJsonObject{{"part", part.part->name},
+                       {"revision", revision ? QJsonValue(*revision) : QJsonValue()},
+                       {"deviceId", QString::asprintf("%04X", unsigned(part.check.deviceId))},
+                       {"configuration", ConfigJson(*part.part, part.check.config)},
+                       {"differences", list}};
 }
 
 // Reads `request`'s blocks of the chip into `chip` and tells why not when
@@ -1022,11 +1209,19 @@ int CmdVerify(const Args& args, const Context& context)
     if (protectedChip)
         compared.program = compared.data = false;
     const std::vector<SDifference> differences = Differences(compared, doc, chip);
-    PrintDifferences(differences, fw::Tr(NT("file")), true);
+    PrintDifferences(differences, fw::Tr(NT("file")), true, context);
+    if (context.json) {
+        QJsonObject json = ComparisonJson(part, differences, "file");
+        json.insert("file", QString::fromStdString(r.files[0]));
+        json.insert("protected", protectedChip);
+        json.insert("match", differences.empty() && !(protectedChip && (request.program || request.data)) &&
+                                 !part.check.BlankOrEmpty());
+        PrintJson(json);
+    }
     if (!differences.empty()) {
         Say(Text(fw::TrN(NT("il chip differisce da %s in %zu word"), NT("il chip differisce da %s in %zu words"),
                          differences.size()),
-                 r.files[0].c_str(), differences.size()));
+                 Shown(r.files[0]).c_str(), differences.size()));
         if (protectedChip)
             Say(Text(NT("il chip e` protetto (configuration word %04X): la memoria di programma e l'EEPROM non si "
                         "possono rileggere; norvik-cli unprotect toglie la protezione, cancellando il chip"),
@@ -1037,22 +1232,20 @@ int CmdVerify(const Args& args, const Context& context)
         Say(Text(NT("il chip e` protetto (configuration word %04X): la memoria di programma e l'EEPROM si leggono "
                     "come zeri e non si sono confrontate; corrispondono a %s solo le ID word e la configuration "
                     "word. norvik-cli unprotect toglie la protezione, cancellando il chip"),
-                 unsigned(part.check.config), r.files[0].c_str()));
+                 unsigned(part.check.config), Shown(r.files[0]).c_str()));
         return kExitFileError;
     }
     if (part.check.BlankOrEmpty()) {
-        SayBlankOrEmpty(Text(NT("il chip corrisponde a %s"), r.files[0].c_str()).c_str());
+        SayBlankOrEmpty(Text(NT("il chip corrisponde a %s"), Shown(r.files[0]).c_str()).c_str());
         return kExitFileError;
     }
-    std::printf("%s\n", Text(NT("Il chip corrisponde a %s."), r.files[0].c_str()).c_str());
+    Done(Text(NT("Il chip corrisponde a %s."), Shown(r.files[0]).c_str()));
     return kExitOk;
 }
 
 int CmdBlank(const Args& args, const Context& context)
 {
-    Request r;
-    if (auto e = ParseOptions(args, r, {"--blocks"}); !e.empty())
-        return Usage(e);
+    const Request r = RequestOf(args, context);
     if (!r.files.empty())
         return Usage(Text(NT("blank non vuole file")));
     STransferRequest request = FullRequest(PartInfo(context.part.part), false);
@@ -1077,7 +1270,12 @@ int CmdBlank(const Args& args, const Context& context)
     std::fill(std::begin(erased.m_wId), std::end(erased.m_wId), memmap::kBlankProgramWord);
     erased.m_wConfig = memmap::kBlankProgramWord;
     const std::vector<SDifference> differences = Differences(request, erased, chip);
-    PrintDifferences(differences, fw::Tr(NT("vergine")), false);
+    PrintDifferences(differences, fw::Tr(NT("vergine")), false, context);
+    if (context.json) {
+        QJsonObject json = ComparisonJson(part, differences, "blank");
+        json.insert("blank", differences.empty() && !part.check.BlankOrEmpty());
+        PrintJson(json);
+    }
     if (!differences.empty()) {
         Say(Text(fw::TrN(NT("il chip non e` vergine: %zu word non e` cancellata"),
                          NT("il chip non e` vergine: %zu words non sono cancellate"), differences.size()),
@@ -1088,30 +1286,91 @@ int CmdBlank(const Args& args, const Context& context)
         SayBlankOrEmpty(fw::Tr(NT("il chip si legge vergine")));
         return kExitFileError;
     }
-    std::printf("%s\n", Text(NT("Il chip e` vergine.")).c_str());
+    Done(Text(NT("Il chip e` vergine.")));
     return kExitOk;
+}
+
+// `parts`: the part table as a user reads it, then the adapters' default
+// wirings, so that a board can be checked against what the program drives.
+int CmdParts(const Args& args, const Context&)
+{
+    if (!args.empty())
+        return Usage(Text(NT("parts non vuole argomenti: '%s'"), args[0].c_str()));
+    for (EPart id : {EPart::pic16c84, EPart::pic16f84, EPart::pic16f84a, EPart::pic16f83}) {
+        const SPart& p = PartInfo(id);
+        std::printf("%s (--part %s)\n", p.name, p.key);
+        std::printf("  %s\n", Text(NT("memoria di programma %d word, EEPROM %d byte; ciclo di programmazione %u ms, "
+                                      "EEPROM %u ms"),
+                                   p.programWords, p.dataWords, p.programCycleMs, p.dataCycleMs)
+                                  .c_str());
+        std::printf("  %s\n", p.deviceId ? Text(NT("device ID %04X a 0x%04X, la revisione nei bit 4-0"),
+                                                unsigned(p.deviceId), unsigned(kDeviceIdAddress))
+                                                .c_str()
+                                         : fw::Tr(NT("nessun device ID")));
+        std::printf("  %s\n", Text(NT("configuration word: bit tenuti %04X (gli altri si leggono 1); protezione "
+                                      "attiva se uno dei bit %04X vale 0; power-up timer bit 3, acceso a %d; "
+                                      "watchdog bit 2; oscillatore bit 1-0 (LP, XT, HS, RC)"),
+                                   unsigned(p.configImplemented & 0x3FFF), unsigned(p.cpBits),
+                                   p.pwrteOnWhenSet ? 1 : 0)
+                                  .c_str());
+    }
+    std::printf("\n%s\n", Text(NT("porta parallela: D0 RB7 (PGD), D1 RB6 (PGC), D2 rilascia RB7, D3 Vpp su MCLR, "
+                                  "D4 alimentazione con MCLR basso, D5 riposo; ACK (bit 6 dello stato) legge RB7"))
+                              .c_str());
+    for (const char* row : {"board", "icsp"}) {
+        std::string error;
+        const std::optional<SWiring> w = ParseWiring(row, error);
+        if (!w)
+            continue;
+        std::string lines;
+        auto line = [&lines](const char* name, const SWiringLine& l) {
+            if (l.Wired())
+                lines += CString::Formatted("%s%s:%s%d", lines.empty() ? "" : "/", name, l.activeLow ? "!" : "", l.bit)
+                             .str();
+        };
+        line("pgc", w->pgc), line("pgd", w->pgd), line("pgdin", w->pgdIn), line("vpp", w->vpp);
+        line("vdd", w->vdd), line("released", w->released), line("resetpower", w->resetPower);
+        line("idle", w->idle);
+        std::printf("ftdi:wiring=%s  %s\n", row, lines.c_str());
+    }
+    return kExitOk;
+}
+
+// Every command that talks to the chip takes these.
+const std::vector<EOption> kChipOptions = {EOption::port, EOption::part, EOption::timing};
+
+std::vector<EOption> WithChip(std::vector<EOption> own)
+{
+    own.insert(own.begin(), kChipOptions.begin(), kChipOptions.end());
+    return own;
 }
 
 const Command kCommands[] = {
     {"dump", NT("dump FILE.hex                 stampa l'immagine in esadecimale, con la configuration word spiegata"),
-     CmdDump, true},
+     CmdDump, {EOption::part, EOption::json}},
     {"convert", NT("convert IN.hex OUT.hex [--format inhx32|inhx8m]\n                                apre IN (INHX8M, INHX32 o INHX16) e lo salva in INHX32, il formato di Norvik, o in INHX8M"),
-     CmdConvert, false},
+     CmdConvert, {EOption::format}},
     {"write", NT("write FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--no-auto] [--ignore-errors]\n                                scrive l'immagine nel chip, verificando ogni word; un file con righe\n                                rifiutate non si scrive, se non con --ignore-errors"),
-     CmdWrite, true},
+     CmdWrite, WithChip({EOption::blocks, EOption::program, EOption::data, EOption::noAuto, EOption::ignoreErrors})},
     {"verify", NT("verify FILE.hex [--blocks LIST] [--program FROM-TO] [--data FROM-TO] [--ignore-errors]\n                                confronta il chip con l'immagine; non programma nulla; un file con righe\n                                rifiutate non si confronta, se non con --ignore-errors"),
-     CmdVerify, true},
+     CmdVerify, WithChip({EOption::blocks, EOption::program, EOption::data, EOption::ignoreErrors, EOption::json})},
     {"read", NT("read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n                                legge il chip (ogni blocco) in una nuova immagine (o in quella di IN) e la salva:\n                                i blocchi letti (e quelli di IN); OUT non si sostituisce con una lettura di\n                                nessun chip o di un chip protetto"),
-     CmdRead, true},
-    {"blank", NT("blank [--blocks LIST]         controlla che il chip sia cancellato"), CmdBlank, true},
-    {"unprotect", NT("unprotect [--yes]             rimuove la protezione (cancella il chip)"), CmdUnprotect, true},
+     CmdRead, WithChip({EOption::image, EOption::blocks, EOption::program, EOption::data})},
+    {"blank", NT("blank [--blocks LIST]         controlla che il chip sia cancellato"), CmdBlank,
+     WithChip({EOption::blocks, EOption::json})},
+    {"unprotect", NT("unprotect [--yes]             rimuove la protezione (cancella il chip)"), CmdUnprotect,
+     WithChip({EOption::yes})},
     {"erase", NT("erase [--blocks LIST] [--yes] cancella la memoria di programma e l'EEPROM dati (LIST: program,\n"
                  "                                data) e le rilegge vergini"),
-     CmdErase, true},
+     CmdErase, WithChip({EOption::blocks, EOption::yes})},
     {"probe", NT("probe                         controlla che il programmatore risponda, che ci sia un chip, e quale"),
-     CmdProbe, true},
-    {"batch", kBatchSynopsis, CmdBatch, true},
-    {"db", kDbSynopsis, CmdDb, false},
+     CmdProbe, WithChip({EOption::json})},
+    {"parts", NT("parts                         elenca i chip (misure, device ID, configuration word) e i\n                                collegamenti predefiniti degli adattatori"),
+     CmdParts, {}},
+    {"batch", kBatchSynopsis, CmdBatch,
+     WithChip({EOption::count, EOption::serial, EOption::serialStep, EOption::serialAt, EOption::state, EOption::log,
+               EOption::db, EOption::batch, EOption::noAuto, EOption::ignoreErrors, EOption::json})},
+    {"db", kDbSynopsis, CmdDb, {EOption::batch, EOption::csv}},
 };
 
 void PrintHelp()
@@ -1126,92 +1385,75 @@ void PrintHelp()
         std::printf("  %s\n", fw::Tr(c.synopsis));
     std::fputs(fw::Tr(NT(
         "\n"
-        "Opzioni:\n"
-        "  --help     mostra questo testo (COMANDO --help: l'uso del comando)\n"
-        "  --version  mostra la versione, il copyright e la licenza\n"
+        "Opzioni (COMANDO --help dice quelle di ogni comando):\n"
+        "  -h, --help     mostra questo testo (COMANDO --help: l'uso del comando e ogni sua opzione)\n"
+        "  --version      mostra la versione, il copyright e la licenza\n"
+        "  -q, --quiet    niente barra di avanzamento ne' righe di riuscita; gli errori si dicono sempre\n"
+        "  -v, --verbose  dice anche il chip trovato, le pause, i blocchi e gli intervalli, i trasferimenti USB\n"
+        "  -P, --port PORT  la porta (ogni comando che parla col chip): /dev/parport0 (il predefinito), un\n"
+        "             percorso ppdev, io:0x378, ftdi[:OPZIONI], un adattatore USB FTDI, sim[:OPZIONI];\n"
+        "             NORVIK_PORT fa lo stesso\n"
         "  --timing PROFILO  il ritmo dei comandi di programmazione: standard (le pause del protocollo, il\n"
         "             predefinito), fast o fast:margin=N (i ritardi minimi del chip per N, 2 se non dato);\n"
         "             NORVIK_TIMING fa lo stesso\n"
-        "  --part P   il chip: auto (il predefinito: il device ID dice un PIC16F84A, l'aliasing delle word\n"
+        "  -p, --part P  il chip: auto (il predefinito: il device ID dice un PIC16F84A, l'aliasing delle word\n"
         "             un PIC16F83), 16c84, 16f84, 16f84a, 16f83; NORVIK_PART fa lo stesso\n"
-        "Le opzioni si scrivono anche --opzione=valore e prima del comando.\n"
+        "  --json     probe, verify, blank, dump e il riepilogo di batch in un oggetto JSON sull'uscita standard\n"
+        "Le opzioni si scrivono anche --opzione=valore e prima del comando; -- finisce le opzioni. Un file\n"
+        "\"-\" e` l'ingresso standard (write, verify, dump, convert) o l'uscita standard (read, convert).\n"
         "\n"
         "LIST e` un elenco di program,data,id,config separati da virgole; gli intervalli sono DA-A, o un solo\n"
         "indirizzo, decimali o esadecimali 0x.\n"
-        "La porta si sceglie con NORVIK_PORT (non impostato: /dev/parport0; un percorso ppdev; io:0x378;\n"
-        "ftdi[:OPZIONI], un adattatore USB FTDI; sim[:OPZIONI]). La lingua segue il locale;\n"
-        "NORVIK_LANG=it|en la sceglie.\n"
+        "La lingua segue il locale; NORVIK_LANG=it|en la sceglie.\n"
         "\n"
         "Stato d'uscita: 0 riuscito; 1 un file non si e` potuto aprire o salvare o l'uscita scrivere, un errore\n"
         "in verifica, nessun chip ha risposto, un chip protetto letto, o unprotect non confermato o non\n"
-        "riuscito; 2 errore d'uso; 3 nessun accesso alla porta, la porta non risponde, un valore di\n"
-        "NORVIK_PORT, del ritmo o del chip errato, o nessun programmatore ha risposto; 128 + N fermato dal\n"
-        "segnale N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n")),
+        "riuscito; 2 errore d'uso (un'opzione, un valore, un --part o un --timing errato); 3 nessun accesso\n"
+        "alla porta, la porta non risponde, un valore di NORVIK_PORT, NORVIK_TIMING o NORVIK_PART errato, o\n"
+        "nessun programmatore ha risposto; 128 + N fermato dal segnale N (130 Ctrl-C, 143 SIGTERM, 129\n"
+        "SIGHUP, 131 SIGQUIT).\n")),
                stdout);
 }
 
-int RunCommand(int argc, char** argv)
+// COMMAND --help: its usage and every option it takes.
+void PrintCommandHelp(const Command& command)
 {
-    // Past a file-size limit a write fails with EFBIG and the save says so,
-    // instead of the process being killed mid-save; a signal that ends the
-    // tool mid-save leaves no temporary file.
-    fw::InstallSaveSignals();
-    // --option=value is --option value.
-    Args args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const size_t equals = a.find('=');
-        if (a.starts_with("--") && equals != std::string::npos) {
-            args.push_back(a.substr(0, equals));
-            args.push_back(a.substr(equals + 1));
-        } else {
-            args.push_back(a);
-        }
-    }
-    // The global options may come before the command too: the command is
-    // the first word that is neither one of them nor its value.
-    auto first = args.begin();
-    while (first != args.end() && (*first == "--timing" || *first == "--part"))
-        first = first + 1 == args.end() ? args.end() : first + 2;
-    if (first == args.end())
-        return Usage(Text(NT("nessun comando")));
-    const std::string name = *first;
-    args.erase(first);
-    if (name == "--help" || name == "-h" || name == "help") {
-        PrintHelp();
-        return kExitOk;
-    }
-    if (name == "--version") {
-        std::printf("norvik-cli %s\n%s\n%s\n", kNorvikVersion, kNorvikCopyright,
-                    Text(NT("Licenza %s: GNU GPL versione 3 o successiva <https://www.gnu.org/licenses/gpl-3.0.html>"),
-                         kNorvikLicence)
-                        .c_str());
-        return kExitOk;
-    }
-    const Command* command = nullptr;
+    std::vector<EOption> options = command.options;
+    options.insert(options.end(), {EOption::quiet, EOption::verbose, EOption::help});
+    std::printf("%s\n  norvik-cli %s\n\n%s\n%s", fw::Tr(NT("Uso:")), fw::Tr(command.synopsis), fw::Tr(NT("Opzioni:")),
+                OptionHelp(options).c_str());
+}
+
+const Command* FindCommand(const std::string& name)
+{
     for (const Command& c : kCommands)
         if (name == c.name)
-            command = &c;
-    if (!command)
-        return Usage(Text(NT("comando sconosciuto '%s'"), name.c_str()));
-    // COMMAND --help: that command's usage.
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-        std::printf("%s\n  norvik-cli %s\n", fw::Tr(NT("Uso:")), fw::Tr(command->synopsis));
-        return kExitOk;
-    }
+            return &c;
+    return nullptr;
+}
+
+// The options the command line gave, checked against the command and put
+// in force: verbosity, --json, the timing profile, the port and the part.
+// The exit status when the run ends here.
+std::optional<int> ApplyOptions(const SCommandLine& line, const Command& command, Context& context)
+{
+    if (const std::optional<std::string> option = OptionNotTaken(line, command.options);
+        option && *option != "-h" && *option != "--help" && *option != "-q" && *option != "--quiet" &&
+        *option != "-v" && *option != "--verbose")
+        return Usage(Text(NT("%s non prende %s; le sue opzioni: %s"), command.name, option->c_str(),
+                          OptionList(command.options).c_str()));
+    context.line = &line;
+    context.json = line.Has(EOption::json);
+    SetJsonOutput(context.json);
+    SetVerbosity(line.Has(EOption::quiet) ? EVerbosity::quiet
+                 : line.Has(EOption::verbose) ? EVerbosity::verbose
+                                              : EVerbosity::normal);
     // The settings: an option beats the environment; the tool reads no
-    // settings file for them.
+    // settings file for them. A batch takes its --port list itself.
     const SSettingSources sources;
-    Context context;
-    context.port = ResolveSetting(kPortSetting, std::nullopt, sources);
-    std::optional<std::string> timingText;
-    if (auto t = std::find(args.begin(), args.end(), "--timing"); t != args.end()) {
-        if (t + 1 == args.end())
-            return Usage(Text(NT("--timing vuole un profilo: standard, fast o fast:margin=N")));
-        timingText = *(t + 1);
-        args.erase(t, t + 2);
-    }
-    context.timing = ResolveSetting(kTimingSetting, timingText, sources);
+    context.port = ResolveSetting(kPortSetting, command.run != CmdBatch ? line.Value(EOption::port) : std::nullopt,
+                                  sources);
+    context.timing = ResolveSetting(kTimingSetting, line.Value(EOption::timing), sources);
     // --timing is applied here, before any port use; a bad one is a wrong
     // command line, told with what is accepted. NORVIK_TIMING is applied
     // with the port.
@@ -1221,26 +1463,27 @@ int RunCommand(int argc, char** argv)
             return kExitUsage;
         }
     // The part: a bad one stops the command before any port traffic, as a
-    // bad timing does.
-    std::optional<std::string> partText;
-    if (auto t = std::find(args.begin(), args.end(), "--part"); t != args.end()) {
-        if (t + 1 == args.end())
-            return Usage(Text(NT("--part vuole un chip: %s"), kAcceptedParts));
-        if (!command->takesPart)
-            return Usage(Text(NT("%s non vuole --part"), name.c_str()));
-        partText = *(t + 1);
-        args.erase(t, t + 2);
-    }
-    if (const SSetting part = ResolveSetting(kPartSetting, partText, sources); part.Given()) {
-        const std::optional<SPartChoice> choice = ParsePart(part.value);
-        if (!choice) {
-            Say(Text(NT("%s: non e` un chip; usare %s"), part.where.c_str(), kAcceptedParts));
-            return kExitNoPort;
+    // bad timing does; on the command line that is a usage error.
+    if (command.Takes(EOption::part))
+        if (const SSetting part = ResolveSetting(kPartSetting, line.Value(EOption::part), sources); part.Given()) {
+            const std::optional<SPartChoice> choice = ParsePart(part.value);
+            if (!choice) {
+                if (part.source == ESettingSource::option)
+                    return Usage(Text(NT("%s %s: non e` un chip; usare %s"), line.spelled.at(EOption::part).c_str(),
+                                      part.value.c_str(), kAcceptedParts));
+                Say(Text(NT("%s: non e` un chip; usare %s"), part.where.c_str(), kAcceptedParts));
+                return kExitNoPort;
+            }
+            context.part = *choice;
+            context.partNamed = true;
         }
-        context.part = *choice;
-        context.partNamed = true;
-    }
-    int status = command->run(args, context);
+    return std::nullopt;
+}
+
+// How a command's run ends: a signal that came in its last word, and the
+// port given back.
+int FinishRun(int status)
+{
     // A signal that came in the last word or a command's final check was
     // taken after the work was done; the run still ends as it asked, 128 +
     // its number, as every stopped run does.
@@ -1253,6 +1496,49 @@ int RunCommand(int argc, char** argv)
     // The port is given back as the command ends; a simulated chip that its
     // file could not keep fails a command that had succeeded.
     return CPortClaim::TakeReleaseFailure() && status == kExitOk ? kExitNoPort : status;
+}
+
+int RunCommand(int argc, char** argv)
+{
+    // Past a file-size limit a write fails with EFBIG and the save says so,
+    // instead of the process being killed mid-save; a signal that ends the
+    // tool mid-save leaves no temporary file. A reader of standard output
+    // that went away is a failed write, told, not a silent death.
+    fw::InstallSaveSignals();
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::string> argvText(argv + 1, argv + argc);
+    if (!argvText.empty() && argvText[0] == "--version") {
+        std::printf("norvik-cli %s\n%s\n%s\n", kNorvikVersion, kNorvikCopyright,
+                    Text(NT("Licenza %s: GNU GPL versione 3 o successiva <https://www.gnu.org/licenses/gpl-3.0.html>"),
+                         kNorvikLicence)
+                        .c_str());
+        return kExitOk;
+    }
+    SCommandLine line;
+    if (const std::string e = ParseCommandLine(argvText, line); !e.empty()) {
+        const Command* command = FindCommand(line.command);
+        return Usage(command && line.unknownOption ? Text(NT("%s; le opzioni di %s: %s"), e.c_str(), command->name,
+                                    OptionList(command->options).c_str())
+                             : e);
+    }
+    if (line.command.empty() || line.command == "help") {
+        if (line.Has(EOption::help) || line.command == "help") {
+            PrintHelp();
+            return kExitOk;
+        }
+        return Usage(Text(NT("nessun comando")));
+    }
+    const Command* command = FindCommand(line.command);
+    if (!command)
+        return Usage(Text(NT("comando sconosciuto '%s'"), line.command.c_str()));
+    if (line.Has(EOption::help)) {
+        PrintCommandHelp(*command);
+        return kExitOk;
+    }
+    Context context;
+    if (const std::optional<int> stop = ApplyOptions(line, *command, context))
+        return *stop;
+    return FinishRun(command->run(line.operands, context));
 }
 
 } // namespace

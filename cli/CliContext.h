@@ -9,6 +9,8 @@
 #include "devices/Settings.h"
 #include "programmer/Parts.h"
 
+struct SCommandLine;
+
 using Args = std::vector<std::string>;
 
 // What the global options chose for every command.
@@ -17,4 +19,6 @@ struct Context {
     bool partNamed = false; // by --part or NORVIK_PART
     SSetting port;          // NORVIK_PORT, else the default
     SSetting timing;        // --timing (applied already), else NORVIK_TIMING
+    const SCommandLine* line = nullptr;  // the command's options, read against the one table
+    bool json = false;      // --json: one JSON object on stdout, nothing else there
 };

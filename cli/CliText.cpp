@@ -30,6 +30,34 @@ std::string ToTerminal(std::string text)
 
 void Say(const std::string& text) { std::fprintf(stderr, "norvik-cli: %s\n", text.c_str()); }
 
+namespace {
+// One command a process: the options set them before it runs.
+EVerbosity g_verbosity = EVerbosity::normal;
+bool g_json = false;
+} // namespace
+
+void SetVerbosity(EVerbosity verbosity) { g_verbosity = verbosity; }
+EVerbosity Verbosity() { return g_verbosity; }
+void SetJsonOutput(bool json) { g_json = json; }
+
+void Done(const std::string& text)
+{
+    if (g_verbosity != EVerbosity::quiet && !g_json)
+        std::printf("%s\n", text.c_str());
+}
+
+void Inform(const std::string& text)
+{
+    if (g_verbosity != EVerbosity::quiet)
+        Say(text);
+}
+
+void Detail(const std::string& text)
+{
+    if (g_verbosity == EVerbosity::verbose)
+        Say(text);
+}
+
 int Usage(const std::string& message)
 {
     Say(Text(NT("%s (vedere norvik-cli --help)"), message.c_str()));
@@ -37,8 +65,6 @@ int Usage(const std::string& message)
 }
 
 std::string UnknownOption(const std::string& option) { return Text(NT("opzione sconosciuta '%s'"), option.c_str()); }
-
-std::string NeedsValue(const std::string& option) { return Text(NT("%s vuole un valore"), option.c_str()); }
 
 std::optional<std::string> WrapAroundRefusal(const SPart& part, const CDeviceImage& image, const std::string& file)
 {

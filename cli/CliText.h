@@ -24,12 +24,24 @@ std::string Text(const char* italianFormat, ...);
 std::string ToTerminal(std::string text);
 // One of the tool's own lines on stderr.
 void Say(const std::string& text);
+// How much the tool says besides its errors: -q, the default, -v.
+enum class EVerbosity { quiet, normal, verbose };
+void SetVerbosity(EVerbosity verbosity);
+EVerbosity Verbosity();
+// --json: standard output holds the one JSON object, so success lines stay off it.
+void SetJsonOutput(bool json);
+// A success line on stdout; -q and --json leave it out.
+void Done(const std::string& text);
+// A line on stderr that tells what was found, not what went wrong; -q
+// leaves it out.
+void Inform(const std::string& text);
+// What was done, on stderr, with -v only.
+void Detail(const std::string& text);
 // A usage error told, with the pointer to --help; returns its exit status.
 int Usage(const std::string& message);
 
-// The option errors every command's parser gives.
+// An option the one table does not hold.
 std::string UnknownOption(const std::string& option);
-std::string NeedsValue(const std::string& option);
 
 // Why `file` may not be written to `part`, a chip too small for one of its
 // program words (it would land on an earlier word); nothing when it may.

@@ -15,8 +15,6 @@ const STranslation kEnglish[] = {
      "batch takes one file: norvik-cli batch FILE.hex [options]"},
     {"opzione sconosciuta '%s'",
      "unknown option '%s'"},
-    {"%s vuole un valore",
-     "%s needs a value"},
     {"%s %s: non e` un numero (decimale o esadecimale 0x)",
      "%s %s: not a number (decimal or 0x-hex)"},
     {"--count vuole un numero di chip da 1 in su",
@@ -235,50 +233,60 @@ const STranslation kEnglish[] = {
     {"Uso:",
      "Usage:"},
     {"\n"
-     "Opzioni:\n"
-     "  --help     mostra questo testo (COMANDO --help: l'uso del comando)\n"
-     "  --version  mostra la versione, il copyright e la licenza\n"
+     "Opzioni (COMANDO --help dice quelle di ogni comando):\n"
+     "  -h, --help     mostra questo testo (COMANDO --help: l'uso del comando e ogni sua opzione)\n"
+     "  --version      mostra la versione, il copyright e la licenza\n"
+     "  -q, --quiet    niente barra di avanzamento ne' righe di riuscita; gli errori si dicono sempre\n"
+     "  -v, --verbose  dice anche il chip trovato, le pause, i blocchi e gli intervalli, i trasferimenti USB\n"
+     "  -P, --port PORT  la porta (ogni comando che parla col chip): /dev/parport0 (il predefinito), un\n"
+     "             percorso ppdev, io:0x378, ftdi[:OPZIONI], un adattatore USB FTDI, sim[:OPZIONI];\n"
+     "             NORVIK_PORT fa lo stesso\n"
      "  --timing PROFILO  il ritmo dei comandi di programmazione: standard (le pause del protocollo, il\n"
      "             predefinito), fast o fast:margin=N (i ritardi minimi del chip per N, 2 se non dato);\n"
      "             NORVIK_TIMING fa lo stesso\n"
-     "  --part P   il chip: auto (il predefinito: il device ID dice un PIC16F84A, l'aliasing delle word\n"
+     "  -p, --part P  il chip: auto (il predefinito: il device ID dice un PIC16F84A, l'aliasing delle word\n"
      "             un PIC16F83), 16c84, 16f84, 16f84a, 16f83; NORVIK_PART fa lo stesso\n"
-     "Le opzioni si scrivono anche --opzione=valore e prima del comando.\n"
+     "  --json     probe, verify, blank, dump e il riepilogo di batch in un oggetto JSON sull'uscita standard\n"
+     "Le opzioni si scrivono anche --opzione=valore e prima del comando; -- finisce le opzioni. Un file\n"
+     "\"-\" e` l'ingresso standard (write, verify, dump, convert) o l'uscita standard (read, convert).\n"
      "\n"
      "LIST e` un elenco di program,data,id,config separati da virgole; gli intervalli sono DA-A, o un solo\n"
      "indirizzo, decimali o esadecimali 0x.\n"
-     "La porta si sceglie con NORVIK_PORT (non impostato: /dev/parport0; un percorso ppdev; io:0x378;\n"
-     "ftdi[:OPZIONI], un adattatore USB FTDI; sim[:OPZIONI]). La lingua segue il locale;\n"
-     "NORVIK_LANG=it|en la sceglie.\n"
+     "La lingua segue il locale; NORVIK_LANG=it|en la sceglie.\n"
      "\n"
      "Stato d'uscita: 0 riuscito; 1 un file non si e` potuto aprire o salvare o l'uscita scrivere, un errore\n"
      "in verifica, nessun chip ha risposto, un chip protetto letto, o unprotect non confermato o non\n"
-     "riuscito; 2 errore d'uso; 3 nessun accesso alla porta, la porta non risponde, un valore di\n"
-     "NORVIK_PORT, del ritmo o del chip errato, o nessun programmatore ha risposto; 128 + N fermato dal\n"
-     "segnale N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n",
+     "riuscito; 2 errore d'uso (un'opzione, un valore, un --part o un --timing errato); 3 nessun accesso\n"
+     "alla porta, la porta non risponde, un valore di NORVIK_PORT, NORVIK_TIMING o NORVIK_PART errato, o\n"
+     "nessun programmatore ha risposto; 128 + N fermato dal segnale N (130 Ctrl-C, 143 SIGTERM, 129\n"
+     "SIGHUP, 131 SIGQUIT).\n",
      "\n"
-     "Options:\n"
-     "  --help     show this text (COMMAND --help: that command's usage)\n"
-     "  --version  show the version, the copyright and the licence\n"
+     "Options (COMMAND --help gives each command's):\n"
+     "  -h, --help     show this text (COMMAND --help: that command's usage and every option it takes)\n"
+     "  --version      show the version, the copyright and the licence\n"
+     "  -q, --quiet    no progress bar and no success lines; errors are always told\n"
+     "  -v, --verbose  tell also the chip found, the pauses, the blocks and ranges, the USB transfers\n"
+     "  -P, --port PORT  the port (every command that talks to the chip): /dev/parport0 (the default), a\n"
+     "             ppdev path, io:0x378, ftdi[:OPTIONS], an FTDI USB adapter, sim[:OPTIONS];\n"
+     "             NORVIK_PORT sets the same\n"
      "  --timing PROFILE  pace the programming commands: standard (the protocol's pauses, the\n"
      "             default), fast or fast:margin=N (the chip's minimum delays times N, 2 by default);\n"
      "             NORVIK_TIMING sets the same\n"
-     "  --part P   the chip: auto (the default: the device ID tells a PIC16F84A, the words' aliasing\n"
+     "  -p, --part P  the chip: auto (the default: the device ID tells a PIC16F84A, the words' aliasing\n"
      "             a PIC16F83), 16c84, 16f84, 16f84a, 16f83; NORVIK_PART sets the same\n"
-     "Options may also be written --option=value, and before the command.\n"
+     "  --json     probe, verify, blank, dump and batch's summary as one JSON object on standard output\n"
+     "Options may also be written --option=value, and before the command; -- ends the options. A file\n"
+     "\"-\" is standard input (write, verify, dump, convert) or standard output (read, convert).\n"
      "\n"
      "LIST is a comma list of program,data,id,config; ranges are FROM-TO, or one address, in decimal\n"
      "or 0x-hex.\n"
-     "The port is chosen by NORVIK_PORT (unset: /dev/parport0; a ppdev path; io:0x378;\n"
-     "ftdi[:OPTIONS], an FTDI USB adapter; sim[:OPTIONS]). The language follows the locale;\n"
-     "NORVIK_LANG=it|en chooses it.\n"
+     "The language follows the locale; NORVIK_LANG=it|en chooses it.\n"
      "\n"
-     "Exit status: 0 success; 1 a file could not be opened or saved or standard output written, a\n"
-     "verify error, no chip answered, a code-protected chip read, or unprotect not confirmed or not\n"
-     "done; 2 usage error; 3 no port access, the port failed, a bad NORVIK_PORT, timing or part value,\n"
-     "or no programmer answered; 128 + N stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP,\n"
-     "131 SIGQUIT).\n"},
-    // The FTDI adapter (port/FtdiPortDevice.cpp).
+     "Exit status: 0 success; 1 a file could not be opened or saved or the output written, a verify\n"
+     "error, no chip answered, a protected chip read, or unprotect not confirmed or failed; 2 usage\n"
+     "error (an option, a value, a --part or a --timing that is wrong); 3 no port access, the port\n"
+     "failed, a bad NORVIK_PORT, NORVIK_TIMING or NORVIK_PART, or no programmer answered; 128 + N\n"
+     "stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n"},
     {"adattatore FTDI", "FTDI adapter"},
     {"%s (numero di serie illeggibile, bus %s)", "%s (serial unreadable, bus %s)"},
     {"%s (numero di serie %s, bus %s)", "%s (serial %s, bus %s)"},
@@ -345,8 +353,6 @@ const STranslation kEnglish[] = {
      "%s supplies no block to write; choose some with --blocks"},
     {"%s non fornisce alcun blocco da verificare; sceglierne con --blocks",
      "%s supplies no block to verify; choose some with --blocks"},
-    {"%s non vuole --part",
-     "%s takes no --part"},
     {"%s vuole un file: norvik-cli %s FILE.hex [opzioni]",
      "%s takes one file: norvik-cli %s FILE.hex [options]"},
     {"%s: non e` un chip; usare %s",
@@ -367,16 +373,10 @@ const STranslation kEnglish[] = {
      "&Save\tCtrl+S"},
     {"&Visualizza",
      "&View"},
-    {"'%s' non e` un intervallo DA-A di numeri (decimali o esadecimali 0x)",
-     "'%s' is not a range FROM-TO of numbers (decimal or 0x-hex)"},
     {"--blocks non sceglie alcun blocco",
      "--blocks selects no block"},
     {"--format vuole un formato: inhx32 (il predefinito) o inhx8m",
      "--format takes a format: inhx32 (the default) or inhx8m"},
-    {"--part vuole un chip: %s",
-     "--part needs a part: %s"},
-    {"--timing vuole un profilo: standard, fast o fast:margin=N",
-     "--timing needs a profile: standard, fast or fast:margin=N"},
     {"... e altre %zu",
      "... and %zu more"},
     {"A",
@@ -882,8 +882,6 @@ const STranslation kEnglish[] = {
      "oscillator %s, watchdog %s, power-up timer %s, code protection %s"},
     {"probe                         controlla che il programmatore risponda, che ci sia un chip, e quale",
      "probe                         check that the programmer answers, a chip is in it, and which"},
-    {"probe non vuole argomenti",
-     "probe takes no argument"},
     {"read OUT.hex [--image IN.hex] [--blocks LIST] [--program FROM-TO] [--data FROM-TO]\n"
      "                                legge il chip (ogni blocco) in una nuova immagine (o in quella di IN) e la salva:\n"
      "                                i blocchi letti (e quelli di IN); OUT non si sostituisce con una lettura di\n"
@@ -1058,6 +1056,112 @@ const STranslation kEnglish[] = {
      "The chip named in the settings, %s, is not the one in the socket: %s. Nothing was erased."},
     {"Nessun programmatore ha risposto alla rilettura: ogni word valeva tutti uno e la linea di stato non ha seguito RB7, percio` non si sa se il chip e` cancellato. Controllare il cavo e l'alimentazione del programmatore, poi riprovare.",
      "No programmer answered the read-back: every word read as all ones and the status line did not follow RB7, so whether the chip is erased is not known. Check the programmer's cable and power, then try again."},
+    {"%s %s: DA viene dopo A; dare DA non oltre A, da 0 a %u (0x%X)",
+     "%s %s: FROM comes after TO; give FROM no later than TO, from 0 to %u (0x%X)"},
+    {"%s %s: non e` un chip; usare %s",
+     "%s %s: not a part; use %s"},
+    {"%s %s: non e` un intervallo DA-A di numeri (decimali o esadecimali 0x)",
+     "%s %s: not a FROM-TO range of numbers (decimal or 0x-hex)"},
+    {"%s %s: oltre l'ultimo indirizzo; dare DA-A da 0 a %u (0x%X)",
+     "%s %s: past the last address; give FROM-TO from 0 to %u (0x%X)"},
+    {"%s non prende %s; le sue opzioni: %s",
+     "%s does not take %s; its options: %s"},
+    {"%s; le opzioni di %s: %s",
+     "%s; the options of %s: %s"},
+    {"Opzioni:",
+     "Options:"},
+    {"chip trovato: %s (device ID %04X, configuration word %04X, word 0 %04X)",
+     "chip found: %s (device ID %04X, configuration word %04X, word 0 %04X)"},
+    {"configuration word: bit tenuti %04X (gli altri si leggono 1); protezione attiva se uno dei bit %04X vale 0; power-up timer bit 3, acceso a %d; watchdog bit 2; oscillatore bit 1-0 (LP, XT, HS, RC)",
+     "configuration word: bits kept %04X (the others read 1); protection on while any of bits %04X reads 0; power-up timer bit 3, on at %d; watchdog bit 2; oscillator bits 1-0 (LP, XT, HS, RC)"},
+    {"device ID %04X a 0x%04X, la revisione nei bit 4-0",
+     "device ID %04X at 0x%04X, the revision in bits 4-0"},
+    {"leggere l'ingresso standard non e` riuscito (%s)",
+     "reading standard input failed (%s)"},
+    {"lettura di %s",
+     "reading %s"},
+    {"memoria di programma %d word, EEPROM %d byte; ciclo di programmazione %u ms, EEPROM %u ms",
+     "program memory %d words, EEPROM %d bytes; programming cycle %u ms, EEPROM %u ms"},
+    {"nessun device ID",
+     "no device ID"},
+    {"nessuna cartella temporanea per l'uscita standard (%s); impostare TMPDIR",
+     "no temporary directory for standard output (%s); set TMPDIR"},
+    {"parts                         elenca i chip (misure, device ID, configuration word) e i\n                                collegamenti predefiniti degli adattatori",
+     "parts                         list the chips (sizes, device ID, configuration word) and the\n                                adapters' default wirings"},
+    {"parts non vuole argomenti: '%s'",
+     "parts takes no argument: '%s'"},
+    {"porta parallela: D0 RB7 (PGD), D1 RB6 (PGC), D2 rilascia RB7, D3 Vpp su MCLR, D4 alimentazione con MCLR basso, D5 riposo; ACK (bit 6 dello stato) legge RB7",
+     "parallel port: D0 RB7 (PGD), D1 RB6 (PGC), D2 releases RB7, D3 Vpp on MCLR, D4 power with MCLR low, D5 idle; ACK (status bit 6) reads RB7"},
+    {"probe non vuole file ne' argomenti: '%s'",
+     "probe takes no file or argument: '%s'"},
+    {"ritmo %s: clock alto %lld ns, basso %lld ns, %lld ns dopo un dato; ciclo di programmazione %u ms, EEPROM %u ms",
+     "timing %s: clock high %lld ns, low %lld ns, %lld ns after a data frame; programming cycle %u ms, EEPROM %u ms"},
+    {"scrittura di %s, ogni word",
+     "writing %s, every word"},
+    {"scrittura di %s, saltando le word che il chip ha gia`",
+     "writing %s, skipping the words the chip already holds"},
+    {"scrivere l'immagine sull'uscita standard non e` riuscito (%s)",
+     "writing the image to standard output failed (%s)"},
+    {"trasferimenti USB: %ld",
+     "USB transfers: %ld"},
+    {"%s non vuole un valore",
+     "%s takes no value"},
+    {"%s vuole un valore: %s",
+     "%s needs a value: %s"},
+    {"mostra l'uso del comando e ogni opzione che prende",
+     "show the command's usage and every option it takes"},
+    {"niente barra di avanzamento ne' righe di riuscita; gli errori si dicono sempre",
+     "no progress bar and no success lines; errors are always told"},
+    {"dice anche cio` che si e` fatto: il chip trovato, le pause, i blocchi e gli intervalli, i trasferimenti USB",
+     "tell also what was done: the chip found, the pauses, the blocks and ranges, the USB transfers"},
+    {"la porta: /dev/parport0 (il predefinito), un percorso ppdev, io:0x378, ftdi[:OPZIONI] o sim[:OPZIONI]; vale piu` di NORVIK_PORT",
+     "the port: /dev/parport0 (the default), a ppdev path, io:0x378, ftdi[:OPTIONS] or sim[:OPTIONS]; beats NORVIK_PORT"},
+    {"il chip: auto (il predefinito), 16c84, 16f84, 16f84a, 16f83; vale piu` di NORVIK_PART",
+     "the chip: auto (the default), 16c84, 16f84, 16f84a, 16f83; beats NORVIK_PART"},
+    {"il ritmo: standard (il predefinito), fast o fast:margin=N; vale piu` di NORVIK_TIMING",
+     "the pace: standard (the default), fast or fast:margin=N; beats NORVIK_TIMING"},
+    {"il risultato in un oggetto JSON sull'uscita standard",
+     "the result as one JSON object on standard output"},
+    {"i blocchi: program,data,id,config separati da virgole",
+     "the blocks: program,data,id,config separated by commas"},
+    {"le word di programma da DA ad A, o un solo indirizzo, decimali o esadecimali 0x",
+     "the program words from FROM to TO, or one address, decimal or 0x-hex"},
+    {"i byte di EEPROM da DA ad A (0-63), o un solo indirizzo",
+     "the EEPROM bytes from FROM to TO (0-63), or one address"},
+    {"legge nell'immagine di IN, i cui blocchi non letti restano",
+     "read into IN's image, whose blocks not read stay"},
+    {"scrive ogni word, anche quelle che il chip ha gia`",
+     "write every word, also those the chip already holds"},
+    {"va avanti con le righe accettate di un file che ne ha di rifiutate",
+     "go on with the accepted lines of a file that has rejected ones"},
+    {"non chiede conferma",
+     "ask no confirmation"},
+    {"il formato d'uscita: inhx32 (il predefinito) o inhx8m",
+     "the output format: inhx32 (the default) or inhx8m"},
+    {"finisce dopo N chip programmati",
+     "end after N chips programmed"},
+    {"il primo numero di serie; attiva i numeri di serie",
+     "the first serial number; turns serial numbers on"},
+    {"il passo dei numeri di serie (1 se non dato)",
+     "the serial numbers' step (1 when not given)"},
+    {"dove va il numero: id (il predefinito), data:ADDR[:N] o prog:ADDR[:N]",
+     "where the number goes: id (the default), data:ADDR[:N] or prog:ADDR[:N]"},
+    {"il file che tiene il prossimo numero di serie",
+     "the file that keeps the next serial number"},
+    {"il registro: una riga CSV per chip",
+     "the log: one CSV line a chip"},
+    {"numeri di serie e registri nel database PostgreSQL URL",
+     "serial numbers and logs in the PostgreSQL database URL"},
+    {"il nome del batch nel database",
+     "the batch's name in the database"},
+    {"le righe come il file di --log",
+     "the lines as the --log file has them"},
+    {"--csv vale solo per db log",
+     "--csv is for db log only"},
+    {"db init non prende --batch: crea le tabelle di ogni batch",
+     "db init takes no --batch: it creates the tables of every batch"},
+    {"nessuna, oltre a -q, -v e --help",
+     "none, besides -q, -v and --help"},
 };
 
 } // namespace

@@ -83,8 +83,8 @@ TEST(Cli, DumpDecodesTheConfigurationWordForThePart)
         EXPECT_NE(r.out.find("\n" + c.line + "\nloaded: config\n"), std::string::npos) << r.out;
     }
     const CliRun bad = RunCli({"dump", QString::fromStdString(path), "--part", "16f877"});
-    EXPECT_EQ(bad.exitCode, 3);
-    EXPECT_EQ(bad.err, "norvik-cli: --part 16f877: not a part; use 16c84, 16f84, 16f84a, 16f83, auto\n");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err, "norvik-cli: --part 16f877: not a part; use 16c84, 16f84, 16f84a, 16f83, auto (see norvik-cli --help)\n");
     const CliRun badEnv = RunCli({"dump", QString::fromStdString(path)}, {"NORVIK_PART=18f452"});
     EXPECT_EQ(badEnv.exitCode, 3);
     EXPECT_EQ(badEnv.err, "norvik-cli: NORVIK_PART=18f452: not a part; use 16c84, 16f84, 16f84a, 16f83, auto\n");
@@ -475,17 +475,22 @@ TEST(Cli, ProgrammingExitStatus)
          "-NORVIK_PORT chooses another device, NORVIK_PORT=sim the simulated programmer.\n"},
         {{"write", blink}, "NORVIK_PORT=sim:bogus", 3, "sim option \"bogus\""},
         {{"write", blink, "--no-auto"}, SimPort(chip, "stuck=3"), 1, "norvik-cli: Verify error (prog 0x0003)!"},
-        {{"write", blink, "--program", "5-3"}, SimPort(chip), 2, "norvik-cli: Range not valid."},
-        {{"write", blink, "--data", "0-64"}, SimPort(chip), 2, "norvik-cli: Enter a whole number from 0 to 63."},
+        {{"write", blink, "--program", "5-3"}, SimPort(chip), 2,
+         "norvik-cli: --program 5-3: FROM comes after TO; give FROM no later than TO, from 0 to 1023 (0x3FF)"},
+        {{"write", blink, "--data", "0-64"}, SimPort(chip), 2,
+         "norvik-cli: --data 0-64: past the last address; give FROM-TO from 0 to 63 (0x3F)"},
         {{"write", blink, "--blocks", "program,flash"}, SimPort(chip), 2, "unknown block 'flash'"},
         {{"write", blink, "--timing"}, SimPort(chip), 2,
-         "norvik-cli: --timing needs a profile: standard, fast or fast:margin=N (see norvik-cli --help)"},
+         "norvik-cli: --timing needs a value: --timing PROFILE (see norvik-cli --help)"},
         {{"write", blink, "--program", "0x10-0x1F", "--blocks", "program"}, SimPort(chip), 0, ""},
         {{"write", dir.filePath("none.hex")}, SimPort(chip), 1, "the file does not exist"},
         {{"write", configOnly, "--blocks", "config"}, SimPort(chip), 0, ""},
         {{"write", blink, "--program", "5-5", "--blocks", "program"}, SimPort(chip), 0, ""},
         {{"write", blink, "--program", "5", "--blocks", "program"}, SimPort(chip), 0, ""},  // one address
-        {{"write", blink, "--program", "1024"}, SimPort(chip), 2, "norvik-cli: Enter a whole number from 0 to 1023."},
+        {{"write", blink, "--program", "1024"}, SimPort(chip), 2,
+         "norvik-cli: --program 1024: past the last address; give FROM-TO from 0 to 1023 (0x3FF)"},
+        {{"write", blink, "--program", "0-2000"}, SimPort(chip), 2,
+         "norvik-cli: --program 0-2000: past the last address; give FROM-TO from 0 to 1023 (0x3FF)"},
         {{"read", out, "--blocks", "program", "--program", "0-3"}, kNoChip, 1,
          "norvik-cli: every word read as 0: no chip answered, or the chip is a PIC16F84 or PIC16F83 protected"},
         {{"unprotect", "--yes"}, kNoChip, 1, "norvik-cli: every word read as 0: no chip answered"},
@@ -1093,8 +1098,8 @@ TEST(Cli, EveryCommandSpeaksTheRunsLanguage)
         {{"convert", blink, out}, "", 0, true, "Salvato ", "Saved "},
         {{"convert", blink}, "", 2, false, "norvik-cli: convert vuole due file", "norvik-cli: convert takes two files"},
         {{"write", blink}, SimPort(chip), 0, true, "Words scritte: 0;", "Words written: 0;"},
-        {{"write", blink, "--program", "9-2"}, SimPort(chip), 2, false, "norvik-cli: Range non corretto.",
-         "norvik-cli: Range not valid."},
+        {{"write", blink, "--program", "9-2"}, SimPort(chip), 2, false, "norvik-cli: --program 9-2: DA viene dopo A",
+         "norvik-cli: --program 9-2: FROM comes after TO"},
         {{"verify", blink}, SimPort(chip), 0, true, "Il chip corrisponde a ", "The chip matches "},
         {{"verify", blink}, noChip, 1, false, "norvik-cli: ogni word letta valeva 0: nessun chip ha risposto",
          "norvik-cli: every word read as 0: no chip answered"},
