@@ -15,7 +15,7 @@
 #include "resources/Resource.h"
 #include "ui/NorvikDoc.h"
 #include "port/Port.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 #include "programmer/Timing.h"
 #include "ui/NorvikView.h"
 

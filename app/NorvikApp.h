@@ -8,7 +8,7 @@
 
 #include "framework/CWinApp.h"
 #include "programmer/GiveIoLoader.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 
 class CNorvikApp : public CWinApp {
 public:

@@ -20,11 +20,11 @@
 #include "framework/Clock.h"
 #include "framework/WidgetDialogs.h"
 #include "port/Port.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 #include "programmer/Timing.h"
 #include "resources/Resource.h"
 #include "sim/SimPortDevice.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/DlgIO.h"
 #include "ui/NorvikDoc.h"
 

@@ -30,10 +30,10 @@
 #include "framework/Clock.h"
 #include "framework/Trace.h"
 #include "port/Port.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 #include "programmer/SimChipFile.h"
 #include "programmer/Timing.h"
-#include "programmer/Transfer.h"
+#include "programmer/TransferEngine.h"
 #include "sim/SimFtdiBus.h"
 #include "sim/SimPortDevice.h"
 

@@ -34,11 +34,11 @@
 #include "programmer/GiveIoLoader.h"
 #include "programmer/Parts.h"
 #include "programmer/Probe.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 #include "programmer/SerialNumber.h"
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
-#include "programmer/Transfer.h"
+#include "programmer/TransferEngine.h"
 
 // ---- The texts of the command ---------------------------------------------
 

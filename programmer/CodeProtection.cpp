@@ -3,7 +3,7 @@
 
 #include "framework/Clock.h"
 #include "port/Port.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 
 std::string RemoveCodeProtection(CPortDevice& port, const SPart& part)
 {

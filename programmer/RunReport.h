@@ -9,7 +9,7 @@
 #include "image/DeviceImage.h"
 #include "port/PortDevice.h"
 #include "programmer/Parts.h"
-#include "programmer/Transfer.h"
+#include "programmer/TransferEngine.h"
 
 enum class EFinding {
     done,           // the run did its work

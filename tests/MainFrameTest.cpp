@@ -59,7 +59,7 @@
 #include "framework/Translate.h"
 #include "port/Port.h"
 #include "programmer/Timing.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/NorvikDoc.h"
 #include "ui/NorvikView.h"
 

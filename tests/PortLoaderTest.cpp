@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "programmer/GiveIoLoader.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 #include "framework/Clock.h"
 #include "framework/ScopedHook.h"
 #include "port/Port.h"

@@ -22,7 +22,7 @@
 #include "tests/GuiTestSupport.h"
 #include "tests/PortTrace.h"
 #include "tests/TestSupport.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/EraseDlg.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "port/Port.h"
 #include "programmer/StopRequest.h"
 #include "resources/Texts.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/NorvikDoc.h"
 
 CDlgIO::CDlgIO(CWnd* parent) : CDialog(IDD_DLGIO, parent) {}

@@ -2,8 +2,8 @@
 #pragma once
 // The transfer dialog "PIC I/O": the request (blocks, ranges, skip of
 // matching words) and the run's counters. RunTransfer and StepProgress
-// carry the request out through the engine (programmer/Transfer.h) on the
-// commands' port (ui/CommandPort.h).
+// carry the request out through the engine (programmer/TransferEngine.h) on the
+// commands' port (ui/WindowProgrammer.h).
 
 #include <atomic>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include "framework/CDialog.h"
 #include "programmer/RunReport.h"
-#include "programmer/Transfer.h"
+#include "programmer/TransferEngine.h"
 #include "resources/Dialogs.h"
 
 class CNorvikDoc;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 
 #include <utility>
 

@@ -17,7 +17,7 @@
 #include "programmer/RunReport.h"
 #include "programmer/StopRequest.h"
 #include "resources/Texts.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/DlgIO.h"
 #include "ui/NorvikDoc.h"
 
