@@ -14,8 +14,6 @@
 #include "framework/ShellRegistration.h"
 #include "resources/Resource.h"
 #include "ui/NorvikDoc.h"
-#include "port/Port.h"
-#include "programmer/ProgrammingLink.h"
 #include "programmer/Timing.h"
 #include "ui/NorvikView.h"
 
@@ -117,10 +115,8 @@ BOOL CNorvikApp::InitInstance()
     }
 
     if (m_loader.m_bReady == 1) {
-        m_commandPort =
-            std::make_unique<CCommandPortBinding>(SCommandPort(ClaimedPort(), m_loader.PortName(), part));
-        const CPortBinding binding(ClaimedPort());
-        SetIdleLines();
+        m_session = std::make_unique<CProgrammerSession>(*ClaimedPort(), m_loader.PortName());
+        m_commandPort = std::make_unique<CCommandPortBinding>(SCommandPort(*m_session, part));
         return TRUE;
     }
     if (!m_loader.Cause().empty())
@@ -137,9 +133,10 @@ int CNorvikApp::ExitInstance()
 {
     const int status = CWinApp::ExitInstance();
     m_commandPort.reset();
+    m_session.reset();
     if (m_loader.m_bInstalled)
         m_loader.ToggleDriver();
-    return CGiveIoLoader::TakeReleaseFailure() && status == 0 ? 3 : status;
+    return CProgrammerSession::TakeCloseFailure() && status == 0 ? 3 : status;
 }
 
 void CNorvikApp::OnAppAbout()

@@ -22,8 +22,10 @@ public:
     void OnAppAbout();
 
     CGiveIoLoader m_loader;
-    // The loader's device, for the document's commands, once start-up
-    // found the port usable.
+    // The programmer on the loader's device, once start-up found the port
+    // usable: the lines idle from start-up to the end.
+    std::unique_ptr<CProgrammerSession> m_session;
+    // The session, or why there is none, for the document's commands.
     std::unique_ptr<CCommandPortBinding> m_commandPort;
 
     DECLARE_MESSAGE_MAP()

@@ -30,11 +30,9 @@
 #include "framework/CString.h"
 #include "framework/Clock.h"
 #include "framework/ParseNumber.h"
-#include "port/Port.h"
-#include "programmer/GiveIoLoader.h"
+#include "programmer/ProgrammerSession.h"
 #include "programmer/Parts.h"
 #include "programmer/Probe.h"
-#include "programmer/ProgrammingLink.h"
 #include "programmer/SerialNumber.h"
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
@@ -301,7 +299,7 @@ private:
 struct SStation {
     int number = 0;
     std::string setting;
-    std::unique_ptr<CPortDevice> device;
+    std::unique_ptr<CProgrammerSession> session;
 };
 
 // Waits `ms` with the lines as they are, looking at the stop meanwhile.
@@ -366,7 +364,7 @@ bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
     // The part check at the start, as every face makes it: a part named
     // that the chip contradicts, a protected chip, or a size that nothing
     // this write changes can tell, fails the chip before it is programmed.
-    const SPartCheck check = CheckPart(*station.device, request.program && request.progTo >= 512, false);
+    const SPartCheck check = station.session->CheckPart(request.program && request.progTo >= 512, false);
     const SPartDecision decision = DecidePart(batch.part, check);
     const SPart* part = &PartInfo(decision.part);
     std::string refusal;
@@ -392,7 +390,7 @@ bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
     batch.board.Set(station.number, serial, kWriting, 0);
     STransferResult result;
     if (refusal.empty())
-        result = RunTransfer(*station.device, request, image, observer);
+        result = station.session->Transfer(request, image, observer);
     else
         result.outcome = ETransferOutcome::smallChip;  // refused before programming; told below
     if (result.foundSmallChip)
@@ -444,7 +442,7 @@ void RunStation(SBatch& batch, SStation& station)
             if (batch.Ending())
                 break;
         }
-        const SProbeResult probe = ProbeProgrammer(*station.device);
+        const SProbeResult probe = station.session->Probe();
         if (!probe.portFailure.empty() || !probe.programmerAnswered) {
             const std::string told = !probe.portFailure.empty() ? Fmt(kPortFailedFmt, probe.portFailure.c_str())
                                                                 : std::string(kNoProgrammer);
@@ -482,8 +480,7 @@ void RunStation(SBatch& batch, SStation& station)
             break;
         wait = EWait::removal;
     }
-    const CPortBinding binding(*station.device);
-    SetIdleLines();
+    station.session->SetIdle();
     batch.board.Set(station.number, std::nullopt, kStationEnded);
 }
 
@@ -586,25 +583,22 @@ std::optional<int> OpenStations(const std::vector<std::string>& settings, const 
 {
     std::optional<size_t> simulated, real;
     for (size_t i = 0; i < settings.size(); ++i) {
-        SOpenedPort opened = OpenPortSetting(settings[i], origin);
-        if (!opened.device) {
-            std::fprintf(stderr, kPortOpenFmt, int(i + 1), opened.cause.c_str());
+        bool virtualClock = false;
+        auto opened = CProgrammerSession::Open(settings[i], origin, &virtualClock);
+        if (!opened) {
+            std::fprintf(stderr, kPortOpenFmt, int(i + 1), opened.Failure().cause.c_str());
             return kExitNoPort;
         }
-        (opened.virtualClock ? simulated : real) = i;
-        stations.push_back({int(i + 1), PortSettingName(settings[i]), std::move(opened.device)});
+        (virtualClock ? simulated : real) = i;
+        stations.push_back({int(i + 1), (*opened)->Name(), std::move(*opened)});
     }
     if (simulated && real) {
         std::fprintf(stderr, kClocksFmt, settings[*simulated].c_str(), settings[*real].c_str());
         return kExitNoPort;
     }
-    if (simulated)
-        fw::SetVirtualClock(true);
     for (SStation& s : stations) {
-        const CPortBinding binding(*s.device);
-        SetIdleLines();
-        if (PortFailed()) {
-            std::fprintf(stderr, kPortDeadFmt, s.number, s.setting.c_str(), PortFailure().c_str());
+        if (const std::optional<SFailure>& failure = s.session->OpenFailure()) {
+            std::fprintf(stderr, kPortDeadFmt, s.number, s.setting.c_str(), failure->cause.c_str());
             return kExitNoPort;
         }
     }
@@ -741,7 +735,7 @@ int CmdBatch(const Args& args, const Context& context)
     if (const std::optional<int> failed = OpenStations(o.ports, fromEnvironment ? "NORVIK_PORT=" : "--port ", stations)) {
         bool kept = true;
         for (SStation& s : stations)
-            kept = ReleasePortDevice(s.device) && kept;
+            kept = s.session->Close() && kept;
         return *failed;
     }
     if (o.serial && !o.state && !o.db)
@@ -778,6 +772,6 @@ int CmdBatch(const Args& args, const Context& context)
         status = kExitFileError;
     bool kept = true;
     for (SStation& s : stations)
-        kept = ReleasePortDevice(s.device) && kept;
+        kept = s.session->Close() && kept;
     return !kept && status == kExitOk ? kExitNoPort : status;
 }

@@ -26,13 +26,10 @@
 #include "framework/ParseNumber.h"
 #include "framework/SaveSignals.h"
 #include "image/ImageDump.h"
-#include "port/Port.h"
-#include "programmer/CodeProtection.h"
-#include "programmer/GiveIoLoader.h"
 #include "programmer/Parts.h"
 #include "programmer/Probe.h"
+#include "programmer/ProgrammerSession.h"
 #include "programmer/RunReport.h"
-#include "programmer/ProgrammingLink.h"
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
 #include "programmer/TransferEngine.h"
@@ -138,32 +135,24 @@ public:
     PortSession()
     {
         fw::LowerTimerSlack();
-        if (!m_loader.m_bReady) {
+        auto opened = CProgrammerSession::OpenFromEnvironment();
+        if (!opened) {
             // As the window's box says it: the cause, then what to check
             // for a port that could not be had.
-            Say(ToTerminal(m_loader.FailureText()));
+            Say(ToTerminal(opened.Failure().advice));
             return;
         }
         m_signals.emplace();
-        m_binding.emplace(m_loader.Device());
-        SetIdleLines();
-        // A device that opened but refuses its first write is no port either.
-        if (PortFailed()) {
-            ReportPortFailed(PortFailure(), kCheckConnected);
-            m_failed = true;
-        }
-    }
-    ~PortSession()
-    {
-        if (m_binding)
-            SetIdleLines();
+        m_session = std::move(*opened);
+        if (const std::optional<SFailure>& failure = m_session->OpenFailure())
+            ReportPortFailed(failure->cause, kCheckConnected);
     }
     PortSession(const PortSession&) = delete;
     PortSession& operator=(const PortSession&) = delete;
 
-    bool Ready() const { return m_loader.m_bReady && !m_failed; }
-    std::string PortName() const { return m_loader.PortName(); }
-    CPortDevice& Device() const { return *m_loader.Device(); }
+    bool Ready() const { return m_session && !m_session->OpenFailure(); }
+    std::string PortName() const { return m_session->Name(); }
+    CProgrammerSession* operator->() const { return m_session.get(); }
 
     static void ReportPortFailure(const std::string& text) { Say(text); }
     // A port failure outside a transfer: the device's cause, then `advice`.
@@ -177,11 +166,9 @@ public:
     static int StoppedExit() { return CStopOnSignals::ExitStatus(TransferStopSignal() ? TransferStopSignal() : SIGINT); }
 
 private:
-    CGiveIoLoader m_loader;
     std::optional<CStopOnSignals> m_signals;
-    // The lines set idle at the start and the end, on this thread.
-    std::optional<CPortBinding> m_binding;
-    bool m_failed = false;
+    // Sets the lines idle as it opens and as it closes.
+    std::unique_ptr<CProgrammerSession> m_session;
 };
 
 // A progress bar on stderr, drawn only on a terminal, and the verify error,
@@ -320,6 +307,32 @@ STransferRequest FullRequest(const SPart& part, bool write)
 
 void ReportNoProgrammer(const PortSession& port, const std::string& consequence);
 
+// The words the tool's advice uses: its port, its unprotect command, its
+// part option, and the file a write takes.
+SFaceWords CliWords(const PortSession& port, const std::string& image = {})
+{
+    return {port.PortName(), "norvik-cli unprotect", "--part", "--part auto", image};
+}
+
+// The tool's exit status for what a run found.
+int ExitStatus(const SRunReport& report)
+{
+    switch (FaceOutcome(report).exit) {
+    case EExitClass::ok: return kExitOk;
+    case EExitClass::chipFault: return kExitFileError;
+    case EExitClass::portFault: return kExitNoPort;
+    case EExitClass::stopped: return PortSession::StoppedExit();
+    }
+    return kExitNoPort;
+}
+
+// Says what a run found, in the tool's words; returns the exit status.
+int Tell(const PortSession& port, const SRunReport& report, const std::string& image = {})
+{
+    Say(FindingText(report, CliWords(port, image)));
+    return ExitStatus(report);
+}
+
 // What to check when no chip answered, after "is there ".
 const char kChipInSocket[] = NT("un chip nello zoccolo, orientato nel verso giusto?");
 
@@ -349,7 +362,7 @@ std::optional<int> ResolvePart(PortSession& port, const Context& context, SCheck
     const bool named = !context.part.autoDetect;
     const bool aliasPair = (what.aliasPair && !(named && context.part.part == EPart::pic16f84a)) ||
                            (named && context.part.part == EPart::pic16f83);
-    out.check = CheckPart(port.Device(), aliasPair, what.loopback);
+    out.check = port->CheckPart(aliasPair, what.loopback);
     const SPartCheck& c = out.check;
     if (!c.portFailure.empty()) {
         PortSession::ReportPortFailed(c.portFailure, kCheckConnected);
@@ -365,24 +378,20 @@ std::optional<int> ResolvePart(PortSession& port, const Context& context, SCheck
     }
     out.decision = DecidePart(context.part, c);
     out.part = &PartInfo(out.decision.part);
+    SRunReport found;
+    found.check = c;
     if (c.AllZero()) {
         // A PIC16C84 reads configuration bits 13-5 as 1; an F8x part may be
         // protected with every word it shows 0000.
-        if (!context.part.autoDetect && context.part.part == EPart::pic16c84)
-            Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0, e un PIC16C84 legge 1 i bit 13-5 "
-                        "della configuration word. C'e` %s; non si e` fatto nulla"),
-                     fw::Tr(kChipInSocket)));
-        else
-            Say(Text(NT("ogni word letta valeva 0: nessun chip ha risposto, o il chip e` un PIC16F84 o PIC16F83 "
-                        "protetto con configuration word e ID word 0000, e le word lette non distinguono i due "
-                        "casi. C'e` %s; non si e` fatto nulla"),
-                     fw::Tr(kChipInSocket)));
-        return kExitFileError;
+        found.finding = !context.part.autoDetect && context.part.part == EPart::pic16c84 ? EFinding::zerosNotC84
+                                                                                        : EFinding::zerosUntold;
+        return Tell(port, found);
     }
     if (out.decision.contradicted) {
-        Say(Text(NT("--part nomina un %s, ma %s; non si e` fatto nulla. Dare la parte giusta, o --part auto"),
-                 PartInfo(*out.decision.contradicted).name, PartFoundText(c, out.decision.found).c_str()));
-        return kExitNoPort;
+        found.finding = EFinding::wrongPart;
+        found.named = *out.decision.contradicted;
+        found.found = out.decision.found;
+        return Tell(port, found);
     }
     if (!context.part.autoDetect)
         return std::nullopt;
@@ -413,11 +422,9 @@ void TakePart(const SRunPart& p, STransferRequest& request)
 STransferResult RunEngine(PortSession& port, const STransferRequest& request, CDeviceImage& image)
 {
     ProgressBar bar(request.ProgressTotal());
-    return RunTransfer(port.Device(), request, image, bar);
+    return port->Transfer(request, image, bar);
 }
 
-// The words the tool's advice uses: its port, its unprotect command.
-SFaceWords CliWords(const PortSession& port) { return {port.PortName(), "norvik-cli unprotect"}; }
 
 // What a run that read only ones on a port whose status line did not
 // follow RB7 tells: nothing is connected; then `consequence`.
@@ -492,42 +499,11 @@ int CmdWrite(const Args& args, const Context& context)
                                                         PartInfo(EPart::pic16f84).ChipConfig(doc.m_wConfig)};
     if (const std::optional<int> stop = ResolvePart(port, context, checkFor, part))
         return *stop;
-    if (part.part->CodeProtected(part.check.config)) {
-        Say(Text(NT("il chip e` protetto (configuration word %04X): non si puo` scrivere; norvik-cli unprotect "
-                    "toglie la protezione, cancellando il chip. Non si e` scritto nulla"),
-                 unsigned(part.check.config)));
-        return kExitFileError;
-    }
-    TakePart(part, request);
-    if (part.decision.sizeOpen && request.program && !AliasingHarmless(request, doc)) {
-        // Words 0 and 512 read alike: only a change of word 0 that shows at
-        // word 512 tells a PIC16F83; a part named is taken at its word.
-        const bool word0Changes =
-            request.progFrom == 0 && !part.part->SameProgram(doc.m_wProgram[0], part.check.word0);
-        if (word0Changes) {
-            request.word0Before = part.check.word0;
-            request.smallChipMayFit = context.part.autoDetect;
-        } else if (context.part.autoDetect) {
-            Say(Text(NT("le word 0x0000 e 0x0200 del chip valgono entrambe %04X, come su un PIC16F83, le cui word "
-                        "oltre la 511 sono di nuovo le prime, e questa scrittura non cambia la word 0x0000 che lo "
-                        "mostrerebbe: un PIC16F83 e un chip di 1024 word non si distinguono. Non si e` scritto "
-                        "nulla; nominare il chip con --part (16f83, o 16c84, 16f84 per 1024 word)"),
-                     unsigned(part.check.word0)));
-            return kExitNoPort;
-        }
-    }
+    if (const std::optional<SRunReport> refusal = DecideWrite(context.part, part.check, request, doc))
+        return Tell(port, *refusal, r.files[0]);
     const STransferResult result = RunEngine(port, request, doc);
-    if (result.outcome == ETransferOutcome::smallChip) {
-        if (context.part.autoDetect)
-            Say(Text(NT("%s; %s contiene word di programma oltre la 0x01FF, che non vi stanno: sono scritte le word "
-                        "0x0000-0x01FF, nulla oltre"),
-                     PartFoundText(part.check, SPartDecision::EFound::smallChip).c_str(), r.files[0].c_str()));
-        else
-            Say(Text(NT("--part nomina un %s, ma %s; sono scritte le word 0x0000-0x01FF, nulla oltre. Dare la "
-                        "parte giusta, o --part auto"),
-                     part.part->name, PartFoundText(part.check, SPartDecision::EFound::smallChip).c_str()));
-        return context.part.autoDetect ? kExitFileError : kExitNoPort;
-    }
+    if (result.outcome == ETransferOutcome::smallChip)
+        return Tell(port, port->Diagnose(request, result, doc, *part.part), r.files[0]);
     if (result.foundSmallChip)
         Say(Text(NT("chip: PIC16F83 (la word 0x0200 ha riletto la word 0x0000); %s non ha word oltre la 0x01FF"),
                  r.files[0].c_str()));
@@ -542,16 +518,13 @@ int CmdWrite(const Args& args, const Context& context)
     default: {  // the verify error has been told
         // No word verified: an empty socket, a protected chip or a dead
         // programmer all look so; the probe tells which.
-        const SRunReport report = DiagnoseRun(port.Device(), request, result, doc, *part.part);
+        const SRunReport report = port->Diagnose(request, result, doc, *part.part);
         if (report.finding == EFinding::noProgrammer) {
             ReportNoProgrammer(port, fw::Tr(NT("non si e` scritto nulla")));
             return kExitNoPort;
         }
-        if (report.finding != EFinding::verifyError) {
-            Say(FindingText(report, CliWords(port)));
-            return report.finding == EFinding::noChip || report.finding == EFinding::protectedChip ? kExitFileError
-                                                                                                  : kExitNoPort;
-        }
+        if (report.finding != EFinding::verifyError)
+            return Tell(port, report);
         if (result.done == 0)
             Say(Text(NT("nemmeno la prima word si e` verificata; norvik-cli probe controlla il cavo, il "
                         "programmatore e il chip")));
@@ -565,14 +538,8 @@ int CmdWrite(const Args& args, const Context& context)
 // completed; otherwise the result tells why it did not.
 STransferResult ReadConfigurationWord(PortSession& port, WORD& config)
 {
-    CDeviceImage scratch;
-    STransferRequest request;
-    request.config = true;
     ProgressBar quiet(0);
-    const STransferResult result = RunTransfer(port.Device(), request, scratch, quiet);
-    if (result.outcome == ETransferOutcome::completed)
-        config = scratch.m_wConfig;
-    return result;
+    return port->ReadConfigurationWord(config, &quiet);
 }
 
 // Tells why a run of a command's own (after its transfer) did not complete:
@@ -703,11 +670,9 @@ int CmdRead(const Args& args, const Context& context)
         return kExitFileError;
     }
     if (maybeEmpty) {
-        Say(Text(NT("ogni word letta valeva 3FFF e questo programmatore tiene alta la linea di stato: un chip "
-                    "vergine e uno zoccolo vuoto si leggono allo stesso modo, e la lettura non li distingue. %s; "
-                    "norvik-cli probe dice cosa vede il programmatore"),
-                 where.c_str()));
-        return kExitFileError;
+        SRunReport doubt = Report(EFinding::blankOrEmptyRead);
+        doubt.subject = where;
+        return Tell(port, doubt);
     }
     std::printf("%s\n", Text(NT("Letto il chip in %s."), r.files[0].c_str()).c_str());
     return kExitOk;
@@ -751,8 +716,8 @@ int CmdUnprotect(const Args& args, const Context& context)
     // The sequence is short and runs to its end even after a signal: an
     // erase broken off halfway helps nobody. It reads nothing back, so the
     // configuration word is read to see what it did.
-    if (const std::string failure = RemoveCodeProtection(port.Device(), *part.part); !failure.empty()) {
-        PortSession::ReportPortFailed(failure, NT("controllare il cavo e l'alimentazione del programmatore, poi "
+    if (const std::optional<SFailure> failure = port->Unprotect(*part.part)) {
+        PortSession::ReportPortFailed(failure->cause, NT("controllare il cavo e l'alimentazione del programmatore, poi "
                                                   "riprovare"));
         return kExitNoPort;
     }
@@ -766,25 +731,14 @@ int CmdUnprotect(const Args& args, const Context& context)
     const STransferResult check = ReadConfigurationWord(port, config);
     if (check.outcome != ETransferOutcome::completed)
         return ReportUnfinishedCheck(port, check, kUnchecked);
-    if (part.part->CodeProtected(config)) {
-        Say(FindingText(Report(EFinding::stillProtected, {}, false, config), CliWords(port)));
-        return kExitFileError;
-    }
-    if (part.check.BlankOrEmpty()) {
-        Say(Text(NT("la configuration word vale 3FFF, prima e dopo, e questo programmatore tiene alta la linea di "
-                    "stato: un chip vergine e uno zoccolo vuoto si leggono allo stesso modo, percio` non si sa se "
-                    "c'era un chip da cancellare; norvik-cli probe dice cosa vede il programmatore")));
-        return kExitFileError;
-    }
-    if (!wasProtected) {
-        std::printf("%s\n", Text(NT("Il chip non era protetto (configuration word %04X); la sequenza lo ha "
-                                    "cancellato comunque: memoria di programma, EEPROM, ID word e configuration "
-                                    "word."),
-                                 unsigned(part.check.config))
-                                .c_str());
-        return kExitOk;
-    }
-    std::printf("%s\n", Text(NT("Protezione rimossa; il chip e` cancellato.")).c_str());
+    if (part.part->CodeProtected(config))
+        return Tell(port, Report(EFinding::stillProtected, {}, false, config));
+    if (part.check.BlankOrEmpty())
+        return Tell(port, Report(EFinding::blankOrEmptyUnprotect));
+    // What it did goes to standard output, as a result.
+    const SRunReport done = Report(wasProtected ? EFinding::unprotected : EFinding::notProtected, {}, false,
+                                   part.check.config);
+    std::printf("%s\n", FindingText(done, CliWords(port)).c_str());
     return kExitOk;
 }
 
@@ -795,7 +749,7 @@ int CmdProbe(const Args& args, const Context& context)
     PortSession port;
     if (!port.Ready())
         return kExitNoPort;
-    const SProbeResult r = ProbeProgrammer(port.Device());
+    const SProbeResult r = port->Probe();
     if (!r.portFailure.empty()) {
         PortSession::ReportPortFailed(r.portFailure, kCheckConnected);
         return kExitNoPort;
@@ -932,12 +886,11 @@ std::optional<int> ReadForComparison(PortSession& port, const Context& context, 
 
 // A chip whose words read 3FFF on a programmer that holds the line high
 // may be no chip at all: what the command would claim is said as a doubt.
-void SayBlankOrEmpty(const char* what)
+int SayBlankOrEmpty(const PortSession& port, const std::string& what)
 {
-    Say(Text(NT("%s, ma ogni word letta valeva 3FFF e questo programmatore tiene alta la linea di stato: un chip "
-                "vergine e uno zoccolo vuoto si leggono allo stesso modo, e il confronto non li distingue; "
-                "norvik-cli probe dice cosa vede il programmatore"),
-             what));
+    SRunReport doubt = Report(EFinding::blankOrEmpty);
+    doubt.subject = what;
+    return Tell(port, doubt);
 }
 
 int CmdVerify(const Args& args, const Context& context)
@@ -977,10 +930,8 @@ int CmdVerify(const Args& args, const Context& context)
                  unsigned(part.check.config), r.files[0].c_str()));
         return kExitFileError;
     }
-    if (part.check.BlankOrEmpty()) {
-        SayBlankOrEmpty(Text(NT("il chip corrisponde a %s"), r.files[0].c_str()).c_str());
-        return kExitFileError;
-    }
+    if (part.check.BlankOrEmpty())
+        return SayBlankOrEmpty(port, Text(NT("il chip corrisponde a %s"), r.files[0].c_str()));
     std::printf("%s\n", Text(NT("Il chip corrisponde a %s."), r.files[0].c_str()).c_str());
     return kExitOk;
 }
@@ -1021,10 +972,8 @@ int CmdBlank(const Args& args, const Context& context)
                  differences.size()));
         return kExitFileError;
     }
-    if (part.check.BlankOrEmpty()) {
-        SayBlankOrEmpty(fw::Tr(NT("il chip si legge vergine")));
-        return kExitFileError;
-    }
+    if (part.check.BlankOrEmpty())
+        return SayBlankOrEmpty(port, fw::Tr(NT("il chip si legge vergine")));
     std::printf("%s\n", Text(NT("Il chip e` vergine.")).c_str());
     return kExitOk;
 }
@@ -1186,7 +1135,7 @@ int RunCommand(int argc, char** argv)
     }
     // The port is given back as the command ends; a simulated chip that its
     // file could not keep fails a command that had succeeded.
-    return CGiveIoLoader::TakeReleaseFailure() && status == kExitOk ? kExitNoPort : status;
+    return CProgrammerSession::TakeCloseFailure() && status == kExitOk ? kExitNoPort : status;
 }
 
 } // namespace

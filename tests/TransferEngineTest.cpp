@@ -583,7 +583,7 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         g_kernel.failing = c.failing;
         dlg.RunTransfer();
         g_kernel.failing = 0;
-        EXPECT_EQ(RemoveCodeProtection(*port, PartInfo(EPart::pic16c84)), "");
+        EXPECT_EQ(RemoveCodeProtection(*port, PartInfo(EPart::pic16c84)), std::nullopt);
         bound.emplace(sim.get());
         port.reset();
     }

@@ -1,25 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The port device the document's commands drive: the one the application
-// claimed at start-up, or a test's. Bound for a scope; the device it
-// replaced comes back after it.
+// The programmer the window's commands drive: the session the application
+// opened at start-up, or one over a test's device. Bound for a scope; the
+// one it replaced comes back after it.
 
+#include <memory>
 #include <string>
 
 #include "framework/CString.h"
 #include "framework/ScopedHook.h"
 #include "port/PortDevice.h"
 #include "programmer/Parts.h"
+#include "programmer/ProgrammerSession.h"
 
 struct SCommandPort {
-    SCommandPort(CPortDevice* d = nullptr, std::string n = "the port", SPartChoice p = {}, std::string why = {})
-        : device(d), name(std::move(n)), part(p), unavailable(std::move(why))
-    {
-    }
-    CPortDevice* device;      // null: none
+    // A device its owner opened and set idle (a test's simulator): the
+    // commands drive it through a session of their own that leaves the lines
+    // as they are when it opens and closes.
+    SCommandPort(CPortDevice* d = nullptr, std::string n = "the port", SPartChoice p = {}, std::string why = {});
+    // The application's session.
+    SCommandPort(CProgrammerSession& s, SPartChoice p);
+
+    std::shared_ptr<CProgrammerSession> session;  // null: none
     std::string name;         // as the user chose the port ("/dev/parport0", "sim:...")
     SPartChoice part;         // the chip the user said is in it
-    std::string unavailable;  // with no device: why the port could not be had
+    std::string unavailable;  // with no session: why the port could not be had
 };
 
 // Binds `port`; returns the one it replaces.
@@ -27,8 +32,8 @@ SCommandPort SetCommandPort(SCommandPort port);
 
 using CCommandPortBinding = fw::ScopedHook<SetCommandPort>;
 
-// The device bound, or null when there is none, its name and the part.
-CPortDevice* CommandPort();
+// The session bound, or null when there is none, its name and the part.
+CProgrammerSession* CommandSession();
 const std::string& CommandPortName();
 const SPartChoice& CommandPortPart();
 const std::string& CommandPortUnavailable();
