@@ -99,24 +99,6 @@ constexpr SText kSerialTag{NT("numero di serie %llu: ")};
 constexpr char kProgressFmt[] = "%s  %3d %%";
 constexpr SText kNoStdin{NT("l'ingresso standard e` finito; la stazione finisce")};
 
-// The log's results and details.
-constexpr char kResultOk[] = "ok";
-constexpr char kResultVerify[] = "verify-error";
-constexpr char kResultPort[] = "port-failed";
-constexpr char kResultStopped[] = "stopped";
-constexpr char kDetailStoppedFmt[] = "stopped by signal %d after %d words";
-constexpr char kDetailNoProgrammer[] = "no programmer answered: every word read as all ones";
-const char* const kVerifyBlock[] = {"prog", "eeprom", "id", "config"};
-constexpr char kDetailVerifyFmt[] = "%s 0x%04X did not verify";
-constexpr char kResultWrongPart[] = "wrong-part";
-constexpr char kDetailWrongPartFmt[] = "not a %s: the chip contradicts the part named; nothing programmed";
-constexpr char kDetailProtectedFmt[] = "code-protected (configuration word %04X); nothing programmed";
-constexpr char kDetailSizeOpen[] =
-    "words 0x0000 and 0x0200 read alike and this write does not change word 0: a PIC16F83 cannot be told from a "
-    "1024-word chip; name the part; nothing programmed";
-constexpr char kDetailSmallChip[] =
-    "a PIC16F83 (word 0x0200 read back word 0x0000): nothing at or past 0x0200 programmed";
-
 constexpr int kMaxStations = 16;
 constexpr unsigned kChipPollMs = 200;     // between checks for a chip
 constexpr unsigned kRemovalPollMs = 1000; // between checks for its removal: the socket unpowered meanwhile
@@ -309,36 +291,6 @@ void Pause(const SBatch& batch, unsigned ms)
         Sleep(std::min(kPauseSliceMs, ms - waited));
 }
 
-// The log's result and detail of a run.
-void Describe(const STransferResult& result, SBatchRecord& record)
-{
-    switch (result.outcome) {
-    case ETransferOutcome::completed:
-        record.result = kResultOk;
-        break;
-    case ETransferOutcome::verifyError:
-        record.result = kResultVerify;
-        record.detail = Fmt(kDetailVerifyFmt, kVerifyBlock[int(result.failedBlock)], result.failedIndex);
-        break;
-    case ETransferOutcome::stopped:
-        record.result = kResultStopped;
-        record.detail = Fmt(kDetailStoppedFmt, TransferStopSignal() ? TransferStopSignal() : SIGINT, result.done);
-        break;
-    case ETransferOutcome::noProgrammer:
-        record.result = kResultPort;
-        record.detail = kDetailNoProgrammer;
-        break;
-    case ETransferOutcome::portFailed:
-        record.result = kResultPort;
-        record.detail = result.portFailure;
-        break;
-    case ETransferOutcome::smallChip:
-        record.result = kResultWrongPart;
-        record.detail = kDetailSmallChip;
-        break;
-    }
-}
-
 // Programs the chip in the socket; false when the batch had no room for it
 // (the count is reached, or it ends).
 bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
@@ -367,32 +319,24 @@ bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
     const SPartCheck check = station.session->CheckPart(request.program && request.progTo >= 512, false);
     const SPartDecision decision = DecidePart(batch.part, check);
     const SPart* part = &PartInfo(decision.part);
-    std::string refusal;
-    if (!check.portFailure.empty())
-        refusal = check.portFailure;
-    else if (decision.contradicted)
-        refusal = Fmt(kDetailWrongPartFmt, PartInfo(*decision.contradicted).name);
-    else if (part->CodeProtected(check.config))
-        refusal = Fmt(kDetailProtectedFmt, unsigned(check.config));
-    request.part = part->part;
-    request.c84OrF84 = decision.c84OrF84;
-    request.programWords = part->programWords;
-    request.progTo = std::min(request.progTo, UINT(part->programWords - 1));
-    if (refusal.empty() && decision.sizeOpen && request.program && !AliasingHarmless(request, image)) {
-        if (request.progFrom == 0 && !part->SameProgram(image.m_wProgram[0], check.word0)) {
-            request.word0Before = check.word0;
-            request.smallChipMayFit = batch.part.autoDetect;
-        } else if (batch.part.autoDetect) {
-            refusal = kDetailSizeOpen;
-        }
+    std::optional<SRunReport> refusal;
+    if (!check.portFailure.empty()) {
+        STransferResult failed;
+        failed.outcome = ETransferOutcome::portFailed;
+        failed.portFailure = check.portFailure;
+        refusal = Report(EFinding::portFailed, failed, true);
+    } else {
+        refusal = DecideWrite(batch.part, check, request, image);
     }
     CStationObserver observer(batch, station.number, serial, request.ProgressTotal());
     batch.board.Set(station.number, serial, kWriting, 0);
-    STransferResult result;
-    if (refusal.empty())
-        result = station.session->Transfer(request, image, observer);
-    else
-        result.outcome = ETransferOutcome::smallChip;  // refused before programming; told below
+    SRunReport report;
+    if (refusal) {
+        report = *refusal;
+    } else {
+        report = OutcomeReport(request, station.session->Transfer(request, image, observer));
+    }
+    const STransferResult& result = report.result;
     if (result.foundSmallChip)
         part = &PartInfo(EPart::pic16f83);
 
@@ -400,16 +344,14 @@ bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
     record.checksum = ImageChecksum(image, *part);
     record.written = result.Written();
     record.unchanged = result.unchanged;
-    Describe(result, record);
-    if (!refusal.empty()) {
-        record.result = check.portFailure.empty() ? kResultWrongPart : kResultPort;
-        record.detail = refusal;
-    }
-    const bool ok = result.outcome == ETransferOutcome::completed;
+    const SFaceOutcome outcome = FaceOutcome(report, TransferStopSignal() ? TransferStopSignal() : SIGINT);
+    record.result = outcome.logResult;
+    record.detail = outcome.logDetail;
+    const bool ok = outcome.exit == EExitClass::ok;
     if (std::string error; !batch.store->Record(record, error))
         batch.Fail(Fmt(kLogFailedFmt, error.c_str(), record.result.c_str()));
     batch.EndChip(ok);
-    if (result.outcome != ETransferOutcome::stopped)
+    if (outcome.exit != EExitClass::stopped)
         batch.board.Set(station.number, serial,
                         ok ? Fmt(enterMode ? kOkEnterFmt : kOkFmt, result.Written(), result.unchanged)
                            : Fmt(enterMode ? kFailedEnterFmt : kFailedFmt, record.result.c_str(),

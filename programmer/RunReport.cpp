@@ -48,25 +48,33 @@ bool EveryWordReadIsZero(const STransferRequest& r, const CDeviceImage& image)
            (!r.id || AllZero(image.m_wId, 0, memmap::kIdWords - 1)) && (!r.config || image.m_wConfig == 0);
 }
 
-SRunReport DiagnoseRun(CPortDevice& port, const STransferRequest& request, const STransferResult& result,
-                       const CDeviceImage& image, const SPart& part)
+SRunReport OutcomeReport(const STransferRequest& request, const STransferResult& result)
 {
     SRunReport report;
     report.write = request.write;
     report.result = result;
     switch (result.outcome) {
     case ETransferOutcome::completed: report.finding = EFinding::done; break;
-    case ETransferOutcome::stopped: report.finding = EFinding::stopped; return report;
+    case ETransferOutcome::stopped: report.finding = EFinding::stopped; break;
     case ETransferOutcome::verifyError: report.finding = EFinding::verifyError; break;
-    case ETransferOutcome::portFailed: report.finding = EFinding::portFailed; return report;
-    case ETransferOutcome::noProgrammer: report.finding = EFinding::noProgrammer; return report;
+    case ETransferOutcome::portFailed: report.finding = EFinding::portFailed; break;
+    case ETransferOutcome::noProgrammer: report.finding = EFinding::noProgrammer; break;
     case ETransferOutcome::smallChip:
         // Only a write that may change word 0 on a chip that could be a
         // PIC16F83 tests word 512; it may go on there only for auto.
         report.finding = request.smallChipMayFit ? EFinding::smallChipPast : EFinding::smallChipNamed;
         report.named = request.part;
-        return report;
+        break;
     }
+    return report;
+}
+
+SRunReport DiagnoseRun(CPortDevice& port, const STransferRequest& request, const STransferResult& result,
+                       const CDeviceImage& image, const SPart& part)
+{
+    SRunReport report = OutcomeReport(request, result);
+    if (report.finding != EFinding::done && report.finding != EFinding::verifyError)
+        return report;
     // A protected chip's program memory and EEPROM read as zeros, so does an
     // empty socket; a dead programmer fails the first word written.
     const bool looksDead = request.write ? result.outcome == ETransferOutcome::verifyError && result.Written() == 0

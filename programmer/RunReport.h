@@ -56,6 +56,9 @@ struct SRunReport {
 // A finding a face knows without the probe, with what it says.
 SRunReport Report(EFinding finding, const STransferResult& result = {}, bool write = false, WORD config = 0);
 
+// The engine's result as a finding, as far as it tells without the probe.
+SRunReport OutcomeReport(const STransferRequest& request, const STransferResult& result);
+
 // The engine's result as a finding. A write of which no word verified, or a
 // read that found only zeros, looks alike for an empty socket, a protected
 // chip and a dead programmer: the probe (programmer/Probe.h) then tells
