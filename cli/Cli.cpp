@@ -502,34 +502,30 @@ int CmdWrite(const Args& args, const Context& context)
     if (const std::optional<SRunReport> refusal = DecideWrite(context.part, part.check, request, doc))
         return Tell(port, *refusal, r.files[0]);
     const STransferResult result = RunEngine(port, request, doc);
-    if (result.outcome == ETransferOutcome::smallChip)
-        return Tell(port, port->Diagnose(request, result, doc, *part.part), r.files[0]);
+    // No word verified: an empty socket, a protected chip or a dead
+    // programmer all look so; the probe tells which.
+    const SRunReport report = port->Diagnose(request, result, doc, *part.part);
+    if (report.finding == EFinding::smallChipPast || report.finding == EFinding::smallChipNamed)
+        return Tell(port, report, r.files[0]);
     if (result.foundSmallChip)
         Say(Text(NT("chip: PIC16F83 (la word 0x0200 ha riletto la word 0x0000); %s non ha word oltre la 0x01FF"),
                  r.files[0].c_str()));
     std::string counts = Text(kWriteResultFormat, result.Written(), result.unchanged);
     counts.erase(std::remove(counts.begin(), counts.end(), '\r'), counts.end());
     std::printf("%s\n", counts.c_str());
-    switch (result.outcome) {
-    case ETransferOutcome::completed: return kExitOk;
-    case ETransferOutcome::stopped:
-        Say(FindingText(Report(EFinding::stopped, {}, true), CliWords(port)));
-        return PortSession::StoppedExit();
-    default: {  // the verify error has been told
-        // No word verified: an empty socket, a protected chip or a dead
-        // programmer all look so; the probe tells which.
-        const SRunReport report = port->Diagnose(request, result, doc, *part.part);
-        if (report.finding == EFinding::noProgrammer) {
-            ReportNoProgrammer(port, fw::Tr(NT("non si e` scritto nulla")));
-            return kExitNoPort;
-        }
-        if (report.finding != EFinding::verifyError)
-            return Tell(port, report);
+    switch (report.finding) {
+    case EFinding::done:
+        return kExitOk;
+    case EFinding::verifyError:  // told as it happened
         if (result.done == 0)
             Say(Text(NT("nemmeno la prima word si e` verificata; norvik-cli probe controlla il cavo, il "
                         "programmatore e il chip")));
-        return kExitFileError;
-    }
+        return ExitStatus(report);
+    case EFinding::noProgrammer:
+        ReportNoProgrammer(port, fw::Tr(NT("non si e` scritto nulla")));
+        return ExitStatus(report);
+    default:
+        return Tell(port, report);
     }
 }
 
@@ -547,17 +543,19 @@ STransferResult ReadConfigurationWord(PortSession& port, WORD& config)
 // exit status.
 int ReportUnfinishedCheck(const PortSession& port, const STransferResult& result, const std::string& consequence)
 {
-    switch (result.outcome) {
-    case ETransferOutcome::stopped:
+    const SRunReport report = OutcomeReport({}, result);
+    switch (report.finding) {
+    case EFinding::stopped:
         Say(Text(NT("interrotto; %s"), consequence.c_str()));
-        return PortSession::StoppedExit();
-    case ETransferOutcome::noProgrammer:
+        break;
+    case EFinding::noProgrammer:
         ReportNoProgrammer(port, consequence);
-        return kExitNoPort;
+        break;
     default:
         PortSession::ReportPortFailure(PortFailureReport(result) + "; " + consequence);
         return kExitNoPort;
     }
+    return ExitStatus(report);
 }
 
 // TRUE when every word the request read is what an erased chip reads, as
