@@ -19,8 +19,7 @@
 
 #include "framework/Clock.h"
 #include "framework/WidgetDialogs.h"
-#include "port/Port.h"
-#include "programmer/ProgrammingLink.h"
+#include "programmer/ProgrammerSession.h"
 #include "programmer/Timing.h"
 #include "resources/Resource.h"
 #include "sim/SimPortDevice.h"
@@ -85,11 +84,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "norvik-gui-bench: %s\n", error.c_str());
         return 1;
     }
-    const CCommandPortBinding bound(SCommandPort(sim.get(), "sim"));
-    {
-        const CPortBinding binding(*sim);
-        SetIdleLines();
-    }
+    CProgrammerSession session(*sim, "sim");
+    const CCommandPortBinding bound(SCommandPort(session, SPartChoice{}));
     CNorvikDoc doc;
     doc.OnNewDocument();
     for (int i = 0; i < memmap::kProgramWords; ++i)
