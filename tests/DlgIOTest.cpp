@@ -148,7 +148,7 @@ TEST_F(Transfer, PresetsAndTheEnablingRule)
     };
     for (const Case& c : cases) {
         SetLoaded(doc, c.loaded);
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             CDialog& dlg = DialogOfWindow(w);
             EXPECT_EQ(ControlAs<QProgressBar>(dlg, IDC_PROGRESS)->value(), 0);
             for (int id : c.clicks)
@@ -164,7 +164,7 @@ TEST_F(Transfer, PresetsAndTheEnablingRule)
 TEST_F(Transfer, TabOrderIsTheTemplateOrder)
 {
     SetLoaded(doc, "PDIC");
-    OnNextDialog([&](QDialog& w) {
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         std::vector<int> order;
         for (int step = 0; step < 11; ++step) {
@@ -184,7 +184,7 @@ TEST_F(Transfer, TabOrderIsTheTemplateOrder)
 
 TEST_F(Transfer, EveryControlSaysWhatItDoes)
 {
-    OnNextDialog([&](QDialog& w) {
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
                        IDC_DATA_TO, IDC_AUTO, int(IDOK), int(IDCANCEL)})
@@ -262,7 +262,7 @@ TEST_F(Transfer, GoIsDisabledWithoutABlockAndCancelBeforeARunSaysNothing)
     };
     for (const Case& c : cases) {
         boxes.boxes.clear();
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             Click(DialogOfWindow(w), IDOK);
             QTest::keyClick(&w, Qt::Key_Return);
             EXPECT_TRUE(w.isVisible()) << "Go! is disabled with no block";
@@ -278,7 +278,7 @@ TEST_F(Transfer, WriteTheSampleThenAgainWithAutoLeavesEveryWord)
 {
     OpenSample();
     for (int round = 0; round < 2; ++round) {
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             CDialog& dlg = DialogOfWindow(w);
             EXPECT_EQ(Controls(dlg), "xxxxx enabled:PDIC pppp dddd Go Cancel Auto");
             Click(dlg, IDOK);
@@ -342,7 +342,7 @@ TEST_F(Transfer, EachFaultHasItsOwnErrorBoxAndAFailedReadKeepsTheImage)
             if (!write && c.read.empty())
                 continue;
             boxes.boxes.clear();
-            OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+            const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
             write ? doc.OnWrite() : doc.OnRead();
             ASSERT_EQ(boxes.boxes.size(), 1u) << "one box, no Info after it";
             EXPECT_EQ(boxes.boxes[0].text.str(), write ? c.write : c.read);
@@ -368,13 +368,13 @@ TEST_F(Transfer, ReadFillsTheImageAndRefreshesTheViews)
     chip.id = {1, 2, 3, 4};
     sim->SetMemory(chip);
 
-    OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDCANCEL); });
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDCANCEL); });
     doc.OnRead();
     EXPECT_EQ(doc.viewUpdates, 1) << "refreshed after Cancel too";
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(trace.Lines().empty());
 
-    OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+    const CScriptedDialog scriptedAgain = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
     doc.OnRead();
     EXPECT_EQ(doc.viewUpdates, 2);
     EXPECT_TRUE(doc.IsModified());
@@ -413,7 +413,7 @@ TEST_F(Transfer, CancelAndEscStopARunAtTheNextWord)
         std::chrono::steady_clock::time_point asked;
         QDialog* window = nullptr;
         CDlgIO* dlg = nullptr;
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             window = &w;
             dlg = static_cast<CDlgIO*>(&DialogOfWindow(w));
             dlg->m_onProgress = [&](int done) {
@@ -458,7 +458,7 @@ TEST_F(Transfer, CancelAndEscStopARunAtTheNextWord)
     const auto program = std::to_array(doc.m_wProgram);
     doc.SetModifiedFlag(FALSE);
     boxes.boxes.clear();
-    OnNextDialog([&](QDialog& w) {
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         auto& dlg = static_cast<CDlgIO&>(DialogOfWindow(w));
         dlg.m_onProgress = [&w](int done) {
             if (done >= 100)
@@ -495,7 +495,7 @@ TEST_F(Transfer, TheCloseBoxDuringARunAsksFirst)
         return r.caption.str() == "Attenzione" ? answer : IDOK;
     });
     int doneAtYes = 0;
-    OnNextDialog([&](QDialog& w) {
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         auto& dlg = static_cast<CDlgIO&>(DialogOfWindow(w));
         dlg.m_bAuto = FALSE;
         ControlAs<QCheckBox>(dlg, IDC_AUTO)->setChecked(false);
@@ -566,19 +566,19 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
         std::string start, end;  // of the error box's text; empty: no error box
     } cases[] = {
         {"write", 3000, [&] {
-             OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+             const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnWrite();
          },
          failed + ". Il trasferimento si e` fermato dopo ", "words; " + retry + "."},
         {"read", 3000, [&] {
-             OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+             const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnRead();
          },
          failed + ". Il trasferimento si e` fermato dopo ",
          retry + ".\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
         // A full program read takes some 75800 accesses: this fails in the EEPROM.
         {"read failing in the EEPROM", 77000, [&] {
-             OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+             const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnRead();
          },
          failed + ". Il trasferimento si e` fermato dopo 10",
@@ -656,7 +656,7 @@ TEST_F(Transfer, NothingOnThePortIsNoBlankChip)
         doc.SetModifiedFlag(FALSE);
         const auto program = std::to_array(doc.m_wProgram);
         MessageBoxRecorder answers;
-        OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
         (doc.*c.command)();
         ASSERT_EQ(answers.boxes.size(), 1u) << "the report alone, no counts";
         EXPECT_EQ(answers.boxes[0].caption, CString("Errore"));
@@ -717,7 +717,7 @@ TEST_F(Transfer, TheWindowChecksTheChipBeforeAWrite)
         const CCommandPortBinding named({sim.get(), "sim", c.part});
         OpenSample();
         MessageBoxRecorder answers;
-        OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
         doc.OnWrite();
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_EQ(answers.boxes[0].caption, CString(c.caption));

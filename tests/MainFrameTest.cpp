@@ -370,7 +370,7 @@ TEST_F(MainFrameTest, ThePartComesFromTheEnvironmentOrTheSettingsKey)
         EXPECT_TRUE(boxes.boxes.empty());
         // The dialog's range limit follows the part: one past it is refused.
         std::string prompt;
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             CDialog& dlg = *fw::DialogOf(&w);
             auto* edit = qobject_cast<QLineEdit*>(Control(dlg, IDC_PROG_TO));
             ASSERT_TRUE(edit);
@@ -407,7 +407,7 @@ TEST_F(MainFrameTest, APortFailureBoxBelongsToTheMainWindow)
     UnpluggedPort port;
     std::optional<CCommandPortBinding> bound(&port);
     MessageBoxRecorder boxes(IDYES);
-    OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+    const CScriptedDialog scripted = OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
     Doc()->OnWrite();
     Doc()->OnRemoveProtection();
     bound.reset();
@@ -444,8 +444,9 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
         MessageBoxRecorder boxes(IDYES);  // Yes to the protection question
         const std::string what = c.what;
         QTimer::singleShot(0, [&] {
+            std::optional<CScriptedDialog> scripted;
             if (what != "unprotect")  // a question, then no dialog
-                OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+                scripted.emplace(OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); }));
             if (what == "write")
                 Doc()->OnWrite();
             else if (what == "read")
@@ -495,8 +496,9 @@ TEST_F(MainFrameTest, AnImageWithRejectedLinesIsWrittenOnlyAfterAYes)
                 w->done(-2);
             }
         });
+        std::optional<CScriptedDialog> scripted;
         if (answer == IDYES)
-            OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+            scripted.emplace(OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); }));
         else
             guard.start(5000);
         Doc()->OnWrite();
@@ -528,7 +530,7 @@ TEST_F(MainFrameTest, AChipItsFileCouldNotKeepFailsTheRun)
         testing::internal::CaptureStderr();
         ASSERT_TRUE(Start(("sim:clock=virtual,chip=" + chip).toStdString(), {kSample}));
         MessageBoxRecorder boxes;
-        OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+        const CScriptedDialog scripted = OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
         Doc()->OnWrite();
         EXPECT_EQ(app->ExitInstance(), lost ? 3 : 0);
         const std::string err = testing::internal::GetCapturedStderr();
@@ -578,7 +580,7 @@ TEST_F(MainFrameTest, InEnglishTheMenusDialogsAndBoxesSpeakEnglishWithDistinctAc
                           : "Scrive sul PIC uno o piu` blocchi di memoria");
         MessageBoxRecorder boxes;
         std::string caption, group;
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             caption = w.windowTitle().toStdString();
             for (QWidget* child : w.findChildren<QWidget*>())
                 if (child->inherits("QGroupBox"))
