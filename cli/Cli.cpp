@@ -320,6 +320,7 @@ int ExitStatus(const SRunReport& report)
     switch (FaceOutcome(report).exit) {
     case EExitClass::ok: return kExitOk;
     case EExitClass::chipFault: return kExitFileError;
+    case EExitClass::usage: return kExitUsage;
     case EExitClass::portFault: return kExitNoPort;
     case EExitClass::stopped: return PortSession::StoppedExit();
     }

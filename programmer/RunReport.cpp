@@ -191,6 +191,13 @@ std::string FindingText(const SRunReport& report, const SFaceWords& face)
                                 "parte giusta, o %s")),
                       face.partSetting.c_str(), PartInfo(report.named).name,
                       PartFoundText(report.check, SPartDecision::EFound::smallChip).c_str(), face.partAuto.c_str());
+    case EFinding::wordPastTheEnd: {
+        const SPart& part = PartInfo(report.named);
+        return Format(fw::Tr(NT("%s contiene la word di programma 0x%04X (%04X), oltre la memoria del %s, di %d word: "
+                                "finirebbe sulla word 0x%04X, percio` non si e` scritto nulla")),
+                      face.image.c_str(), report.address, unsigned(report.word), part.name, part.programWords,
+                      report.address % part.programWords);
+    }
     case EFinding::blankOrEmpty:
         return Format(fw::Tr(NT("%s, ma ogni word letta valeva 3FFF e questo programmatore tiene alta la linea di "
                                 "stato: un chip vergine e uno zoccolo vuoto si leggono allo stesso modo, e il "
@@ -252,6 +259,10 @@ SFaceOutcome FaceOutcome(const SRunReport& report, int signal)
     case EFinding::smallChipNamed:
         return {report.finding == EFinding::smallChipPast ? EExitClass::chipFault : EExitClass::portFault,
                 "wrong-part", "a PIC16F83 (word 0x0200 read back word 0x0000): nothing at or past 0x0200 programmed"};
+    case EFinding::wordPastTheEnd:
+        return {EExitClass::usage, "wrong-part",
+                Format("program word 0x%04X is past the %s's memory%s", report.address, PartInfo(report.named).name,
+                       kNothing)};
     case EFinding::blankOrEmpty:
     case EFinding::blankOrEmptyRead:
     case EFinding::blankOrEmptyUnprotect:
@@ -296,4 +307,16 @@ std::optional<SRunReport> DecideWrite(const SPartChoice& choice, const SPartChec
         }
     }
     return std::nullopt;
+}
+
+std::optional<SRunReport> WordPastTheEnd(const SPart& part, const CDeviceImage& image)
+{
+    const std::optional<int> address = FirstWordPastTheEnd(part, image);
+    if (!address)
+        return std::nullopt;
+    SRunReport report = Report(EFinding::wordPastTheEnd, {}, true);
+    report.named = part.part;
+    report.address = *address;
+    report.word = image.m_wProgram[*address];
+    return report;
 }

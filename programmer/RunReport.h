@@ -34,6 +34,10 @@ enum class EFinding {
     // The write found a PIC16F83 at word 512; nothing past 511 was programmed:
     smallChipPast,   // the image has words past 511
     smallChipNamed,  // the part named (`named`) is not a PIC16F83
+    // Before any port traffic: the image has a program word (`address`,
+    // `word`) past the named part's (`named`) memory, which would land on
+    // an earlier word.
+    wordPastTheEnd,
     // Every word read 3FFF on a programmer that holds the line high: a blank
     // chip and an empty socket read alike.
     blankOrEmpty,           // a claim (`subject`) made with that doubt
@@ -51,7 +55,13 @@ struct SRunReport {
     SPartCheck check;
     SPartDecision::EFound found = SPartDecision::EFound::noDeviceId;
     std::string subject;  // blankOrEmpty: the claim; blankOrEmptyRead: where the words went
+    int address = 0;      // wordPastTheEnd
+    WORD word = 0;
 };
+
+// A write of `image` to `part`, a chip too small for one of its program
+// words; nothing when it fits.
+std::optional<SRunReport> WordPastTheEnd(const SPart& part, const CDeviceImage& image);
 
 // A finding a face knows without the probe, with what it says.
 SRunReport Report(EFinding finding, const STransferResult& result = {}, bool write = false, WORD config = 0);
@@ -96,6 +106,7 @@ std::string FindingText(const SRunReport& report, const SFaceWords& face);
 enum class EExitClass {
     ok,         // 0
     chipFault,  // 1: the chip is not what was asked, or no chip answered
+    usage,      // 2: what the user asked cannot be done on that part
     portFault,  // 3: no port, no programmer, or the part named is not the chip's
     stopped,    // 128 + the signal
 };

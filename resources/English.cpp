@@ -553,8 +553,6 @@ const SEntry kEnglish[] = {
      "Paste"},
     {"&Interfaccia",
      "&Programmer"},
-    {"L'immagine contiene la word di programma 0x%04X (%04X), oltre le %d del %s: finirebbe sulla word 0x%04X, percio` non si scrive nulla.",
-     "The image holds program word 0x%04X (%04X), past the %d of the %s: it would land on word 0x%04X, so nothing is written."},
     {"L'immagine e` rimasta com'era prima della lettura.",
      "The image is as it was before the read."},
     {"La porta parallela non risponde piu`: ",

@@ -681,9 +681,9 @@ TEST_F(Transfer, APicSixteenF83WriteOfAWordPastItsEndIsRefused)
     doc.OnWrite();  // no dialog is scripted: one would wait for ever
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_EQ(answers.boxes[0].caption, CString("Errore"));
-    EXPECT_EQ(answers.boxes[0].text, CString("L'immagine contiene la word di programma 0x0205 (2805), oltre le 512 "
-                                             "del PIC16F83: finirebbe sulla word 0x0005, percio` non si scrive "
-                                             "nulla."));
+    EXPECT_EQ(answers.boxes[0].text, CString("L'immagine contiene la word di programma 0x0205 (2805), oltre la "
+                                             "memoria del PIC16F83, di 512 word: finirebbe sulla word 0x0005, "
+                                             "percio` non si e` scritto nulla."));
     EXPECT_TRUE(trace.Lines().empty());
 }
 

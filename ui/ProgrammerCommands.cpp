@@ -147,18 +147,11 @@ void CNorvikDoc::OnWrite()
         return;
     // A small chip aliases addresses past its end onto its first words: a
     // program word there would silently overwrite them, and verify.
-    const SPart& part = CommandPart();
-    if (const std::optional<int> address = FirstWordPastTheEnd(part, *this);
-        address && m_bProgramLoaded && !CommandPortPart().autoDetect) {
-        FwMessageBox(AfxGetMainWnd(),
-                     CString::Formatted(fw::Tr(NT("L'immagine contiene la word di programma 0x%04X (%04X), oltre le "
-                                                  "%d del %s: finirebbe sulla word 0x%04X, percio` non si scrive "
-                                                  "nulla.")),
-                                        *address, unsigned(m_wProgram[*address]), part.programWords, part.name,
-                                        *address % part.programWords),
-                     NT("Errore"), MB_OK | MB_ICONERROR);
-        return;
-    }
+    if (m_bProgramLoaded && !CommandPortPart().autoDetect)
+        if (const std::optional<SRunReport> refusal = WordPastTheEnd(CommandPart(), *this)) {
+            ShowFindingBox(*refusal, CString());
+            return;
+        }
     // The words of the lines the open rejected would be programmed blank.
     if (m_rejectedLines > 0 &&
         FwMessageBox(AfxGetMainWnd(),
