@@ -17,6 +17,7 @@
 #include "ui/NorvikDoc.h"
 #include "framework/ScopedHook.h"
 #include "port/Port.h"
+#include "programmer/ProgrammingLink.h"
 #include "programmer/StopRequest.h"
 #include "sim/SimPortDevice.h"
 #include "tests/GuiTestSupport.h"
@@ -666,6 +667,57 @@ TEST_F(Transfer, NothingOnThePortIsNoBlankChip)
         EXPECT_EQ(std::to_array(doc.m_wProgram), program);
         EXPECT_FALSE(doc.IsModified());
     }
+}
+
+TEST_F(Transfer, RemoveProtectionAsksThenErasesAProtectedChip)
+{
+    UseChip("protect");
+    SChipMemory chip = sim->Memory();
+    ASSERT_TRUE(chip.IsProtected());
+
+    {
+        MessageBoxRecorder no(IDNO);
+        doc.OnRemoveProtection();
+        ASSERT_EQ(no.boxes.size(), 1u);
+        EXPECT_EQ(no.boxes[0].caption, CString("Attenzione"));
+        EXPECT_EQ(no.boxes[0].type, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)) << "No by default";
+        EXPECT_EQ(no.boxes[0].text, CString("Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. "
+                                            "Si desidera continuare comunque?"));
+    }
+    EXPECT_TRUE(trace.Lines().empty()) << "No writes nothing to the port";
+
+    MessageBoxRecorder yes(IDYES);
+    doc.OnRemoveProtection();
+    Expect e;
+    e.Enter().Command(kLoadConfiguration).Data(0x3FF0);
+    for (int i = 0; i < 7; ++i)
+        e.Command(kIncrementAddress);
+    e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).Command(kBeginProgramming).S(10).S(10);
+    e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).S(100).W(0x24);
+    // Then the configuration word is read to confirm it, in a run of its own.
+    const std::vector<std::string> lines = trace.Lines();
+    ASSERT_GT(lines.size(), e.lines.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(e.lines.size())), e.lines);
+    EXPECT_EQ(lines[e.lines.size()], "W 10") << "the confirming read enters program/verify mode";
+    EXPECT_EQ(lines.back(), "W 24");
+    ASSERT_EQ(yes.boxes.size(), 2u);
+    EXPECT_EQ(yes.boxes[1].caption, CString("Info"));
+    EXPECT_EQ(yes.boxes[1].text, CString("Protezione rimossa; il chip e` cancellato."));
+    EXPECT_EQ(yes.boxes[1].type, UINT(MB_OK | MB_ICONINFORMATION));
+    EXPECT_FALSE(sim->IsProtected());
+    EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
+}
+
+// With no programmer a run is a port failure too, not silence.
+TEST_F(Transfer, WithNoProgrammerARunIsAPortFailure)
+{
+    const CCommandPortBinding none(SCommandPort{});
+    CDlgIO dlg;
+    dlg.m_bConfig = TRUE;
+    dlg.m_pDoc = &doc;
+    dlg.RunTransfer();
+    EXPECT_EQ(dlg.m_nOutcome, ETransferOutcome::portFailed);
+    EXPECT_EQ(dlg.m_strPortFailure, CString("no parallel port is open"));
 }
 
 // A PIC16F83 aliases addresses past 511: "Scrivi..." refuses an image that
