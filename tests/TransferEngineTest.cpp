@@ -460,6 +460,27 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
     }
 }
 
+TEST_P(Engine, RemoveProtectionErasesAProtectedChip)
+{
+    UseChip("protect");
+    ASSERT_TRUE(sim->Memory().IsProtected());
+    trace.Clear();
+    EXPECT_EQ(session->Unprotect(PartInfo(EPart::pic16c84)), std::nullopt);
+    Expect e;
+    e.Enter().Command(kLoadConfiguration).Data(0x3FF0);
+    for (int i = 0; i < 7; ++i)
+        e.Command(kIncrementAddress);
+    e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).Command(kBeginProgramming).S(10).S(10);
+    e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).S(100).W(0x24);
+    EXPECT_EQ(trace.Lines(), e.lines);
+    // The configuration word read after it, in a run of its own.
+    WORD config = 0;
+    EXPECT_EQ(session->ReadConfigurationWord(config).outcome, ETransferOutcome::completed);
+    EXPECT_EQ(config, 0x3FFF);
+    EXPECT_FALSE(sim->IsProtected());
+    EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
+}
+
 namespace {
 
 FakePpdev& g_kernel = FakePpdev::Current();
