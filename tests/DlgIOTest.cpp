@@ -22,6 +22,7 @@
 #include "sim/SimPortDevice.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/PortTrace.h"
+#include "tests/SimFixture.h"
 #include "tests/TestSupport.h"
 #include "ui/WindowProgrammer.h"
 #include "ui/DlgIO.h"
@@ -41,15 +42,13 @@ struct Doc : CNorvikDoc, CDocumentObserver {
 
 // The transfer dialog and its commands against a simulated chip on the
 // virtual clock, with the port trace captured and the boxes recorded.
-class Transfer : public testing::Test {
+class Transfer : public SimChipTest<> {
 protected:
-    void UseChip(const std::string& options)
+    void Bind(CSimPortDevice* chip) override
     {
-        ReleaseChip();
-        std::string error;
-        sim = CreateSimPortDevice("clock=virtual" + (options.empty() ? "" : "," + options), error);
-        ASSERT_TRUE(sim) << error;
-        bound.emplace(sim.get());
+        bound.reset();
+        if (chip)
+            bound.emplace(chip);
     }
     void SetUp() override
     {
@@ -57,14 +56,6 @@ protected:
         ClearTransferStop();
     }
     void TearDown() override { ReleaseChip(); }
-    void ReleaseChip()
-    {
-        bound.reset();
-        if (sim) {
-            EXPECT_EQ(sim->ViolationCount() + sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
-        }
-        sim.reset();
-    }
 
     void OpenSample() { ASSERT_TRUE(doc.OnOpenDocument(SourcePath("examples/blink.hex").c_str())); }
 
@@ -76,8 +67,6 @@ protected:
         return texts;
     }
 
-    CapturedTrace trace;  // first: the virtual clock must be on before the chip is made
-    std::unique_ptr<CSimPortDevice> sim;
     std::optional<CCommandPortBinding> bound;  // the commands' port: sim
     Doc doc;
     MessageBoxRecorder boxes;

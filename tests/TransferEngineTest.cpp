@@ -25,6 +25,7 @@
 #include "sim/SimPortDevice.h"
 #include "tests/FakePpdev.h"
 #include "tests/PortTrace.h"
+#include "tests/SimFixture.h"
 #include "tests/TestSupport.h"
 #include "programmer/RunReport.h"
 #include "resources/Texts.h"
@@ -51,18 +52,14 @@ struct EngineRun {
 // trace captured, once for each timing profile, on a port that takes no
 // time: each profile's own pauses alone must meet the chip's minimum times,
 // at a margin of exactly 1 too.
-class Engine : public testing::TestWithParam<const char*> {
+class Engine : public SimChipTest<testing::TestWithParam<const char*>> {
 protected:
-    void UseChip(const std::string& options)
+    Engine() : SimChipTest("clock=virtual,access=0") {}
+    void Bind(CSimPortDevice* chip) override
     {
-        ReleaseChip();
-        std::string error;
-        std::string all = "clock=virtual,access=0";
-        if (!options.empty())
-            all += "," + options;
-        sim = CreateSimPortDevice(all, error);
-        ASSERT_TRUE(sim) << error;
-        session.emplace(*sim, "sim", false);
+        session.reset();
+        if (chip)
+            session.emplace(*chip, "sim", false);
     }
     void SetUp() override
     {
@@ -71,17 +68,6 @@ protected:
         ClearTransferStop();
     }
     void TearDown() override { ReleaseChip(); }
-
-    // Every run must have kept the chip's timing and never fought it for RB7.
-    void ReleaseChip()
-    {
-        session.reset();
-        if (sim) {
-            EXPECT_EQ(sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
-            EXPECT_EQ(sim->ViolationCount(), 0) << testing::PrintToString(sim->Messages());
-        }
-        sim.reset();
-    }
 
     void Preset(EngineRun& run, bool write, const char* blocks)
     {
@@ -108,11 +94,6 @@ protected:
     // What a read of `value` looks like on the status line.
     static unsigned Samples(unsigned value) { return (value & 0x3FFF) << 1; }
 
-    // In this order: the profile is put back after everything that ran on it
-    // is gone; the virtual clock is on before the chip is made.
-    fw::ScopedHook<SetTiming> m_timing{CurrentTiming()};
-    CapturedTrace trace;
-    std::unique_ptr<CSimPortDevice> sim;
     std::optional<CProgrammerSession> session;  // over sim, or a test's own device
     Doc doc;
     MessageBoxRecorder boxes;
