@@ -27,6 +27,7 @@
 #include "framework/SaveSignals.h"
 #include "image/ImageDump.h"
 #include "programmer/Parts.h"
+#include "programmer/ChipCompare.h"
 #include "programmer/Probe.h"
 #include "programmer/ProgrammerSession.h"
 #include "programmer/RunReport.h"
@@ -814,37 +815,6 @@ int CmdProbe(const Args& args, const Context& context)
 
 // ---- Comparing the chip with an image ------------------------------------
 
-// A word of the chip that is not what it should be.
-struct SDifference {
-    memmap::ESection block;
-    int index;
-    WORD expected, chip;
-};
-
-// The words of `request`'s blocks in which `chip` is not `expected` as the
-// chip keeps it: 14 bits of a program or ID word, the EEPROM's 8, the
-// configuration word with the part's unimplemented bits read as 1.
-std::vector<SDifference> Differences(const STransferRequest& request, const CDeviceImage& expected,
-                                     const CDeviceImage& chip)
-{
-    using memmap::ESection;
-    const SPart& part = PartInfo(request.part);
-    std::vector<SDifference> out;
-    auto walk = [&](bool on, ESection block, UINT from, UINT to, WORD mask, auto same) {
-        const WORD* e = expected.Words(block);
-        const WORD* c = chip.Words(block);
-        for (UINT i = from; on && i <= to; ++i)
-            if (!(part.*same)(e[i], c[i]))
-                out.push_back({block, int(i), WORD(e[i] & mask), WORD(c[i] & mask)});
-    };
-    walk(request.program, ESection::program, request.progFrom, request.progTo, 0x3FFF, &SPart::SameProgram);
-    walk(request.data, ESection::data, request.dataFrom, request.dataTo, 0x00FF, &SPart::SameData);
-    walk(request.id, ESection::id, 0, memmap::kIdWords - 1, 0x3FFF, &SPart::SameId);
-    if (request.config && !ConfigVerifies(part, request.c84OrF84, expected.m_wConfig, chip.m_wConfig))
-        out.push_back({ESection::config, 0, part.ChipConfig(expected.m_wConfig), WORD(chip.m_wConfig & 0x3FFF)});
-    return out;
-}
-
 // "prog 0x0010: file 2805, chip 3FFF", the first 16, then how many more.
 void PrintDifferences(const std::vector<SDifference>& differences, const char* expectedName, bool expectedFirst)
 {
@@ -877,7 +847,8 @@ std::optional<int> ReadForComparison(PortSession& port, const Context& context, 
         return *stop;
     TakePart(part, request);
     request.write = false;
-    const STransferResult result = RunEngine(port, request, chip);
+    ProgressBar bar(request.ProgressTotal());
+    const STransferResult result = port->ReadForComparison(request, chip, bar);
     if (result.outcome != ETransferOutcome::completed)
         return ReportUnfinishedCheck(port, result, fw::Tr(NT("non si e` confrontato nulla")));
     return std::nullopt;
@@ -959,11 +930,7 @@ int CmdBlank(const Args& args, const Context& context)
                  unsigned(part.check.config)));
         return kExitFileError;
     }
-    // An erased chip: every word all ones, the EEPROM's bytes FF.
-    CDeviceImage erased;
-    std::fill(std::begin(erased.m_wId), std::end(erased.m_wId), memmap::kBlankProgramWord);
-    erased.m_wConfig = memmap::kBlankProgramWord;
-    const std::vector<SDifference> differences = Differences(request, erased, chip);
+    const std::vector<SDifference> differences = Differences(request, ErasedImage(), chip);
     PrintDifferences(differences, fw::Tr(NT("vergine")), false);
     if (!differences.empty()) {
         Say(Text(fw::TrN(NT("il chip non e` vergine: %zu word non e` cancellata"),

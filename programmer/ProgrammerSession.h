@@ -74,7 +74,7 @@ public:
     // the run completed. `observer` may stop it.
     STransferResult ReadConfigurationWord(WORD& config, CTransferObserver* observer = nullptr);
     // Reads `request`'s blocks into `chip` to compare them with an image
-    // (verify) or with an erased chip (blank).
+    // (verify) or with an erased chip (blank): programmer/ChipCompare.h.
     STransferResult ReadForComparison(STransferRequest request, CDeviceImage& chip, CTransferObserver& observer);
     // Sets the lines idle, as between a batch station's runs.
     void SetIdle();
