@@ -14,8 +14,6 @@
 #include "desktop/ShellRegistration.h"
 #include "resources/Resource.h"
 #include "ui/NorvikDoc.h"
-#include "port/Port.h"
-#include "programmer/SerialLink.h"
 #include "programmer/Timing.h"
 #include "ui/NorvikView.h"
 
@@ -111,10 +109,8 @@ BOOL CNorvikApp::InitInstance()
 
     const SSetting port = ResolveSetting(kPortSetting, std::nullopt, WindowSettingSources(*this));
     if (settingCause.empty() && m_port.Open(port)) {
-        m_commandPort =
-            std::make_unique<CCommandPortBinding>(SCommandPort(ClaimedPort(), m_port.PortName(), part));
-        const CPortBinding binding(ClaimedPort());
-        SetIdleLines();
+        m_session = std::make_unique<CProgrammerSession>(*ClaimedPort(), m_port.PortName());
+        m_commandPort = std::make_unique<CCommandPortBinding>(SCommandPort(*m_session, part));
         return TRUE;
     }
     const std::string cause = settingCause.empty() ? m_port.Cause() : settingCause;
@@ -134,6 +130,7 @@ int CNorvikApp::ExitInstance()
 {
     const int status = CWinApp::ExitInstance();
     m_commandPort.reset();
+    m_session.reset();  // the lines idle first
     m_port.Release();
     return CPortClaim::TakeReleaseFailure() && status == 0 ? 3 : status;
 }

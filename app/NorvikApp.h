@@ -8,7 +8,7 @@
 
 #include "framework/CWinApp.h"
 #include "devices/PortClaim.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 
 class CNorvikApp : public CWinApp {
 public:
@@ -23,8 +23,10 @@ public:
 
     // The port for the whole run, opened at start-up.
     CPortClaim m_port;
-    // The claimed device, for the document's commands, once start-up found
-    // the port usable.
+    // The programmer on the claimed device, once start-up found the port
+    // usable: the lines idle from start-up to the end.
+    std::unique_ptr<CProgrammerSession> m_session;
+    // The session, or why there is none, for the document's commands.
     std::unique_ptr<CCommandPortBinding> m_commandPort;
 
     DECLARE_MESSAGE_MAP()

@@ -19,12 +19,11 @@
 
 #include "base/Clock.h"
 #include "framework/WidgetDialogs.h"
-#include "port/Port.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammerSession.h"
 #include "programmer/Timing.h"
 #include "resources/Resource.h"
 #include "sim/SimPortDevice.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/DlgIO.h"
 #include "ui/NorvikDoc.h"
 
@@ -85,11 +84,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "norvik-gui-bench: %s\n", error.c_str());
         return 1;
     }
-    const CCommandPortBinding bound(SCommandPort(sim.get(), "sim"));
-    {
-        const CPortBinding binding(*sim);
-        SetIdleLines();
-    }
+    CProgrammerSession session(*sim, "sim");
+    const CCommandPortBinding bound(SCommandPort(session, SPartChoice{}));
     CNorvikDoc doc;
     doc.OnNewDocument();
     for (int i = 0; i < memmap::kProgramWords; ++i)

@@ -29,11 +29,10 @@
 #include "cli/SerialCounter.h"
 #include "base/Clock.h"
 #include "base/Trace.h"
-#include "port/Port.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammerSession.h"
 #include "sim/SimChipFile.h"
 #include "programmer/Timing.h"
-#include "programmer/Transfer.h"
+#include "programmer/TransferEngine.h"
 #include "sim/SimFtdiBus.h"
 #include "sim/SimPortDevice.h"
 
@@ -456,10 +455,8 @@ int main()
         std::fprintf(stderr, "norvik-bench: %s\n", error.c_str());
         return 1;
     }
-    {
-        const CPortBinding binding(*sim);
-        SetIdleLines();
-    }
+    // The lines idle from here to the end, as a face's session keeps them.
+    const CProgrammerSession session(*sim, "sim");
 
     CDeviceImage image;
     for (int i = 0; i < memmap::kProgramWords; ++i)

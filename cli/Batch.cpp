@@ -35,14 +35,13 @@
 #include "base/Clock.h"
 #include "base/ParseNumber.h"
 #include "devices/Devices.h"
-#include "port/Port.h"
+#include "programmer/ProgrammerSession.h"
 #include "programmer/Parts.h"
 #include "programmer/Probe.h"
-#include "programmer/SerialLink.h"
 #include "programmer/SerialNumber.h"
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
-#include "programmer/Transfer.h"
+#include "programmer/TransferEngine.h"
 
 // ---- The texts of the command ---------------------------------------------
 
@@ -104,24 +103,6 @@ constexpr SText kEventFmt{NT("stazione %d (%s): %s%s\n")};
 constexpr SText kSerialTag{NT("numero di serie %llu: ")};
 constexpr char kProgressFmt[] = "%s  %3d %%";
 constexpr SText kNoStdin{NT("l'ingresso standard e` finito; la stazione finisce")};
-
-// The log's results and details.
-constexpr char kResultOk[] = "ok";
-constexpr char kResultVerify[] = "verify-error";
-constexpr char kResultPort[] = "port-failed";
-constexpr char kResultStopped[] = "stopped";
-constexpr char kDetailStoppedFmt[] = "stopped by signal %d after %d words";
-constexpr char kDetailNoProgrammer[] = "no programmer answered: every word read as all ones";
-const char* const kVerifyBlock[] = {"prog", "eeprom", "id", "config"};
-constexpr char kDetailVerifyFmt[] = "%s 0x%04X did not verify";
-constexpr char kResultWrongPart[] = "wrong-part";
-constexpr char kDetailWrongPartFmt[] = "not a %s: the chip contradicts the part named; nothing programmed";
-constexpr char kDetailProtectedFmt[] = "code-protected (configuration word %04X); nothing programmed";
-constexpr char kDetailSizeOpen[] =
-    "words 0x0000 and 0x0200 read alike and this write does not change word 0: a PIC16F83 cannot be told from a "
-    "1024-word chip; name the part; nothing programmed";
-constexpr char kDetailSmallChip[] =
-    "a PIC16F83 (word 0x0200 read back word 0x0000): nothing at or past 0x0200 programmed";
 
 constexpr int kMaxStations = 16;
 constexpr unsigned kChipPollMs = 200;     // between checks for a chip
@@ -320,6 +301,8 @@ struct SStation {
     int number = 0;
     std::string setting;
     std::unique_ptr<CPortDevice> device;
+    // On `device`, once every station's port opened.
+    std::unique_ptr<CProgrammerSession> session;
 };
 
 // Waits `ms` with the lines as they are, looking at the stop meanwhile.
@@ -327,36 +310,6 @@ void Pause(const SBatch& batch, unsigned ms)
 {
     for (unsigned waited = 0; waited < ms && !batch.Ending(); waited += kPauseSliceMs)
         Sleep(std::min(kPauseSliceMs, ms - waited));
-}
-
-// The log's result and detail of a run.
-void Describe(const STransferResult& result, SBatchRecord& record)
-{
-    switch (result.outcome) {
-    case ETransferOutcome::completed:
-        record.result = kResultOk;
-        break;
-    case ETransferOutcome::verifyError:
-        record.result = kResultVerify;
-        record.detail = Fmt(kDetailVerifyFmt, kVerifyBlock[int(result.failedBlock)], result.failedIndex);
-        break;
-    case ETransferOutcome::stopped:
-        record.result = kResultStopped;
-        record.detail = Fmt(kDetailStoppedFmt, TransferStopSignal() ? TransferStopSignal() : SIGINT, result.done);
-        break;
-    case ETransferOutcome::noProgrammer:
-        record.result = kResultPort;
-        record.detail = kDetailNoProgrammer;
-        break;
-    case ETransferOutcome::portFailed:
-        record.result = kResultPort;
-        record.detail = result.portFailure;
-        break;
-    case ETransferOutcome::smallChip:
-        record.result = kResultWrongPart;
-        record.detail = kDetailSmallChip;
-        break;
-    }
 }
 
 // Programs the chip in the socket; false when the batch had no room for it
@@ -384,35 +337,27 @@ bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
     // The part check at the start, as every face makes it: a part named
     // that the chip contradicts, a protected chip, or a size that nothing
     // this write changes can tell, fails the chip before it is programmed.
-    const SPartCheck check = CheckPart(*station.device, request.program && request.progTo >= 512, false);
+    const SPartCheck check = station.session->CheckPart(request.program && request.progTo >= 512, false);
     const SPartDecision decision = DecidePart(batch.part, check);
     const SPart* part = &PartInfo(decision.part);
-    std::string refusal;
-    if (!check.portFailure.empty())
-        refusal = check.portFailure;
-    else if (decision.contradicted)
-        refusal = Fmt(kDetailWrongPartFmt, PartInfo(*decision.contradicted).name);
-    else if (part->CodeProtected(check.config))
-        refusal = Fmt(kDetailProtectedFmt, unsigned(check.config));
-    request.part = part->part;
-    request.c84OrF84 = decision.c84OrF84;
-    request.programWords = part->programWords;
-    request.progTo = std::min(request.progTo, UINT(part->programWords - 1));
-    if (refusal.empty() && decision.sizeOpen && request.program && !AliasingHarmless(request, image)) {
-        if (request.progFrom == 0 && !part->SameProgram(image.m_wProgram[0], check.word0)) {
-            request.word0Before = check.word0;
-            request.smallChipMayFit = batch.part.autoDetect;
-        } else if (batch.part.autoDetect) {
-            refusal = kDetailSizeOpen;
-        }
+    std::optional<SRunReport> refusal;
+    if (!check.portFailure.empty()) {
+        STransferResult failed;
+        failed.outcome = ETransferOutcome::portFailed;
+        failed.portFailure = check.portFailure;
+        refusal = Report(EFinding::portFailed, failed, true);
+    } else {
+        refusal = DecideWrite(batch.part, check, request, image);
     }
     CStationObserver observer(batch, station.number, serial, request.ProgressTotal());
     batch.board.Set(station.number, serial, kWriting, 0);
-    STransferResult result;
-    if (refusal.empty())
-        result = RunTransfer(*station.device, request, image, observer);
-    else
-        result.outcome = ETransferOutcome::smallChip;  // refused before programming; told below
+    SRunReport report;
+    if (refusal) {
+        report = *refusal;
+    } else {
+        report = OutcomeReport(request, station.session->Transfer(request, image, observer));
+    }
+    const STransferResult& result = report.result;
     if (result.foundSmallChip)
         part = &PartInfo(EPart::pic16f83);
 
@@ -420,16 +365,14 @@ bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
     record.checksum = ImageChecksum(image, *part);
     record.written = result.Written();
     record.unchanged = result.unchanged;
-    Describe(result, record);
-    if (!refusal.empty()) {
-        record.result = check.portFailure.empty() ? kResultWrongPart : kResultPort;
-        record.detail = refusal;
-    }
-    const bool ok = result.outcome == ETransferOutcome::completed;
+    const SFaceOutcome outcome = FaceOutcome(report, TransferStopSignal() ? TransferStopSignal() : SIGINT);
+    record.result = outcome.logResult;
+    record.detail = outcome.logDetail;
+    const bool ok = outcome.exit == EExitClass::ok;
     if (std::string error; !batch.store->Record(record, error))
         batch.Fail(Fmt(kLogFailedFmt, error.c_str(), record.result.c_str()));
     batch.EndChip(ok);
-    if (result.outcome != ETransferOutcome::stopped)
+    if (outcome.exit != EExitClass::stopped)
         batch.board.Set(station.number, serial,
                         ok ? Fmt(enterMode ? kOkEnterFmt : kOkFmt, result.Written(), result.unchanged)
                            : Fmt(enterMode ? kFailedEnterFmt : kFailedFmt, record.result.c_str(),
@@ -463,7 +406,7 @@ void RunStation(SBatch& batch, SStation& station)
             if (batch.Ending())
                 break;
         }
-        const SProbeResult probe = ProbeProgrammer(*station.device);
+        const SProbeResult probe = station.session->Probe();
         if (!probe.portFailure.empty() || !probe.programmerAnswered) {
             const std::string told = !probe.portFailure.empty() ? Fmt(kPortFailedFmt, probe.portFailure.c_str())
                                                                 : std::string(kNoProgrammer);
@@ -501,8 +444,7 @@ void RunStation(SBatch& batch, SStation& station)
             break;
         wait = EWait::removal;
     }
-    const CPortBinding binding(*station.device);
-    SetIdleLines();
+    station.session->SetIdle();
     batch.board.Set(station.number, std::nullopt, kStationEnded);
 }
 
@@ -603,10 +545,9 @@ std::optional<int> OpenStations(const std::vector<SSetting>& settings, std::vect
     if (simulated)
         fw::SetVirtualClock(true);
     for (SStation& s : stations) {
-        const CPortBinding binding(*s.device);
-        SetIdleLines();
-        if (PortFailed()) {
-            std::fprintf(stderr, kPortDeadFmt, s.number, s.setting.c_str(), PortFailure().c_str());
+        s.session = std::make_unique<CProgrammerSession>(*s.device, s.setting);
+        if (const std::optional<SFailure>& failure = s.session->OpenFailure()) {
+            std::fprintf(stderr, kPortDeadFmt, s.number, s.setting.c_str(), failure->cause.c_str());
             return kExitNoPort;
         }
     }
@@ -763,8 +704,10 @@ int RunStations(SBatch& batch, std::vector<SStation>& stations)
 bool ReleaseStations(std::vector<SStation>& stations)
 {
     bool kept = true;
-    for (SStation& s : stations)
+    for (SStation& s : stations) {
+        s.session.reset();  // the lines idle first
         kept = ReleaseDevice(s.device) && kept;
+    }
     return kept;
 }
 

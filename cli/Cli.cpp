@@ -36,16 +36,15 @@
 #include "base/SaveSignals.h"
 #include "image/ImageDump.h"
 #include "port/FtdiPortDevice.h"
-#include "port/Port.h"
-#include "programmer/CodeProtection.h"
 #include "programmer/Erase.h"
 #include "programmer/Parts.h"
+#include "programmer/ChipCompare.h"
 #include "programmer/Probe.h"
+#include "programmer/ProgrammerSession.h"
 #include "programmer/RunReport.h"
-#include "programmer/SerialLink.h"
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
-#include "programmer/Transfer.h"
+#include "programmer/TransferEngine.h"
 #include "resources/Language.h"
 #include "resources/Resource.h"
 #include "resources/Texts.h"
@@ -280,25 +279,16 @@ public:
             return;
         }
         m_signals.emplace();
-        m_binding.emplace(m_claim.Device());
-        SetIdleLines();
-        // A device that opened but refuses its first write is no port either.
-        if (PortFailed()) {
-            ReportPortFailed(PortFailure(), kCheckConnected);
-            m_failed = true;
-        }
-    }
-    ~PortSession()
-    {
-        if (m_binding)
-            SetIdleLines();
+        m_session = std::make_unique<CProgrammerSession>(*m_claim.Device(), m_claim.PortName());
+        if (const std::optional<SFailure>& failure = m_session->OpenFailure())
+            ReportPortFailed(failure->cause, kCheckConnected);
     }
     PortSession(const PortSession&) = delete;
     PortSession& operator=(const PortSession&) = delete;
 
-    bool Ready() const { return m_claim.Ready() && !m_failed; }
-    std::string PortName() const { return m_claim.PortName(); }
-    CPortDevice& Device() const { return *m_claim.Device(); }
+    bool Ready() const { return m_session && !m_session->OpenFailure(); }
+    std::string PortName() const { return m_session->Name(); }
+    CProgrammerSession* operator->() const { return m_session.get(); }
 
     static void ReportPortFailure(const std::string& text) { Say(text); }
     // A port failure outside a transfer: the device's cause, then `advice`.
@@ -314,9 +304,9 @@ public:
 private:
     CPortClaim m_claim;
     std::optional<CStopOnSignals> m_signals;
-    // The lines set idle at the start and the end, on this thread.
-    std::optional<CPortBinding> m_binding;
-    bool m_failed = false;
+    // Sets the lines idle as it opens and as it closes, before the claim
+    // gives the device back.
+    std::unique_ptr<CProgrammerSession> m_session;
 };
 
 // A progress bar on stderr, drawn only on a terminal, and the verify error,
@@ -452,6 +442,33 @@ STransferRequest FullRequest(const SPart& part, bool write)
 
 void ReportNoProgrammer(const PortSession& port, const std::string& consequence);
 
+// The words the tool's advice uses: its port, its unprotect command, its
+// part option, and the file a write takes.
+SFaceWords CliWords(const PortSession& port, const std::string& image = {})
+{
+    return {port.PortName(), "norvik-cli unprotect", "--part", "--part auto", image};
+}
+
+// The tool's exit status for what a run found.
+int ExitStatus(const SRunReport& report)
+{
+    switch (FaceOutcome(report).exit) {
+    case EExitClass::ok: return kExitOk;
+    case EExitClass::chipFault: return kExitFileError;
+    case EExitClass::usage: return kExitUsage;
+    case EExitClass::portFault: return kExitNoPort;
+    case EExitClass::stopped: return PortSession::StoppedExit();
+    }
+    return kExitNoPort;
+}
+
+// Says what a run found, in the tool's words; returns the exit status.
+int Tell(const PortSession& port, const SRunReport& report, const std::string& image = {})
+{
+    Say(FindingText(report, CliWords(port, image)));
+    return ExitStatus(report);
+}
+
 // What to check when no chip answered, after "is there ".
 const char kChipInSocket[] = NT("un chip nello zoccolo, orientato nel verso giusto?");
 
@@ -481,7 +498,7 @@ std::optional<int> ResolvePart(PortSession& port, const Context& context, SCheck
     const bool named = !context.part.autoDetect;
     const bool aliasPair = (what.aliasPair && !(named && context.part.part == EPart::pic16f84a)) ||
                            (named && context.part.part == EPart::pic16f83);
-    out.check = CheckPart(port.Device(), aliasPair, what.loopback);
+    out.check = port->CheckPart(aliasPair, what.loopback);
     const SPartCheck& c = out.check;
     if (!c.portFailure.empty()) {
         PortSession::ReportPortFailed(c.portFailure, kCheckConnected);
@@ -497,24 +514,20 @@ std::optional<int> ResolvePart(PortSession& port, const Context& context, SCheck
     }
     out.decision = DecidePart(context.part, c);
     out.part = &PartInfo(out.decision.part);
+    SRunReport found;
+    found.check = c;
     if (c.AllZero()) {
         // A PIC16C84 reads configuration bits 13-5 as 1; an F8x part may be
         // protected with every word it shows 0000.
-        if (!context.part.autoDetect && context.part.part == EPart::pic16c84)
-            Say(Text(NT("nessun chip ha risposto: ogni word letta valeva 0, e un PIC16C84 legge 1 i bit 13-5 "
-                        "della configuration word. C'e` %s; non si e` fatto nulla"),
-                     fw::Tr(kChipInSocket)));
-        else
-            Say(Text(NT("ogni word letta valeva 0: nessun chip ha risposto, o il chip e` un PIC16F84 o PIC16F83 "
-                        "protetto con configuration word e ID word 0000, e le word lette non distinguono i due "
-                        "casi. C'e` %s; non si e` fatto nulla"),
-                     fw::Tr(kChipInSocket)));
-        return kExitFileError;
+        found.finding = !context.part.autoDetect && context.part.part == EPart::pic16c84 ? EFinding::zerosNotC84
+                                                                                        : EFinding::zerosUntold;
+        return Tell(port, found);
     }
     if (out.decision.contradicted) {
-        Say(Text(NT("--part nomina un %s, ma %s; non si e` fatto nulla. Dare la parte giusta, o --part auto"),
-                 PartInfo(*out.decision.contradicted).name, PartFoundText(c, out.decision.found).c_str()));
-        return kExitNoPort;
+        found.finding = EFinding::wrongPart;
+        found.named = *out.decision.contradicted;
+        found.found = out.decision.found;
+        return Tell(port, found);
     }
     Detail(Text(NT("chip trovato: %s (device ID %04X, configuration word %04X, word 0 %04X)"), out.part->name,
                 unsigned(c.deviceId), unsigned(c.config), unsigned(c.word0)));
@@ -571,21 +584,23 @@ void TakePart(const SRunPart& p, STransferRequest& request)
     request.progTo = std::min(request.progTo, UINT(p.part->programWords - 1));
 }
 
-// Runs the engine with a progress bar, a signal stopping it at a word.
-STransferResult RunEngine(PortSession& port, const STransferRequest& request, CDeviceImage& image)
+// Runs the engine with a progress bar, a signal stopping it at a word;
+// `compare`: a read to compare with (verify, blank). With -v it says what
+// it does and, through a USB adapter, how many transfers it took.
+STransferResult RunEngine(PortSession& port, const STransferRequest& request, CDeviceImage& image,
+                          bool compare = false)
 {
     TellRequest(request);
-    const CFtdiPortDevice* adapter = dynamic_cast<const CFtdiPortDevice*>(&port.Device());
+    const CFtdiPortDevice* adapter = dynamic_cast<const CFtdiPortDevice*>(&port->Device());
     const long transfersBefore = adapter ? adapter->Transfers() : 0;
     ProgressBar bar(request.ProgressTotal());
-    const STransferResult result = RunTransfer(port.Device(), request, image, bar);
+    const STransferResult result =
+        compare ? port->ReadForComparison(request, image, bar) : port->Transfer(request, image, bar);
     if (adapter)
         Detail(Text(NT("trasferimenti USB: %ld"), adapter->Transfers() - transfersBefore));
     return result;
 }
 
-// The words the tool's advice uses: its port, its unprotect command.
-SFaceWords CliWords(const PortSession& port) { return {port.PortName(), "norvik-cli unprotect"}; }
 
 // What a run that read only ones on a port whose status line did not
 // follow RB7 tells: nothing is connected; then `consequence`.
@@ -656,71 +671,33 @@ int CmdWrite(const Args& args, const Context& context)
                                                         PartInfo(EPart::pic16f84).ChipConfig(doc.m_wConfig)};
     if (const std::optional<int> stop = ResolvePart(port, context, checkFor, part))
         return *stop;
-    if (part.part->CodeProtected(part.check.config)) {
-        Say(Text(NT("il chip e` protetto (configuration word %04X): non si puo` scrivere; norvik-cli unprotect "
-                    "toglie la protezione, cancellando il chip. Non si e` scritto nulla"),
-                 unsigned(part.check.config)));
-        return kExitFileError;
-    }
-    TakePart(part, request);
-    if (part.decision.sizeOpen && request.program && !AliasingHarmless(request, doc)) {
-        // Words 0 and 512 read alike: only a change of word 0 that shows at
-        // word 512 tells a PIC16F83; a part named is taken at its word.
-        const bool word0Changes =
-            request.progFrom == 0 && !part.part->SameProgram(doc.m_wProgram[0], part.check.word0);
-        if (word0Changes) {
-            request.word0Before = part.check.word0;
-            request.smallChipMayFit = context.part.autoDetect;
-        } else if (context.part.autoDetect) {
-            Say(Text(NT("le word 0x0000 e 0x0200 del chip valgono entrambe %04X, come su un PIC16F83, le cui word "
-                        "oltre la 511 sono di nuovo le prime, e questa scrittura non cambia la word 0x0000 che lo "
-                        "mostrerebbe: un PIC16F83 e un chip di 1024 word non si distinguono. Non si e` scritto "
-                        "nulla; nominare il chip con --part (16f83, o 16c84, 16f84 per 1024 word)"),
-                     unsigned(part.check.word0)));
-            return kExitNoPort;
-        }
-    }
+    if (const std::optional<SRunReport> refusal = DecideWrite(context.part, part.check, request, doc))
+        return Tell(port, *refusal, r.files[0]);
     const STransferResult result = RunEngine(port, request, doc);
-    if (result.outcome == ETransferOutcome::smallChip) {
-        if (context.part.autoDetect)
-            Say(Text(NT("%s; %s contiene word di programma oltre la 0x01FF, che non vi stanno: sono scritte le word "
-                        "0x0000-0x01FF, nulla oltre"),
-                     PartFoundText(part.check, SPartDecision::EFound::smallChip).c_str(), Shown(r.files[0]).c_str()));
-        else
-            Say(Text(NT("--part nomina un %s, ma %s; sono scritte le word 0x0000-0x01FF, nulla oltre. Dare la "
-                        "parte giusta, o --part auto"),
-                     part.part->name, PartFoundText(part.check, SPartDecision::EFound::smallChip).c_str()));
-        return context.part.autoDetect ? kExitFileError : kExitNoPort;
-    }
+    // No word verified: an empty socket, a protected chip or a dead
+    // programmer all look so; the probe tells which.
+    const SRunReport report = port->Diagnose(request, result, doc, *part.part);
+    if (report.finding == EFinding::smallChipPast || report.finding == EFinding::smallChipNamed)
+        return Tell(port, report, r.files[0]);
     if (result.foundSmallChip)
         Say(Text(NT("chip: PIC16F83 (la word 0x0200 ha riletto la word 0x0000); %s non ha word oltre la 0x01FF"),
                  Shown(r.files[0]).c_str()));
     std::string counts = Text(kWriteResultFormat, result.Written(), result.unchanged);
     counts.erase(std::remove(counts.begin(), counts.end(), '\r'), counts.end());
     Done(counts);
-    switch (result.outcome) {
-    case ETransferOutcome::completed: return kExitOk;
-    case ETransferOutcome::stopped:
-        Say(FindingText(Report(EFinding::stopped, {}, true), CliWords(port)));
-        return PortSession::StoppedExit();
-    default: {  // the verify error has been told
-        // No word verified: an empty socket, a protected chip or a dead
-        // programmer all look so; the probe tells which.
-        const SRunReport report = DiagnoseRun(port.Device(), request, result, doc, *part.part);
-        if (report.finding == EFinding::noProgrammer) {
-            ReportNoProgrammer(port, fw::Tr(NT("non si e` scritto nulla")));
-            return kExitNoPort;
-        }
-        if (report.finding != EFinding::verifyError) {
-            Say(FindingText(report, CliWords(port)));
-            return report.finding == EFinding::noChip || report.finding == EFinding::protectedChip ? kExitFileError
-                                                                                                  : kExitNoPort;
-        }
+    switch (report.finding) {
+    case EFinding::done:
+        return kExitOk;
+    case EFinding::verifyError:  // told as it happened
         if (result.done == 0)
             Say(Text(NT("nemmeno la prima word si e` verificata; norvik-cli probe controlla il cavo, il "
                         "programmatore e il chip")));
-        return kExitFileError;
-    }
+        return ExitStatus(report);
+    case EFinding::noProgrammer:
+        ReportNoProgrammer(port, fw::Tr(NT("non si e` scritto nulla")));
+        return ExitStatus(report);
+    default:
+        return Tell(port, report);
     }
 }
 
@@ -729,14 +706,8 @@ int CmdWrite(const Args& args, const Context& context)
 // completed; otherwise the result tells why it did not.
 STransferResult ReadConfigurationWord(PortSession& port, WORD& config)
 {
-    CDeviceImage scratch;
-    STransferRequest request;
-    request.config = true;
     ProgressBar quiet(0);
-    const STransferResult result = RunTransfer(port.Device(), request, scratch, quiet);
-    if (result.outcome == ETransferOutcome::completed)
-        config = scratch.m_wConfig;
-    return result;
+    return port->ReadConfigurationWord(config, &quiet);
 }
 
 // Tells why a run of a command's own (after its transfer) did not complete:
@@ -744,17 +715,19 @@ STransferResult ReadConfigurationWord(PortSession& port, WORD& config)
 // exit status.
 int ReportUnfinishedCheck(const PortSession& port, const STransferResult& result, const std::string& consequence)
 {
-    switch (result.outcome) {
-    case ETransferOutcome::stopped:
+    const SRunReport report = OutcomeReport({}, result);
+    switch (report.finding) {
+    case EFinding::stopped:
         Say(Text(NT("interrotto; %s"), consequence.c_str()));
-        return PortSession::StoppedExit();
-    case ETransferOutcome::noProgrammer:
+        break;
+    case EFinding::noProgrammer:
         ReportNoProgrammer(port, consequence);
-        return kExitNoPort;
+        break;
     default:
         PortSession::ReportPortFailure(PortFailureReport(result) + "; " + consequence);
         return kExitNoPort;
     }
+    return ExitStatus(report);
 }
 
 // TRUE when every word the request read is what an erased chip reads, as
@@ -865,11 +838,9 @@ int CmdRead(const Args& args, const Context& context)
         return kExitFileError;
     }
     if (maybeEmpty) {
-        Say(Text(NT("ogni word letta valeva 3FFF e questo programmatore tiene alta la linea di stato: un chip "
-                    "vergine e uno zoccolo vuoto si leggono allo stesso modo, e la lettura non li distingue. %s; "
-                    "norvik-cli probe dice cosa vede il programmatore"),
-                 where.c_str()));
-        return kExitFileError;
+        SRunReport doubt = Report(EFinding::blankOrEmptyRead);
+        doubt.subject = where;
+        return Tell(port, doubt);
     }
     if (r.files[0] == "-")
         Inform(Text(NT("Letto il chip in %s."), Shown(r.files[0], true).c_str()));
@@ -914,8 +885,8 @@ int CmdUnprotect(const Args& args, const Context& context)
     // The sequence is short and runs to its end even after a signal: an
     // erase broken off halfway helps nobody. It reads nothing back, so the
     // configuration word is read to see what it did.
-    if (const std::string failure = RemoveCodeProtection(port.Device(), *part.part); !failure.empty()) {
-        PortSession::ReportPortFailed(failure, NT("controllare il cavo e l'alimentazione del programmatore, poi "
+    if (const std::optional<SFailure> failure = port->Unprotect(*part.part)) {
+        PortSession::ReportPortFailed(failure->cause, NT("controllare il cavo e l'alimentazione del programmatore, poi "
                                                   "riprovare"));
         return kExitNoPort;
     }
@@ -929,27 +900,18 @@ int CmdUnprotect(const Args& args, const Context& context)
     const STransferResult check = ReadConfigurationWord(port, config);
     if (check.outcome != ETransferOutcome::completed)
         return ReportUnfinishedCheck(port, check, kUnchecked);
-    if (part.part->CodeProtected(config)) {
-        Say(FindingText(Report(EFinding::stillProtected, {}, false, config), CliWords(port)));
-        return kExitFileError;
-    }
-    if (part.check.BlankOrEmpty()) {
-        Say(Text(NT("la configuration word vale 3FFF, prima e dopo, e questo programmatore tiene alta la linea di "
-                    "stato: un chip vergine e uno zoccolo vuoto si leggono allo stesso modo, percio` non si sa se "
-                    "c'era un chip da cancellare; norvik-cli probe dice cosa vede il programmatore")));
-        return kExitFileError;
-    }
-    if (!wasProtected) {
-        Done(Text(NT("Il chip non era protetto (configuration word %04X); la sequenza lo ha cancellato comunque: "
-                     "memoria di programma, EEPROM, ID word e configuration word."),
-                  unsigned(part.check.config)));
-        return kExitOk;
-    }
-    Done(Text(NT("Protezione rimossa; il chip e` cancellato.")));
+    if (part.part->CodeProtected(config))
+        return Tell(port, Report(EFinding::stillProtected, {}, false, config));
+    if (part.check.BlankOrEmpty())
+        return Tell(port, Report(EFinding::blankOrEmptyUnprotect));
+    // What it did goes to standard output, as a result.
+    const SRunReport done = Report(wasProtected ? EFinding::unprotected : EFinding::notProtected, {}, false,
+                                   part.check.config);
+    Done(FindingText(done, CliWords(port)));
     return kExitOk;
 }
 
-void SayBlankOrEmpty(const char* what);
+int SayBlankOrEmpty(const PortSession& port, const std::string& what);
 
 int CmdErase(const Args& args, const Context& context)
 {
@@ -980,15 +942,13 @@ int CmdErase(const Args& args, const Context& context)
     // Runs to its end even after a signal: an erase broken off halfway
     // helps nobody.
     const SEraseResult result =
-        RunErase(port.Device(), {blocks.program, blocks.data, part.part->part, part.decision.c84OrF84,
+        RunErase(port->Device(), {blocks.program, blocks.data, part.part->part, part.decision.c84OrF84,
                                  part.part->CodeProtected(part.check.config)});
     std::string text = EraseReportText(result, *part.part);
     if (result.outcome == EEraseOutcome::confirmed) {
-        if (part.check.BlankOrEmpty()) {
-            SayBlankOrEmpty(fw::Tr(NT("il chip si rilegge cancellato")));
-            return kExitFileError;
-        }
-        std::printf("%s\n", text.c_str());
+        if (part.check.BlankOrEmpty())
+            return SayBlankOrEmpty(port, fw::Tr(NT("il chip si rilegge cancellato")));
+        Done(text);
         return kExitOk;
     }
     // As the tool's lines say it: lower case first, no final stop.
@@ -1019,7 +979,7 @@ int CmdProbe(const Args& args, const Context& context)
     PortSession port(context);
     if (!port.Ready())
         return kExitNoPort;
-    const SProbeResult r = ProbeProgrammer(port.Device());
+    const SProbeResult r = port->Probe();
     if (!r.portFailure.empty()) {
         PortSession::ReportPortFailed(r.portFailure, kCheckConnected);
         return kExitNoPort;
@@ -1087,37 +1047,6 @@ int CmdProbe(const Args& args, const Context& context)
 
 // ---- Comparing the chip with an image ------------------------------------
 
-// A word of the chip that is not what it should be.
-struct SDifference {
-    memmap::ESection block;
-    int index;
-    WORD expected, chip;
-};
-
-// The words of `request`'s blocks in which `chip` is not `expected` as the
-// chip keeps it: 14 bits of a program or ID word, the EEPROM's 8, the
-// configuration word with the part's unimplemented bits read as 1.
-std::vector<SDifference> Differences(const STransferRequest& request, const CDeviceImage& expected,
-                                     const CDeviceImage& chip)
-{
-    using memmap::ESection;
-    const SPart& part = PartInfo(request.part);
-    std::vector<SDifference> out;
-    auto walk = [&](bool on, ESection block, UINT from, UINT to, WORD mask, auto same) {
-        const WORD* e = expected.Words(block);
-        const WORD* c = chip.Words(block);
-        for (UINT i = from; on && i <= to; ++i)
-            if (!(part.*same)(e[i], c[i]))
-                out.push_back({block, int(i), WORD(e[i] & mask), WORD(c[i] & mask)});
-    };
-    walk(request.program, ESection::program, request.progFrom, request.progTo, 0x3FFF, &SPart::SameProgram);
-    walk(request.data, ESection::data, request.dataFrom, request.dataTo, 0x00FF, &SPart::SameData);
-    walk(request.id, ESection::id, 0, memmap::kIdWords - 1, 0x3FFF, &SPart::SameId);
-    if (request.config && !ConfigVerifies(part, request.c84OrF84, expected.m_wConfig, chip.m_wConfig))
-        out.push_back({ESection::config, 0, part.ChipConfig(expected.m_wConfig), WORD(chip.m_wConfig & 0x3FFF)});
-    return out;
-}
-
 // "prog 0x0010: file 2805, chip 3FFF", the first 16, then how many more.
 void PrintDifferences(const std::vector<SDifference>& differences, const char* expectedName, bool expectedFirst,
                       const Context& context)
@@ -1174,7 +1103,7 @@ std::optional<int> ReadForComparison(PortSession& port, const Context& context, 
         return *stop;
     TakePart(part, request);
     request.write = false;
-    const STransferResult result = RunEngine(port, request, chip);
+    const STransferResult result = RunEngine(port, request, chip, true);
     if (result.outcome != ETransferOutcome::completed)
         return ReportUnfinishedCheck(port, result, fw::Tr(NT("non si e` confrontato nulla")));
     return std::nullopt;
@@ -1182,12 +1111,11 @@ std::optional<int> ReadForComparison(PortSession& port, const Context& context, 
 
 // A chip whose words read 3FFF on a programmer that holds the line high
 // may be no chip at all: what the command would claim is said as a doubt.
-void SayBlankOrEmpty(const char* what)
+int SayBlankOrEmpty(const PortSession& port, const std::string& what)
 {
-    Say(Text(NT("%s, ma ogni word letta valeva 3FFF e questo programmatore tiene alta la linea di stato: un chip "
-                "vergine e uno zoccolo vuoto si leggono allo stesso modo, e il confronto non li distingue; "
-                "norvik-cli probe dice cosa vede il programmatore"),
-             what));
+    SRunReport doubt = Report(EFinding::blankOrEmpty);
+    doubt.subject = what;
+    return Tell(port, doubt);
 }
 
 int CmdVerify(const Args& args, const Context& context)
@@ -1235,10 +1163,8 @@ int CmdVerify(const Args& args, const Context& context)
                  unsigned(part.check.config), Shown(r.files[0]).c_str()));
         return kExitFileError;
     }
-    if (part.check.BlankOrEmpty()) {
-        SayBlankOrEmpty(Text(NT("il chip corrisponde a %s"), Shown(r.files[0]).c_str()).c_str());
-        return kExitFileError;
-    }
+    if (part.check.BlankOrEmpty())
+        return SayBlankOrEmpty(port, Text(NT("il chip corrisponde a %s"), Shown(r.files[0]).c_str()));
     Done(Text(NT("Il chip corrisponde a %s."), Shown(r.files[0]).c_str()));
     return kExitOk;
 }
@@ -1265,11 +1191,7 @@ int CmdBlank(const Args& args, const Context& context)
                  unsigned(part.check.config)));
         return kExitFileError;
     }
-    // An erased chip: every word all ones, the EEPROM's bytes FF.
-    CDeviceImage erased;
-    std::fill(std::begin(erased.m_wId), std::end(erased.m_wId), memmap::kBlankProgramWord);
-    erased.m_wConfig = memmap::kBlankProgramWord;
-    const std::vector<SDifference> differences = Differences(request, erased, chip);
+    const std::vector<SDifference> differences = Differences(request, ErasedImage(), chip);
     PrintDifferences(differences, fw::Tr(NT("vergine")), false, context);
     if (context.json) {
         QJsonObject json = ComparisonJson(part, differences, "blank");
@@ -1282,10 +1204,8 @@ int CmdBlank(const Args& args, const Context& context)
                  differences.size()));
         return kExitFileError;
     }
-    if (part.check.BlankOrEmpty()) {
-        SayBlankOrEmpty(fw::Tr(NT("il chip si legge vergine")));
-        return kExitFileError;
-    }
+    if (part.check.BlankOrEmpty())
+        return SayBlankOrEmpty(port, fw::Tr(NT("il chip si legge vergine")));
     Done(Text(NT("Il chip e` vergine.")));
     return kExitOk;
 }

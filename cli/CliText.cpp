@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliText.h"
 
+#include "programmer/RunReport.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -68,13 +70,12 @@ std::string UnknownOption(const std::string& option) { return Text(NT("opzione s
 
 std::optional<std::string> WrapAroundRefusal(const SPart& part, const CDeviceImage& image, const std::string& file)
 {
-    const std::optional<int> address = FirstWordPastTheEnd(part, image);
-    if (!address)
+    const std::optional<SRunReport> refusal = WordPastTheEnd(part, image);
+    if (!refusal)
         return std::nullopt;
-    return Text(NT("%s contiene la word di programma 0x%04X (%04X), oltre la memoria del %s, di %d word: finirebbe "
-                   "sulla word 0x%04X, percio` non si e` scritto nulla"),
-                file.c_str(), *address, unsigned(image.m_wProgram[*address]), part.name, part.programWords,
-                *address % part.programWords);
+    SFaceWords words;
+    words.image = file;
+    return FindingText(*refusal, words);
 }
 
 std::optional<std::string> DamagedImageRefusal(const CCliImage& image, const std::string& file)

@@ -3,9 +3,9 @@
 
 #include "base/Clock.h"
 #include "port/Port.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 
-std::string RemoveCodeProtection(CPortDevice& port, const SPart& part)
+std::optional<SFailure> RemoveCodeProtection(CPortDevice& port, const SPart& part)
 {
     CPortBinding binding(port);
     binding.ClearFailure();
@@ -25,5 +25,8 @@ std::string RemoveCodeProtection(CPortDevice& port, const SPart& part)
         send(cmd);
     Sleep(100);
     SetIdleLines();
-    return PortFailure();
+    std::string failure = PortFailure();
+    if (failure.empty())
+        return std::nullopt;
+    return SFailure{EFailure::portFailed, std::move(failure), {}};
 }

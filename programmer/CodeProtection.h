@@ -3,12 +3,12 @@
 // Removes the chip's code protection with Microchip's disable sequence,
 // which erases the whole program memory and data EEPROM.
 
-#include <string>
+#include <optional>
 
 #include "port/PortDevice.h"
+#include "programmer/Failure.h"
 #include "programmer/Parts.h"
 
 // Runs `part`'s sequence on `port` and leaves the lines idle. It reads nothing
-// back: returns the port's failure (its name and cause) when an access
-// failed on the way, else an empty text.
-std::string RemoveCodeProtection(CPortDevice& port, const SPart& part);
+// back: the port's failure when an access failed on the way.
+std::optional<SFailure> RemoveCodeProtection(CPortDevice& port, const SPart& part);

@@ -9,8 +9,8 @@
 #include "image/DeviceImage.h"
 #include "port/Port.h"
 #include "programmer/CodeProtection.h"
-#include "programmer/SerialLink.h"
-#include "programmer/Transfer.h"
+#include "programmer/ProgrammingLink.h"
+#include "programmer/TransferEngine.h"
 
 using memmap::ESection;
 
@@ -87,8 +87,8 @@ SEraseResult RunErase(CPortDevice& port, const SEraseRequest& e)
             if (read.outcome != ETransferOutcome::completed)
                 return unread(read);
         }
-        if (const std::string failure = RemoveCodeProtection(port, way); !failure.empty())
-            return failed(failure);
+        if (const std::optional<SFailure> failure = RemoveCodeProtection(port, way))
+            return failed(failure->cause);
         if (!e.chipProtected) {
             keep.write = true;
             const STransferResult written = RunTransfer(port, keep, kept, toTheEnd);

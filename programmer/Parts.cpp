@@ -8,7 +8,7 @@
 #include "base/Translate.h"
 #include "port/Port.h"
 #include "programmer/Probe.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/Clock.h"
 #include "port/Port.h"
 #include "port/Wiring.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 
 using namespace wiring;
 

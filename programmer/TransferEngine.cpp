@@ -7,8 +7,8 @@
 #include "base/Clock.h"
 #include "port/Port.h"
 #include "programmer/Probe.h"
-#include "programmer/SerialLink.h"
-#include "programmer/Transfer.h"
+#include "programmer/ProgrammingLink.h"
+#include "programmer/TransferEngine.h"
 
 using memmap::ESection;
 

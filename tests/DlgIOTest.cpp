@@ -18,12 +18,14 @@
 #include "base/ScopedHook.h"
 #include "port/Port.h"
 #include "sim/SimChipFile.h"
+#include "programmer/ProgrammingLink.h"
 #include "programmer/StopRequest.h"
 #include "sim/SimPortDevice.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/PortTrace.h"
+#include "tests/SimFixture.h"
 #include "tests/TestSupport.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/DlgIO.h"
 #include "resources/Dialogs.h"
 
@@ -42,15 +44,13 @@ struct Doc : CNorvikDoc, CDocumentObserver {
 
 // The transfer dialog and its commands against a simulated chip on the
 // virtual clock, with the port trace captured and the boxes recorded.
-class Transfer : public testing::Test {
+class Transfer : public SimChipTest<> {
 protected:
-    void UseChip(const std::string& options)
+    void Bind(CSimPortDevice* chip) override
     {
-        ReleaseChip();
-        std::string error;
-        sim = CreateSimPortDevice("clock=virtual" + (options.empty() ? "" : "," + options), error);
-        ASSERT_TRUE(sim) << error;
-        bound.emplace(sim.get());
+        bound.reset();
+        if (chip)
+            bound.emplace(chip);
     }
     void SetUp() override
     {
@@ -58,14 +58,6 @@ protected:
         ClearTransferStop();
     }
     void TearDown() override { ReleaseChip(); }
-    void ReleaseChip()
-    {
-        bound.reset();
-        if (sim) {
-            EXPECT_EQ(sim->ViolationCount() + sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
-        }
-        sim.reset();
-    }
 
     void OpenSample() { ASSERT_TRUE(doc.OnOpenDocument(SourcePath("examples/blink.hex").c_str())); }
 
@@ -77,8 +69,6 @@ protected:
         return texts;
     }
 
-    CapturedTrace trace;  // first: the virtual clock must be on before the chip is made
-    std::unique_ptr<CSimPortDevice> sim;
     std::optional<CCommandPortBinding> bound;  // the commands' port: sim
     Doc doc;
     MessageBoxRecorder boxes;
@@ -150,7 +140,7 @@ TEST_F(Transfer, PresetsAndTheEnablingRule)
     };
     for (const Case& c : cases) {
         SetLoaded(doc, c.loaded);
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             CDialog& dlg = DialogOfWindow(w);
             EXPECT_EQ(ControlAs<QProgressBar>(dlg, IDC_PROGRESS)->value(), 0);
             for (int id : c.clicks)
@@ -166,7 +156,7 @@ TEST_F(Transfer, PresetsAndTheEnablingRule)
 TEST_F(Transfer, TabOrderIsTheTemplateOrder)
 {
     SetLoaded(doc, "PDIC");
-    OnNextDialog([&](QDialog& w) {
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         std::vector<int> order;
         for (int step = 0; step < 11; ++step) {
@@ -186,7 +176,7 @@ TEST_F(Transfer, TabOrderIsTheTemplateOrder)
 
 TEST_F(Transfer, EveryControlSaysWhatItDoes)
 {
-    OnNextDialog([&](QDialog& w) {
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
                        IDC_DATA_TO, IDC_AUTO, int(IDOK), int(IDCANCEL)})
@@ -264,7 +254,7 @@ TEST_F(Transfer, GoIsDisabledWithoutABlockAndCancelBeforeARunSaysNothing)
     };
     for (const Case& c : cases) {
         boxes.boxes.clear();
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             Click(DialogOfWindow(w), IDOK);
             QTest::keyClick(&w, Qt::Key_Return);
             EXPECT_TRUE(w.isVisible()) << "Go! is disabled with no block";
@@ -280,7 +270,7 @@ TEST_F(Transfer, WriteTheSampleThenAgainWithAutoLeavesEveryWord)
 {
     OpenSample();
     for (int round = 0; round < 2; ++round) {
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             CDialog& dlg = DialogOfWindow(w);
             EXPECT_EQ(Controls(dlg), "xxxxx enabled:PDIC pppp dddd Go Cancel Auto");
             Click(dlg, IDOK);
@@ -344,7 +334,7 @@ TEST_F(Transfer, EachFaultHasItsOwnErrorBoxAndAFailedReadKeepsTheImage)
             if (!write && c.read.empty())
                 continue;
             boxes.boxes.clear();
-            OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+            const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
             write ? doc.OnWrite() : doc.OnRead();
             ASSERT_EQ(boxes.boxes.size(), 1u) << "one box, no Info after it";
             EXPECT_EQ(boxes.boxes[0].text.str(), write ? c.write : c.read);
@@ -370,13 +360,13 @@ TEST_F(Transfer, ReadFillsTheImageAndRefreshesTheViews)
     chip.id = {1, 2, 3, 4};
     sim->SetMemory(chip);
 
-    OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDCANCEL); });
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDCANCEL); });
     doc.OnRead();
     EXPECT_EQ(doc.viewUpdates, 1) << "refreshed after Cancel too";
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(trace.Lines().empty());
 
-    OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+    const CScriptedDialog scriptedAgain = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
     doc.OnRead();
     EXPECT_EQ(doc.viewUpdates, 2);
     EXPECT_TRUE(doc.IsModified());
@@ -415,7 +405,7 @@ TEST_F(Transfer, CancelAndEscStopARunAtTheNextWord)
         std::chrono::steady_clock::time_point asked;
         QDialog* window = nullptr;
         CDlgIO* dlg = nullptr;
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             window = &w;
             dlg = static_cast<CDlgIO*>(&DialogOfWindow(w));
             dlg->m_onProgress = [&](int done) {
@@ -460,7 +450,7 @@ TEST_F(Transfer, CancelAndEscStopARunAtTheNextWord)
     const auto program = std::to_array(doc.m_wProgram);
     doc.SetModifiedFlag(FALSE);
     boxes.boxes.clear();
-    OnNextDialog([&](QDialog& w) {
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         auto& dlg = static_cast<CDlgIO&>(DialogOfWindow(w));
         dlg.m_onProgress = [&w](int done) {
             if (done >= 100)
@@ -497,7 +487,7 @@ TEST_F(Transfer, TheCloseBoxDuringARunAsksFirst)
         return r.caption.str() == "Attenzione" ? answer : IDOK;
     });
     int doneAtYes = 0;
-    OnNextDialog([&](QDialog& w) {
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         auto& dlg = static_cast<CDlgIO&>(DialogOfWindow(w));
         dlg.m_bAuto = FALSE;
         ControlAs<QCheckBox>(dlg, IDC_AUTO)->setChecked(false);
@@ -568,19 +558,19 @@ TEST_F(Transfer, APortFailureShowsTheReportAloneAndKeepsTheImage)
         std::string start, end;  // of the error box's text; empty: no error box
     } cases[] = {
         {"write", 3000, [&] {
-             OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+             const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnWrite();
          },
          failed + ". Il trasferimento si e` fermato dopo ", "words; " + retry + "."},
         {"read", 3000, [&] {
-             OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+             const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnRead();
          },
          failed + ". Il trasferimento si e` fermato dopo ",
          retry + ".\r\n\r\nL'immagine e` rimasta com'era prima della lettura."},
         // A full program read takes some 75800 accesses: this fails in the EEPROM.
         {"read failing in the EEPROM", 77000, [&] {
-             OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+             const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
              doc.OnRead();
          },
          failed + ". Il trasferimento si e` fermato dopo 10",
@@ -658,7 +648,7 @@ TEST_F(Transfer, NothingOnThePortIsNoBlankChip)
         doc.SetModifiedFlag(FALSE);
         const auto program = std::to_array(doc.m_wProgram);
         MessageBoxRecorder answers;
-        OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
         (doc.*c.command)();
         ASSERT_EQ(answers.boxes.size(), 1u) << "the report alone, no counts";
         EXPECT_EQ(answers.boxes[0].caption, CString("Errore"));
@@ -668,6 +658,57 @@ TEST_F(Transfer, NothingOnThePortIsNoBlankChip)
         EXPECT_EQ(std::to_array(doc.m_wProgram), program);
         EXPECT_FALSE(doc.IsModified());
     }
+}
+
+TEST_F(Transfer, RemoveProtectionAsksThenErasesAProtectedChip)
+{
+    UseChip("protect");
+    SChipMemory chip = sim->Memory();
+    ASSERT_TRUE(chip.IsProtected());
+
+    {
+        MessageBoxRecorder no(IDNO);
+        doc.OnRemoveProtection();
+        ASSERT_EQ(no.boxes.size(), 1u);
+        EXPECT_EQ(no.boxes[0].caption, CString("Attenzione"));
+        EXPECT_EQ(no.boxes[0].type, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)) << "No by default";
+        EXPECT_EQ(no.boxes[0].text, CString("Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. "
+                                            "Si desidera continuare comunque?"));
+    }
+    EXPECT_TRUE(trace.Lines().empty()) << "No writes nothing to the port";
+
+    MessageBoxRecorder yes(IDYES);
+    doc.OnRemoveProtection();
+    Expect e;
+    e.Enter().Command(kLoadConfiguration).Data(0x3FF0);
+    for (int i = 0; i < 7; ++i)
+        e.Command(kIncrementAddress);
+    e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).Command(kBeginProgramming).S(10).S(10);
+    e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).S(100).W(0x24);
+    // Then the configuration word is read to confirm it, in a run of its own.
+    const std::vector<std::string> lines = trace.Lines();
+    ASSERT_GT(lines.size(), e.lines.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(e.lines.size())), e.lines);
+    EXPECT_EQ(lines[e.lines.size()], "W 10") << "the confirming read enters program/verify mode";
+    EXPECT_EQ(lines.back(), "W 24");
+    ASSERT_EQ(yes.boxes.size(), 2u);
+    EXPECT_EQ(yes.boxes[1].caption, CString("Info"));
+    EXPECT_EQ(yes.boxes[1].text, CString("Protezione rimossa; il chip e` cancellato."));
+    EXPECT_EQ(yes.boxes[1].type, UINT(MB_OK | MB_ICONINFORMATION));
+    EXPECT_FALSE(sim->IsProtected());
+    EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
+}
+
+// With no programmer a run is a port failure too, not silence.
+TEST_F(Transfer, WithNoProgrammerARunIsAPortFailure)
+{
+    const CCommandPortBinding none(SCommandPort{});
+    CDlgIO dlg;
+    dlg.m_bConfig = TRUE;
+    dlg.m_pDoc = &doc;
+    dlg.RunTransfer();
+    EXPECT_EQ(dlg.m_nOutcome, ETransferOutcome::portFailed);
+    EXPECT_EQ(dlg.m_strPortFailure, CString("no parallel port is open"));
 }
 
 // A PIC16F83 aliases addresses past 511: "Scrivi..." refuses an image that
@@ -683,9 +724,9 @@ TEST_F(Transfer, APicSixteenF83WriteOfAWordPastItsEndIsRefused)
     doc.OnWrite();  // no dialog is scripted: one would wait for ever
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_EQ(answers.boxes[0].caption, CString("Errore"));
-    EXPECT_EQ(answers.boxes[0].text, CString("L'immagine contiene la word di programma 0x0205 (2805), oltre le 512 "
-                                             "del PIC16F83: finirebbe sulla word 0x0005, percio` non si scrive "
-                                             "nulla."));
+    EXPECT_EQ(answers.boxes[0].text, CString("L'immagine contiene la word di programma 0x0205 (2805), oltre la "
+                                             "memoria del PIC16F83, di 512 word: finirebbe sulla word 0x0005, "
+                                             "percio` non si e` scritto nulla."));
     EXPECT_TRUE(trace.Lines().empty());
 }
 
@@ -703,8 +744,8 @@ TEST_F(Transfer, TheWindowChecksTheChipBeforeAWrite)
         WORD word0;  // the chip's program word 0 afterwards
     } cases[] = {
         {"", SPartChoice{false, EPart::pic16f84a}, "Errore",
-         "Il chip nominato nelle impostazioni, PIC16F84A, non e` quello nello zoccolo: il chip non ha il device ID di "
-         "un PIC16F84A (a 0x2006 legge 3FFF): e` un PIC16C84, PIC16F84 o PIC16F83. Non si e` scritto nulla.",
+         "[Device] part= nomina un PIC16F84A, ma il chip non ha il device ID di un PIC16F84A (a 0x2006 legge 3FFF): "
+         "e` un PIC16C84, PIC16F84 o PIC16F83; non si e` fatto nulla. Dare la parte giusta, o [Device] part=auto.",
          0x3FFF},
         {"protect", SPartChoice{}, "Errore",
          "Il chip e` protetto (configuration word 3FEF): non si puo` scrivere; \"Rimuovi protezione...\" toglie la "
@@ -719,7 +760,7 @@ TEST_F(Transfer, TheWindowChecksTheChipBeforeAWrite)
         const CCommandPortBinding named({sim.get(), "sim", c.part});
         OpenSample();
         MessageBoxRecorder answers;
-        OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
         doc.OnWrite();
         ASSERT_EQ(answers.boxes.size(), 1u);
         EXPECT_EQ(answers.boxes[0].caption, CString(c.caption));
@@ -757,7 +798,7 @@ TEST_F(Transfer, EraseAsksThenErasesTheChosenMemoriesAndSaysWhatItRead)
     sim->SetMemory(FilledChip());
 
     // OK follows the two boxes; Cancel touches nothing.
-    OnNextDialog([&](QDialog& w) {
+    const auto script1 = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         EXPECT_FALSE(ControlAs<QCheckBox>(dlg, IDC_ERASE_PROGRAM)->isChecked());
         EXPECT_FALSE(ControlAs<QCheckBox>(dlg, IDC_ERASE_DATA)->isChecked());
@@ -775,7 +816,7 @@ TEST_F(Transfer, EraseAsksThenErasesTheChosenMemoriesAndSaysWhatItRead)
     // The question, No by default: answered so, nothing is erased.
     {
         MessageBoxRecorder no(IDNO);
-        OnNextDialog([&](QDialog& w) {
+        const auto script2 = OnNextDialog([&](QDialog& w) {
             CDialog& dlg = DialogOfWindow(w);
             Click(dlg, IDC_ERASE_PROGRAM);
             Click(dlg, IDC_ERASE_DATA);
@@ -792,7 +833,7 @@ TEST_F(Transfer, EraseAsksThenErasesTheChosenMemoriesAndSaysWhatItRead)
 
     // Yes, for the EEPROM alone.
     MessageBoxRecorder yes(IDYES);
-    OnNextDialog([&](QDialog& w) {
+    const auto script3 = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         Click(dlg, IDC_ERASE_DATA);
         Click(dlg, IDOK);
@@ -827,7 +868,7 @@ TEST_F(Transfer, EraseRefusesAChipOtherThanThePartNamed)
     bound.reset();
     bound.emplace(SCommandPort(sim.get(), "sim:", SPartChoice{false, EPart::pic16f84}));
     MessageBoxRecorder yes(IDYES);
-    OnNextDialog([&](QDialog& w) {
+    const auto script4 = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         Click(dlg, IDC_ERASE_PROGRAM);
         Click(dlg, IDOK);

@@ -19,7 +19,7 @@
 #include "port/Port.h"
 #include "devices/Devices.h"
 #include "programmer/Timing.h"
-#include "programmer/Transfer.h"
+#include "programmer/TransferEngine.h"
 #include "resources/Language.h"
 #include "sim/SimFtdiBus.h"
 

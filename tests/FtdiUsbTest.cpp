@@ -26,7 +26,7 @@
 #include "port/FtdiPortDevice.h"
 #include "port/Port.h"
 #include "programmer/Probe.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 
 namespace {
 

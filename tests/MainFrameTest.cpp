@@ -59,7 +59,7 @@
 #include "base/Translate.h"
 #include "port/Port.h"
 #include "programmer/Timing.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/NorvikDoc.h"
 #include "ui/NorvikView.h"
 
@@ -371,7 +371,7 @@ TEST_F(MainFrameTest, ThePartComesFromTheEnvironmentOrTheSettingsKey)
         EXPECT_TRUE(boxes.boxes.empty());
         // The dialog's range limit follows the part: one past it is refused.
         std::string prompt;
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             CDialog& dlg = *fw::DialogOf(&w);
             auto* edit = qobject_cast<QLineEdit*>(Control(dlg, IDC_PROG_TO));
             ASSERT_TRUE(edit);
@@ -442,7 +442,7 @@ TEST_F(MainFrameTest, APortFailureBoxBelongsToTheMainWindow)
     UnpluggedPort port;
     std::optional<CCommandPortBinding> bound(&port);
     MessageBoxRecorder boxes(IDYES);
-    OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+    const CScriptedDialog scripted = OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
     Doc()->OnWrite();
     Doc()->OnRemoveProtection();
     bound.reset();
@@ -479,8 +479,9 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
         MessageBoxRecorder boxes(IDYES);  // Yes to the protection question
         const std::string what = c.what;
         QTimer::singleShot(0, [&] {
+            std::optional<CScriptedDialog> scripted;
             if (what != "unprotect")  // a question, then no dialog
-                OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+                scripted.emplace(OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); }));
             if (what == "write")
                 Doc()->OnWrite();
             else if (what == "read")
@@ -530,8 +531,9 @@ TEST_F(MainFrameTest, AnImageWithRejectedLinesIsWrittenOnlyAfterAYes)
                 w->done(-2);
             }
         });
+        std::optional<CScriptedDialog> scripted;
         if (answer == IDYES)
-            OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+            scripted.emplace(OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); }));
         else
             guard.start(5000);
         Doc()->OnWrite();
@@ -563,7 +565,7 @@ TEST_F(MainFrameTest, AChipItsFileCouldNotKeepFailsTheRun)
         testing::internal::CaptureStderr();
         ASSERT_TRUE(Start(("sim:clock=virtual,chip=" + chip).toStdString(), {kSample}));
         MessageBoxRecorder boxes;
-        OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+        const CScriptedDialog scripted = OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
         Doc()->OnWrite();
         EXPECT_EQ(app->ExitInstance(), lost ? 3 : 0);
         const std::string err = testing::internal::GetCapturedStderr();
@@ -613,7 +615,7 @@ TEST_F(MainFrameTest, InEnglishTheMenusDialogsAndBoxesSpeakEnglishWithDistinctAc
                           : "Scrive sul PIC uno o piu` blocchi di memoria");
         MessageBoxRecorder boxes;
         std::string caption, group;
-        OnNextDialog([&](QDialog& w) {
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             caption = w.windowTitle().toStdString();
             for (QWidget* child : w.findChildren<QWidget*>())
                 if (child->inherits("QGroupBox"))

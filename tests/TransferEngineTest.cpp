@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/NorvikDoc.h"
 #include "base/ScopedHook.h"
 #include "document/ImageDocument.h"
 #include "programmer/CodeProtection.h"
@@ -19,40 +18,48 @@
 #include "port/Port.h"
 #include "port/PortSyscalls.h"
 #include "port/PpdevPortDevice.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammerSession.h"
+#include "programmer/ProgrammingLink.h"
 #include "programmer/StopRequest.h"
 #include "programmer/Timing.h"
 #include "sim/SimPortDevice.h"
 #include "tests/FakePpdev.h"
 #include "tests/PortTrace.h"
+#include "tests/SimFixture.h"
 #include "tests/TestSupport.h"
-#include "ui/CommandPort.h"
-#include "ui/DlgIO.h"
 #include "programmer/RunReport.h"
 #include "resources/Texts.h"
 
 namespace {
 
-struct Doc : CNorvikDoc {
-    Doc() { OnNewDocument(); }
+using Doc = CDeviceImage;
+
+// One run as a face makes it: a request, the image it writes or reads, and
+// what the run found.
+struct EngineRun {
+    STransferRequest request;
+    CDeviceImage* image = nullptr;
+    SRunReport report;
+
+    int Done() const { return report.result.done; }
+    int Unchanged() const { return report.result.unchanged; }
+    ETransferOutcome Outcome() const { return report.result.outcome; }
+    const std::string& PortFailure() const { return report.result.portFailure; }
+    int ProgressTotal() const { return request.ProgressTotal(); }
 };
 
 // The engine against a simulated chip on the virtual clock, with the port
 // trace captured, once for each timing profile, on a port that takes no
 // time: each profile's own pauses alone must meet the chip's minimum times,
 // at a margin of exactly 1 too.
-class Engine : public testing::TestWithParam<const char*> {
+class Engine : public SimChipTest<testing::TestWithParam<const char*>> {
 protected:
-    void UseChip(const std::string& options)
+    Engine() : SimChipTest("clock=virtual,access=0") {}
+    void Bind(CSimPortDevice* chip) override
     {
-        ReleaseChip();
-        std::string error;
-        std::string all = "clock=virtual,access=0";
-        if (!options.empty())
-            all += "," + options;
-        sim = CreateSimPortDevice(all, error);
-        ASSERT_TRUE(sim) << error;
-        bound.emplace(sim.get());
+        session.reset();
+        if (chip)
+            session.emplace(*chip, "sim", false);
     }
     void SetUp() override
     {
@@ -62,37 +69,32 @@ protected:
     }
     void TearDown() override { ReleaseChip(); }
 
-    // Every run must have kept the chip's timing and never fought it for RB7.
-    void ReleaseChip()
+    void Preset(EngineRun& run, bool write, const char* blocks)
     {
-        bound.reset();
-        if (sim) {
-            EXPECT_EQ(sim->ConflictCount(), 0) << testing::PrintToString(sim->Messages());
-            EXPECT_EQ(sim->ViolationCount(), 0) << testing::PrintToString(sim->Messages());
-        }
-        sim.reset();
+        run.request.write = write;
+        run.image = &doc;
+        const std::string b = blocks;
+        run.request.program = b.find('P') != std::string::npos;
+        run.request.data = b.find('D') != std::string::npos;
+        run.request.id = b.find('I') != std::string::npos;
+        run.request.config = b.find('C') != std::string::npos;
     }
 
-    void Preset(CDlgIO& dlg, bool write, const char* blocks)
+    // The run through the session, a signal stopping it as in every face;
+    // after a failure the probe tells what was found.
+    void Run(EngineRun& run)
     {
-        dlg.m_bWrite = write;
-        dlg.m_pDoc = &doc;
-        const std::string b = blocks;
-        dlg.m_bProgram = b.find('P') != std::string::npos;
-        dlg.m_bData = b.find('D') != std::string::npos;
-        dlg.m_bId = b.find('I') != std::string::npos;
-        dlg.m_bConfig = b.find('C') != std::string::npos;
+        struct : CTransferObserver {
+            bool StopRequested() override { return TransferStopRequested(); }
+        } observer;
+        const STransferResult result = session->Transfer(run.request, *run.image, observer);
+        run.report = session->Diagnose(run.request, result, *run.image, PartInfo(run.request.part));
     }
 
     // What a read of `value` looks like on the status line.
     static unsigned Samples(unsigned value) { return (value & 0x3FFF) << 1; }
 
-    // In this order: the profile is put back after everything that ran on it
-    // is gone; the virtual clock is on before the chip is made.
-    fw::ScopedHook<SetTiming> m_timing{CurrentTiming()};
-    CapturedTrace trace;
-    std::unique_ptr<CSimPortDevice> sim;
-    std::optional<CCommandPortBinding> bound;  // the commands' port: sim
+    std::optional<CProgrammerSession> session;  // over sim, or a test's own device
     Doc doc;
     MessageBoxRecorder boxes;
 };
@@ -116,12 +118,12 @@ TEST_P(Engine, WriteProgramRangeIsExactOnTheWire)
     doc.m_wProgram[5] = 0x0005;
     doc.m_wProgram[6] = 0x3006;
     doc.m_wProgram[7] = 0xC007;  // bits 14-15 never reach the chip
-    CDlgIO dlg;
+    EngineRun dlg;
     Preset(dlg, true, "P");
-    dlg.m_nProgFrom = 5;
-    dlg.m_nProgTo = 7;
-    dlg.m_bAuto = FALSE;
-    dlg.RunTransfer();
+    dlg.request.progFrom = 5;
+    dlg.request.progTo = 7;
+    dlg.request.autoSkip = false;
+    Run(dlg);
 
     Expect e;
     e.Enter();
@@ -132,8 +134,8 @@ TEST_P(Engine, WriteProgramRangeIsExactOnTheWire)
             .Read(Samples(doc.m_wProgram[i])).Command(kIncrementAddress);
     e.S(10).W(0x24);
     EXPECT_EQ(trace.Lines(), e.lines);
-    EXPECT_EQ(dlg.m_nDone, 3);
-    EXPECT_EQ(dlg.m_nUnchanged, 0);
+    EXPECT_EQ(dlg.Done(), 3);
+    EXPECT_EQ(dlg.Unchanged(), 0);
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(sim->Memory().program[7], 0x0007);
     EXPECT_EQ(sim->Memory().program[8], 0x3FFF);
@@ -154,14 +156,14 @@ TEST_P(Engine, AutoSkipsWordsThatMatchOnTheComparedBits)
     doc.m_wConfig = 0xBFF1;      // bits 14 and 15 are not the chip's either
     for (int i : {0, 2, 3})
         doc.m_wId[i] = 0x3FFF;
-    CDlgIO dlg;
+    EngineRun dlg;
     Preset(dlg, true, "PDIC");
-    dlg.m_nProgTo = 0;
-    dlg.m_nDataFrom = dlg.m_nDataTo = 2;
-    dlg.RunTransfer();
+    dlg.request.progTo = 0;
+    dlg.request.dataFrom = dlg.request.dataTo = 2;
+    Run(dlg);
 
-    EXPECT_EQ(dlg.m_nDone, 1 + 1 + 4 + 1);
-    EXPECT_EQ(dlg.m_nUnchanged, dlg.m_nDone - 1) << "only ID word 1 needed programming";
+    EXPECT_EQ(dlg.Done(), 1 + 1 + 4 + 1);
+    EXPECT_EQ(dlg.Unchanged(), dlg.Done() - 1) << "only ID word 1 needed programming";
     EXPECT_EQ(CountLines(trace.Lines(), "S 10"), 3) << "one programming cycle and the pauses after two blocks";
     EXPECT_EQ(sim->Memory().id[1], 0x3FF5);
     EXPECT_TRUE(boxes.boxes.empty());
@@ -175,26 +177,26 @@ TEST_P(Engine, AutoSkipsWordsThatMatchOnTheComparedBits)
 TEST_P(Engine, DataWordWithHighByteVerifiesOnItsLowByte)
 {
     doc.m_wData[0] = 0x12AB;
-    CDlgIO dlg;
+    EngineRun dlg;
     Preset(dlg, true, "D");
-    dlg.m_nDataTo = 0;
-    dlg.m_bAuto = FALSE;
-    dlg.RunTransfer();
+    dlg.request.dataTo = 0;
+    dlg.request.autoSkip = false;
+    Run(dlg);
     Expect e;
     e.Enter().Command(kLoadDataForDataMemory).Data(0x12AB);  // the low 14 bits of the whole word
     const auto lines = trace.Lines();
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(e.lines.size())), e.lines);
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(dlg.m_nDone, 1);
+    EXPECT_EQ(dlg.Done(), 1);
     EXPECT_EQ(sim->Memory().data[0], 0xAB);
 }
 
 TEST_P(Engine, ConfigOnlyWrite)
 {
     doc.m_wConfig = 0x3FF1;
-    CDlgIO dlg;
+    EngineRun dlg;
     Preset(dlg, true, "C");
-    dlg.RunTransfer();
+    Run(dlg);
     Expect e;
     e.Enter().Command(kLoadConfiguration).Data(0x3FF0);
     for (int i = 0; i < 7; ++i)
@@ -203,7 +205,7 @@ TEST_P(Engine, ConfigOnlyWrite)
     e.Command(kLoadData).Data(0x3FF1).Command(kBeginProgramming).S(10).Command(kReadData).Read(Samples(0x3FF1));
     e.W(0x24);
     EXPECT_EQ(trace.Lines(), e.lines);
-    EXPECT_EQ(dlg.m_nDone, 1);
+    EXPECT_EQ(dlg.Done(), 1);
     EXPECT_EQ(sim->Memory().config, 0x3FF1);
 }
 
@@ -213,27 +215,27 @@ TEST_P(Engine, VerifyErrors)
         const char* what;
         const char* options;
         const char* blocks;
-        std::function<void(CNorvikDoc&)> image;
+        std::function<void(CDeviceImage&)> image;
         const char* message;
         int done;
         std::function<void(SChipMemory&)> chip = {};  // what the chip holds before the run
         EFinding finding = EFinding::verifyError;
     } cases[] = {
-        {"worn program cell", "stuck=16", "PDIC", [](CNorvikDoc& d) { d.m_wProgram[16] = 0x0000; },
+        {"worn program cell", "stuck=16", "PDIC", [](CDeviceImage& d) { d.m_wProgram[16] = 0x0000; },
          "Errore in verifica (prog 0x0010)!", 16},
         // No word verified: the probe after the run tells an empty socket
         // and a protected chip from a cell that does not take its word.
-        {"empty socket", "nochip", "D", [](CNorvikDoc& d) { d.m_wData[0] = 0x55; }, "", 0, {}, EFinding::noChip},
-        {"protected chip reads program memory as 0", "protect", "P", [](CNorvikDoc&) {}, "", 0, {},
+        {"empty socket", "nochip", "D", [](CDeviceImage& d) { d.m_wData[0] = 0x55; }, "", 0, {}, EFinding::noChip},
+        {"protected chip reads program memory as 0", "protect", "P", [](CDeviceImage&) {}, "", 0, {},
          EFinding::protectedChip},
         // All 14 bits count: a word differing only in bits 10-13 is neither
         // skipped nor taken as verified.
-        {"program word differing in bits 10-13", "stuck=3", "P", [](CNorvikDoc& d) { d.m_wProgram[3] = 0x03FF; },
+        {"program word differing in bits 10-13", "stuck=3", "P", [](CDeviceImage& d) { d.m_wProgram[3] = 0x03FF; },
          "Errore in verifica (prog 0x0003)!", 3},
         // Bits 12 and 13 count as much as the others.
-        {"program word differing only in bit 12", "stuck=3", "P", [](CNorvikDoc& d) { d.m_wProgram[3] = 0x2FFF; },
+        {"program word differing only in bit 12", "stuck=3", "P", [](CDeviceImage& d) { d.m_wProgram[3] = 0x2FFF; },
          "Errore in verifica (prog 0x0003)!", 3},
-        {"program word differing only in bit 13", "stuck=3", "P", [](CNorvikDoc& d) { d.m_wProgram[3] = 0x1FFF; },
+        {"program word differing only in bit 13", "stuck=3", "P", [](CDeviceImage& d) { d.m_wProgram[3] = 0x1FFF; },
          "Errore in verifica (prog 0x0003)!", 3},
     };
     for (const auto& c : cases) {
@@ -245,20 +247,20 @@ TEST_P(Engine, VerifyErrors)
         }
         Doc image;
         c.image(image);
-        CDlgIO dlg;
+        EngineRun dlg;
         Preset(dlg, true, c.blocks);
-        dlg.m_pDoc = &image;
+        dlg.image = &image;
         boxes.boxes.clear();
         trace.Clear();
-        dlg.RunTransfer();
+        Run(dlg);
         EXPECT_TRUE(boxes.boxes.empty()) << c.what << ": the command tells it, once the run is over";
-        EXPECT_EQ(dlg.m_report.finding, c.finding) << c.what;
+        EXPECT_EQ(dlg.report.finding, c.finding) << c.what;
         if (c.finding == EFinding::verifyError) {
-            const STransferResult& r = dlg.m_report.result;
+            const STransferResult& r = dlg.report.result;
             EXPECT_EQ(CString::Formatted(kVerifyErrorFormats[int(r.failedBlock)], r.failedIndex), CString(c.message))
                 << c.what;
         }
-        EXPECT_EQ(dlg.m_nDone, c.done) << c.what;
+        EXPECT_EQ(dlg.Done(), c.done) << c.what;
         EXPECT_EQ(LastLine(trace.Lines()), "W 24") << c.what;
         // Up to the lines' first idle byte (a probe may follow it).
         const std::vector<std::string> lines = trace.Lines();
@@ -276,32 +278,31 @@ TEST_P(Engine, FullWriteThenReadGivesTheImageBack)
     for (int i = 0; i < 4; ++i)
         doc.m_wId[i] = WORD(0x3FF0 + i);
     doc.m_wConfig = 0x3FF5;
-    CDlgIO write;
+    EngineRun write;
     Preset(write, true, "PDIC");
-    write.m_bAuto = FALSE;
+    write.request.autoSkip = false;
     ASSERT_EQ(write.ProgressTotal(), 1093);
-    write.RunTransfer();
-    EXPECT_EQ(write.m_nDone, 1093);
+    Run(write);
+    EXPECT_EQ(write.Done(), 1093);
     EXPECT_EQ(CountLines(trace.Lines(), "W 10"), 3) << "one entry per block group";
     EXPECT_TRUE(boxes.boxes.empty());
 
     // The same image again with skipping on: every word is unchanged.
-    CDlgIO rewrite;
+    EngineRun rewrite;
     Preset(rewrite, true, "PDIC");
-    rewrite.RunTransfer();
-    EXPECT_EQ(rewrite.m_nUnchanged, 1093);
+    Run(rewrite);
+    EXPECT_EQ(rewrite.Unchanged(), 1093);
 
     Doc back;
-    CDlgIO read;
+    EngineRun read;
     Preset(read, false, "PDIC");
-    read.m_pDoc = &back;
-    read.RunTransfer();
-    EXPECT_EQ(read.m_nDone, 1093);
+    read.image = &back;
+    Run(read);
+    EXPECT_EQ(read.Done(), 1093);
     EXPECT_TRUE(std::equal(std::begin(doc.m_wProgram), std::end(doc.m_wProgram), std::begin(back.m_wProgram)));
     EXPECT_TRUE(std::equal(std::begin(doc.m_wData), std::end(doc.m_wData), std::begin(back.m_wData)));
     EXPECT_TRUE(std::equal(std::begin(doc.m_wId), std::end(doc.m_wId), std::begin(back.m_wId)));
     EXPECT_EQ(back.m_wConfig, 0x3FF5);
-    EXPECT_TRUE(back.IsModified());
     EXPECT_FALSE(back.m_bProgramLoaded || back.m_bDataLoaded || back.m_bIdLoaded || back.m_bConfigLoaded);
 }
 
@@ -327,16 +328,16 @@ TEST_P(Engine, ReadEntersAgainForTheDataOnlyWhenTheAddressNeedsIt)
         UseChip("");
         sim->SetMemory(chip);
         Doc image;
-        CDlgIO dlg;
+        EngineRun dlg;
         Preset(dlg, false, "PD");
-        dlg.m_pDoc = &image;
-        dlg.m_nProgTo = c.progTo;
-        dlg.m_nDataFrom = c.dataFrom;
-        dlg.m_nDataTo = c.dataTo;
+        dlg.image = &image;
+        dlg.request.progTo = c.progTo;
+        dlg.request.dataFrom = c.dataFrom;
+        dlg.request.dataTo = c.dataTo;
         trace.Clear();
-        dlg.RunTransfer();
+        Run(dlg);
 
-        EXPECT_EQ(dlg.m_nDone, int(c.progTo + 1 + c.dataTo - c.dataFrom + 1));
+        EXPECT_EQ(dlg.Done(), int(c.progTo + 1 + c.dataTo - c.dataFrom + 1));
         for (UINT i = 0; i <= c.progTo; ++i)
             ASSERT_EQ(image.m_wProgram[i], 0x2000 + i) << "word " << i;
         for (UINT i = 0; i < 64; ++i)
@@ -366,16 +367,16 @@ TEST_P(Engine, ReadConfigurationSpaceSendsTheLoadWithItsLow14Bits)
     chip.id[0] = 0x0123;
     chip.config = 0x3FF9;
     sim->SetMemory(chip);
-    CDlgIO dlg;
+    EngineRun dlg;
     Preset(dlg, false, "IC");
-    dlg.RunTransfer();
+    Run(dlg);
     Expect e;
     e.Enter().Command(kLoadConfiguration).Data(0x3F10).Command(kReadData).Read(Samples(0x0123));
     const auto lines = trace.Lines();
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(e.lines.size())), e.lines);
     EXPECT_EQ(doc.m_wId[0], 0x0123);
     EXPECT_EQ(doc.m_wConfig, 0x3FF9);
-    EXPECT_EQ(dlg.m_nDone, 5);
+    EXPECT_EQ(dlg.Done(), 5);
 }
 
 TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
@@ -384,7 +385,7 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
         const char* where;
         bool write;
         const char* blocks;
-        int stopAt;  // m_nDone when the stop is requested
+        int stopAt;  // the words done when the stop is requested
     } cases[] = {
         {"write, program block", true, "PD", 10},
         {"write, ID block", true, "IC", 2},
@@ -401,10 +402,10 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
         for (WORD& w : image.m_wId)
             w = 0x0005;
         image.m_wConfig = 0x3FF5;
-        CDlgIO dlg;
+        EngineRun dlg;
         Preset(dlg, c.write, c.blocks);
-        dlg.m_pDoc = &image;
-        dlg.m_bAuto = FALSE;
+        dlg.image = &image;
+        dlg.request.autoSkip = false;
         // Asks to stop once the word `at` is done, as Cancel does.
         struct StopAt : CTransferObserver {
             int at = 0;
@@ -413,14 +414,14 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
             bool StopRequested() override { return stop; }
         } observer;
         observer.at = c.stopAt;
-        const STransferResult result = ::RunTransfer(*sim, dlg.Request(), image, observer);
+        const STransferResult result = ::RunTransfer(*sim, dlg.request, image, observer);
         EXPECT_EQ(result.outcome, ETransferOutcome::stopped);
         EXPECT_EQ(result.done, c.stopAt);
         if (c.write) {
             // The words before the stop are written, none after it.
             SChipMemory expected = SChipMemory::Blank();
             for (size_t i = 0; i < size_t(c.stopAt); ++i) {
-                if (dlg.m_bProgram)
+                if (dlg.request.program)
                     expected.program[i] = image.m_wProgram[i];
                 else
                     expected.id[i] = image.m_wId[i];
@@ -428,9 +429,9 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
             EXPECT_TRUE(sim->Memory() == expected);
         } else {
             // The words before the stop hold the blank chip's, the rest the image's own.
-            const WORD* words = dlg.m_bProgram ? image.m_wProgram : image.m_wId;
-            const WORD seed = dlg.m_bProgram ? 0 : 0x0005;
-            for (int i = 0; i < (dlg.m_bProgram ? 1024 : 4); ++i)
+            const WORD* words = dlg.request.program ? image.m_wProgram : image.m_wId;
+            const WORD seed = dlg.request.program ? 0 : 0x0005;
+            for (int i = 0; i < (dlg.request.program ? 1024 : 4); ++i)
                 EXPECT_EQ(words[i], i < c.stopAt ? 0x3FFF : seed) << i;
             EXPECT_EQ(image.m_wConfig, 0x3FF5) << "the configuration word after the stop is not read";
         }
@@ -440,41 +441,23 @@ TEST_P(Engine, StopRequestEndsAtAWordBoundaryWithTheLinesIdle)
     }
 }
 
-TEST_P(Engine, RemoveProtectionAsksThenErasesAProtectedChip)
+TEST_P(Engine, RemoveProtectionErasesAProtectedChip)
 {
     UseChip("protect");
-    SChipMemory chip = sim->Memory();
-    ASSERT_TRUE(chip.IsProtected());
-
-    {
-        MessageBoxRecorder no(IDNO);
-        doc.OnRemoveProtection();
-        ASSERT_EQ(no.boxes.size(), 1u);
-        EXPECT_EQ(no.boxes[0].caption, CString("Attenzione"));
-        EXPECT_EQ(no.boxes[0].type, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2)) << "No by default";
-        EXPECT_EQ(no.boxes[0].text, CString("Procedendo si cancellera` TUTTA la memoria dati e programma del PIC. "
-                                            "Si desidera continuare comunque?"));
-    }
-    EXPECT_TRUE(trace.Lines().empty()) << "No writes nothing to the port";
-
-    MessageBoxRecorder yes(IDYES);
-    doc.OnRemoveProtection();
+    ASSERT_TRUE(sim->Memory().IsProtected());
+    trace.Clear();
+    EXPECT_EQ(session->Unprotect(PartInfo(EPart::pic16c84)), std::nullopt);
     Expect e;
     e.Enter().Command(kLoadConfiguration).Data(0x3FF0);
     for (int i = 0; i < 7; ++i)
         e.Command(kIncrementAddress);
     e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).Command(kBeginProgramming).S(10).S(10);
     e.Command(kCodeProtectStep1).Command(kCodeProtectStep7).S(100).W(0x24);
-    // Then the configuration word is read to confirm it, in a run of its own.
-    const std::vector<std::string> lines = trace.Lines();
-    ASSERT_GT(lines.size(), e.lines.size());
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(e.lines.size())), e.lines);
-    EXPECT_EQ(lines[e.lines.size()], "W 10") << "the confirming read enters program/verify mode";
-    EXPECT_EQ(lines.back(), "W 24");
-    ASSERT_EQ(yes.boxes.size(), 2u);
-    EXPECT_EQ(yes.boxes[1].caption, CString("Info"));
-    EXPECT_EQ(yes.boxes[1].text, CString("Protezione rimossa; il chip e` cancellato."));
-    EXPECT_EQ(yes.boxes[1].type, UINT(MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(trace.Lines(), e.lines);
+    // The configuration word read after it, in a run of its own.
+    WORD config = 0;
+    EXPECT_EQ(session->ReadConfigurationWord(config).outcome, ETransferOutcome::completed);
+    EXPECT_EQ(config, 0x3FFF);
     EXPECT_FALSE(sim->IsProtected());
     EXPECT_TRUE(sim->Memory() == SChipMemory::Blank());
 }
@@ -495,7 +478,7 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         const char* cause;
         bool idleReachesChip;  // the port still takes a write
         const char* blocks = "PDIC";
-        bool skipMatching = false;  // m_bAuto, over an image of zeros
+        bool skipMatching = false;  // skip matching words, over an image of zeros
     } cases[] = {
         {"data lines refused mid-write", true, PPWDATA, 5000,
          "/dev/parport0: writing the data lines failed (PPWDATA: No such device)", false},
@@ -523,7 +506,7 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         CPortSyscallsGuard kernel(FakePpdev::Syscalls());
         auto port = CPpdevPortDevice::Open("/dev/parport0", error);
         ASSERT_TRUE(port) << error;
-        bound.emplace(port.get());
+        session.emplace(*port, "/dev/parport0", false);
 
         // Every word differs from the blank chip and from a failed read (0):
         // a write must program each, a read must replace each it reaches.
@@ -535,67 +518,59 @@ TEST_P(Engine, PortFailureEndsTheRunAtOnceWithAReport)
         // Zeros: the blank chip matches none of them, and a failed read must not either.
         if (c.skipMatching)
             std::fill(std::begin(image.m_wProgram), std::end(image.m_wProgram), 0x0000);
-        CDlgIO dlg;
+        EngineRun dlg;
         Preset(dlg, c.write, c.blocks);
-        dlg.m_pDoc = &image;
-        dlg.m_bAuto = c.skipMatching;
+        dlg.image = &image;
+        dlg.request.autoSkip = c.skipMatching;
         boxes.boxes.clear();
-        dlg.RunTransfer();
+        Run(dlg);
 
-        EXPECT_EQ(dlg.m_nOutcome, ETransferOutcome::portFailed);
+        EXPECT_EQ(dlg.Outcome(), ETransferOutcome::portFailed);
         EXPECT_TRUE(boxes.boxes.empty()) << "a read from a failed port is no verify error";
-        EXPECT_GT(dlg.m_nDone, 0);
-        EXPECT_LT(dlg.m_nDone, 200);
+        EXPECT_GT(dlg.Done(), 0);
+        EXPECT_LT(dlg.Done(), 200);
         EXPECT_LT(g_kernel.accessesAfterFailure, 400) << "the run ends within the word that failed";
-        EXPECT_EQ(dlg.m_strPortFailure, CString(c.cause));
+        EXPECT_EQ(dlg.PortFailure(), c.cause);
         if (c.idleReachesChip) {
             EXPECT_EQ(g_kernel.lastWritten, 0x24) << "the lines were set idle";
         }
-        EXPECT_EQ(dlg.m_nUnchanged, 0);
+        EXPECT_EQ(dlg.Unchanged(), 0);
         if (!c.write) {
             // The words read in full hold the blank chip's values and are all
-            // that m_nDone counts; the one the port failed in, and every
+            // that the run counts; the one the port failed in, and every
             // later one, keep the image's own.
             std::vector<WORD> got, want;
             auto walk = [&](BOOL on, const WORD* words, size_t count, WORD seed, WORD blank) {
                 for (size_t k = 0; on && k < count; ++k) {
                     got.push_back(words[k]);
-                    want.push_back(want.size() < size_t(dlg.m_nDone) ? blank : seed);
+                    want.push_back(want.size() < size_t(dlg.Done()) ? blank : seed);
                 }
             };
-            walk(dlg.m_bProgram, image.m_wProgram, 1024, 0x1234, 0x3FFF);
-            walk(dlg.m_bData, image.m_wData, 64, 0x0055, 0x00FF);
-            walk(dlg.m_bId, image.m_wId, 4, 0x0123, 0x3FFF);
-            walk(dlg.m_bConfig, &image.m_wConfig, 1, 0x0ABC, 0x3FFF);
+            walk(dlg.request.program, image.m_wProgram, 1024, 0x1234, 0x3FFF);
+            walk(dlg.request.data, image.m_wData, 64, 0x0055, 0x00FF);
+            walk(dlg.request.id, image.m_wId, 4, 0x0123, 0x3FFF);
+            walk(dlg.request.config, &image.m_wConfig, 1, 0x0ABC, 0x3FFF);
             ASSERT_EQ(got.size(), want.size());
             const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
             EXPECT_TRUE(diff.first == got.end())
                 << "word " << (diff.first - got.begin()) << " of the walk holds 0x" << std::hex << *diff.first
-                << ", not 0x" << *diff.second << std::dec << ", with " << dlg.m_nDone << " words counted";
+                << ", not 0x" << *diff.second << std::dec << ", with " << dlg.Done() << " words counted";
         }
 
         // The cable plugged back in: the next run and the protection removal
         // each trust the port again, and the run counts from zero.
         g_kernel.failing = 0;
-        dlg.RunTransfer();
-        EXPECT_NE(dlg.m_nOutcome, ETransferOutcome::portFailed) << dlg.m_strPortFailure.str();
-        EXPECT_LE(dlg.m_nDone, dlg.ProgressTotal()) << "counted on top of the broken-off run";
+        Run(dlg);
+        EXPECT_NE(dlg.Outcome(), ETransferOutcome::portFailed) << dlg.PortFailure();
+        EXPECT_LE(dlg.Done(), dlg.ProgressTotal()) << "counted on top of the broken-off run";
         g_kernel.failing = c.failing;
-        dlg.RunTransfer();
+        Run(dlg);
         g_kernel.failing = 0;
-        EXPECT_EQ(RemoveCodeProtection(*port, PartInfo(EPart::pic16c84)), "");
-        bound.emplace(sim.get());
+        EXPECT_EQ(RemoveCodeProtection(*port, PartInfo(EPart::pic16c84)), std::nullopt);
+        session.emplace(*sim, "sim", false);
         port.reset();
     }
 
-    // No device at all is a failure too, not silence.
-    bound.emplace(nullptr);
-    CDlgIO dlg;
-    Preset(dlg, false, "C");
-    dlg.RunTransfer();
-    EXPECT_EQ(dlg.m_nOutcome, ETransferOutcome::portFailed);
-    EXPECT_EQ(dlg.m_strPortFailure, CString("no parallel port is open"));
-    bound.emplace(sim.get());
 }
 
 // Pauses below the chip's minimums, as no profile gives them, on a port that

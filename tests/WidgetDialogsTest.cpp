@@ -22,7 +22,7 @@
 #include "tests/GuiTestSupport.h"
 #include "tests/PortTrace.h"
 #include "tests/TestSupport.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/EraseDlg.h"
 
 namespace {
@@ -223,7 +223,7 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
     ASSERT_TRUE(sim) << error;
     std::optional<CCommandPortBinding> bound(sim.get());
     Doc doc;
-    std::shared_ptr<bool> result;
+    std::optional<CScriptedDialog> result;
     std::string resultText;
     for (const char* press : {"&No", "&Sì"}) {
         SCOPED_TRACE(press);
@@ -234,10 +234,10 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
             EXPECT_EQ(box->windowTitle().toStdString(), "Attenzione");
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No)) << "No by default";
             if (yes)  // the result, after the confirming read
-                result = OnNextDialogWithin(10, [&](QDialog& info) {
+                result.emplace(OnNextDialogWithin(10, [&](QDialog& info) {
                     resultText = qobject_cast<QMessageBox*>(&info)->text().toStdString();
                     info.done(QMessageBox::Ok);
-                });
+                }));
             for (QAbstractButton* b : box->buttons())
                 if (b->text() == Qs(press))
                     b->click();
@@ -245,7 +245,7 @@ TEST(MessageBox, RemoveProtectionThroughTheRealBox)
         doc.OnRemoveProtection();
         EXPECT_TRUE(*ran) << "no box was shown";
         if (yes) {
-            EXPECT_TRUE(result && *result) << "no result box";
+            EXPECT_TRUE(result && **result) << "no result box";
             EXPECT_EQ(resultText, "Protezione rimossa; il chip e` cancellato.");
         }
         if (std::string(press) == "&No") {

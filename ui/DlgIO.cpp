@@ -13,10 +13,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "port/Port.h"
 #include "programmer/StopRequest.h"
 #include "resources/Texts.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/NorvikDoc.h"
 
 CDlgIO::CDlgIO(CWnd* parent) : CDialog(IDD_DLGIO, parent) {}
@@ -126,63 +125,31 @@ void CDlgIO::StepProgress()
     bar->SetWindowText(text);
 }
 
-bool CDlgIO::CheckPartBeforeWrite(CPortDevice& port, STransferRequest& request)
+namespace {
+
+// The check every face makes before it programs: the part the chip shows,
+// a part named that it contradicts, a protected chip, a size nothing this
+// write changes can tell; `request` takes the part. An empty socket is left
+// to the write, whose first word does not verify.
+std::optional<SRunReport> CheckPartBeforeWrite(CProgrammerSession& session, const SPartChoice& choice,
+                                               STransferRequest& request, const CDeviceImage& image)
 {
-    // The check every face makes before it programs: the part the chip
-    // shows, a part named that it contradicts, a protected chip, a size
-    // nothing this write changes can tell. An empty socket is left to the
-    // write, whose first word does not verify.
-    const SPartChoice& choice = CommandPortPart();
     const bool namedF83 = !choice.autoDetect && choice.part == EPart::pic16f83;
-    const SPartCheck check = CheckPart(port, (request.program && request.progTo >= 512) || namedF83, false);
+    const SPartCheck check = session.CheckPart((request.program && request.progTo >= 512) || namedF83, false);
     if (!check.portFailure.empty()) {
-        m_nOutcome = ETransferOutcome::portFailed;
-        m_strPortFailure = check.portFailure;
-        m_report.finding = EFinding::portFailed;
-        m_report.result.outcome = ETransferOutcome::portFailed;
-        m_report.result.portFailure = check.portFailure;
-        return false;
+        STransferResult failed;
+        failed.outcome = ETransferOutcome::portFailed;
+        failed.portFailure = check.portFailure;
+        return Report(EFinding::portFailed, failed, true);
     }
     if (check.AllZero())
-        return true;
-    const SPartDecision decision = DecidePart(choice, check);
-    const SPart& part = PartInfo(decision.part);
-    request.part = part.part;
-    request.c84OrF84 = decision.c84OrF84;
-    request.programWords = part.programWords;
-    request.progTo = std::min(request.progTo, UINT(part.programWords - 1));
-    if (decision.contradicted)
-        m_strRefusal = CString::Formatted(fw::Tr(NT("Il chip nominato nelle impostazioni, %s, non e` quello nello "
-                                                    "zoccolo: %s. Non si e` scritto nulla.")),
-                                          PartInfo(*decision.contradicted).name,
-                                          PartFoundText(check, decision.found).c_str());
-    else if (part.CodeProtected(check.config))
-        m_strRefusal = CString::Formatted(fw::Tr(NT("Il chip e` protetto (configuration word %04X): non si puo` "
-                                                    "scrivere; \"Rimuovi protezione...\" toglie la protezione, "
-                                                    "cancellando il chip. Non si e` scritto nulla.")),
-                                          unsigned(check.config));
-    else if (decision.sizeOpen && request.program && !AliasingHarmless(request, *m_pDoc)) {
-        if (request.progFrom == 0 && !part.SameProgram(m_pDoc->m_wProgram[0], check.word0)) {
-            request.word0Before = check.word0;
-            request.smallChipMayFit = choice.autoDetect;
-        } else if (choice.autoDetect) {
-            m_strRefusal = CString::Formatted(fw::Tr(NT("Le word 0x0000 e 0x0200 del chip valgono entrambe %04X, "
-                                                        "come su un PIC16F83, e questa scrittura non cambia la word "
-                                                        "0x0000 che lo mostrerebbe: un PIC16F83 e un chip di 1024 "
-                                                        "word non si distinguono. Non si e` scritto nulla; nominare "
-                                                        "il chip nelle impostazioni ([Device] part=).")),
-                                              unsigned(check.word0));
-        }
-    }
-    if (m_strRefusal.IsEmpty())
-        return true;
-    m_nOutcome = ETransferOutcome::smallChip;
-    m_report.finding = EFinding::refused;
-    m_report.refusal = m_strRefusal.str();
-    return false;
+        return std::nullopt;
+    return DecideWrite(choice, check, request, image);
 }
 
-void CDlgIO::RunTransfer()
+} // namespace
+
+void CDlgIO::RunTransfer(bool checkFirst)
 {
     m_nDone = 0;
     m_nUnchanged = 0;
@@ -191,13 +158,13 @@ void CDlgIO::RunTransfer()
     m_report.write = m_bWrite;
     if (!m_bWrite)
         m_pDoc->SetModifiedFlag(TRUE);
-    CPortDevice* port = CommandPort();
-    if (!port) {
+    CProgrammerSession* session = CommandSession();
+    if (!session) {
         m_nOutcome = ETransferOutcome::portFailed;
-        m_strPortFailure = kNoPortOpen;
+        m_strPortFailure = NoPortCause();
         m_report.finding = EFinding::portFailed;
         m_report.result.outcome = ETransferOutcome::portFailed;
-        m_report.result.portFailure = kNoPortOpen;
+        m_report.result.portFailure = NoPortCause();
         return;
     }
     // A signal that would end the program (a logout's SIGTERM) stops the
@@ -205,23 +172,38 @@ void CDlgIO::RunTransfer()
     const CStopOnSignals stopOnSignals;
     m_bCancel.store(false);
     CRunObserver observer(m_bCancel);
-    // A write takes the request its check at the start settled.
-    const STransferRequest request = m_checkedRequest ? *m_checkedRequest : Request();
-    const SPart part = PartInfo(m_checkedRequest ? m_checkedRequest->part : CommandPortPart().part);
-    m_checkedRequest.reset();
+    STransferRequest request = Request();
+    const SPartChoice choice = CommandPortPart();
     SRunReport report;
-    // The engine and, after a failure, the probe run on their own thread;
-    // this one keeps painting, takes Cancel and Esc, and moves the bar at
-    // most every kProgressIntervalMs, so the run is not slowed by the window.
+    // The check, the engine and, after a failure, the probe run on their own
+    // thread; this one keeps painting, takes Cancel and Esc, and moves the
+    // bar at most every kProgressIntervalMs, so the run is not slowed by the
+    // window.
     m_bRunning = TRUE;
     m_startNs = SteadyNs();
     // The engine works on a copy: the view keeps painting the document
     // meanwhile, and a read's words reach it once the run is over.
     CDeviceImage image = *m_pDoc;
+    const bool check = m_bWrite && checkFirst;
     RunWhileLive(
         [&] {
-            const STransferResult result = ::RunTransfer(*port, request, image, observer);
-            report = DiagnoseRun(*port, request, result, image, part);
+            SPart part = PartInfo(choice.part);
+            if (check) {
+                if (std::optional<SRunReport> refusal = CheckPartBeforeWrite(*session, choice, request, image)) {
+                    report = *refusal;
+                    return;
+                }
+                // A signal during the check ends the command before the run.
+                if (TransferStopRequested()) {
+                    STransferResult stopped;
+                    stopped.outcome = ETransferOutcome::stopped;
+                    report = Report(EFinding::stopped, stopped, true);
+                    return;
+                }
+                part = PartInfo(request.part);
+            }
+            const STransferResult result = session->Transfer(request, image, observer);
+            report = session->Diagnose(request, result, image, part);
         },
         [&] {
             m_nDone = observer.Done();
@@ -337,32 +319,6 @@ void CDlgIO::OnOK()
     Enable(*this, IDCANCEL, TRUE);  // stops the run
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
         bar->SetRange(0, ProgressTotal());
-    // A write first checks the chip in the socket, then runs (RunTransfer).
-    m_strRefusal.Empty();
-    m_checkedRequest.reset();
-    m_report = SRunReport{};
-    m_report.write = m_bWrite;
-    if (m_bWrite) {
-        STransferRequest request = Request();
-        CPortDevice* port = CommandPort();
-        bool go = true;
-        {
-            // A signal during the check ends the command before the run.
-            const CStopOnSignals stopOnSignals;
-            go = !port || CheckPartBeforeWrite(*port, request);
-            if (go && TransferStopRequested()) {
-                m_nOutcome = ETransferOutcome::stopped;
-                m_report.finding = EFinding::stopped;
-                m_report.result.outcome = ETransferOutcome::stopped;
-                go = false;
-            }
-        }
-        if (!go) {
-            CDialog::OnOK();
-            return;
-        }
-        m_checkedRequest = request;
-    }
-    RunTransfer();
+    RunTransfer(true);
     CDialog::OnOK();
 }

@@ -2,8 +2,8 @@
 #pragma once
 // The transfer dialog "PIC I/O": the request (blocks, ranges, skip of
 // matching words) and the run's counters. RunTransfer and StepProgress
-// carry the request out through the engine (programmer/Transfer.h) on the
-// commands' port (ui/CommandPort.h).
+// carry the request out through the engine (programmer/TransferEngine.h) on the
+// commands' programmer (ui/WindowProgrammer.h).
 
 #include <atomic>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include "framework/CDialog.h"
 #include "programmer/RunReport.h"
-#include "programmer/Transfer.h"
+#include "programmer/TransferEngine.h"
 #include "resources/Dialogs.h"
 
 class CNorvikDoc;
@@ -51,9 +51,6 @@ public:
     SRunReport m_report;
     ETransferOutcome m_nOutcome = ETransferOutcome::completed;
     CString m_strPortFailure;
-    // A write the check at its start refused (m_nOutcome smallChip): why,
-    // in the run's language; empty when the write itself found a PIC16F83.
-    CString m_strRefusal;
     // Called on the dialog's thread as the progress bar moves, at most
     // every kProgressIntervalMs, with the words done so far.
     std::function<void(int done)> m_onProgress;
@@ -76,19 +73,14 @@ public:
     // Words the run handles when it completes: the progress range.
     int ProgressTotal() const { return Request().ProgressTotal(); }
 
-    // Carries the request out on the commands' port, the counters starting
-    // from 0; m_report then tells how it ended. The engine runs on a thread
-    // of its own while this one keeps the windows live. A read marks the
-    // document modified first.
-    void RunTransfer();
+    // Carries the request out on the commands' programmer, the counters
+    // starting from 0; m_report then tells how it ended. With `checkFirst`
+    // a write first checks the chip in the socket, as "Go!" does. The check
+    // and the engine run on a thread of their own while this one keeps the
+    // windows live. A read marks the document modified first.
+    void RunTransfer(bool checkFirst = false);
     // Shows m_nDone on the bar, with the time left on a long run.
     void StepProgress();
-    // The check at the start of a write: false when it refused (said in
-    // m_strRefusal) or the port failed; `request` then takes the part.
-    bool CheckPartBeforeWrite(CPortDevice& port, STransferRequest& request);
-    // The request as the check at the start of a write left it, for the
-    // run that follows; Request() when there was no check.
-    std::optional<STransferRequest> m_checkedRequest;
 
     DECLARE_MESSAGE_MAP()
 

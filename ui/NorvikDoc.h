@@ -13,7 +13,7 @@ public:
     CNorvikDoc() = default;
     ~CNorvikDoc() override = default;
 
-    // Commands of the "Interfaccia" menu (TransferCommands.cpp).
+    // Commands of the "Interfaccia" menu (ProgrammerCommands.cpp).
     void OnWrite();
     void OnRead();
     void OnRemoveProtection();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 
 #include <algorithm>
 #include <iterator>

@@ -11,7 +11,7 @@
 
 #include "base/ScopedHook.h"
 #include "port/Port.h"
-#include "programmer/SerialLink.h"
+#include "programmer/ProgrammingLink.h"
 #include "programmer/Timing.h"
 #include "tests/PortTrace.h"
 #include "tests/TestSupport.h"
@@ -34,7 +34,7 @@ public:
     }
 };
 
-class SerialLink : public testing::Test {
+class ProgrammingLink : public testing::Test {
 protected:
 
     // Status bytes for 16 samples: bit k of `samples` high gives `high`.
@@ -51,7 +51,7 @@ protected:
 
 } // namespace
 
-TEST_F(SerialLink, IncrementAddressIsTheBareCommand)
+TEST_F(ProgrammingLink, IncrementAddressIsTheBareCommand)
 {
     EXPECT_EQ(PicCommand(kIncrementAddress, 0xFFFF), 1);
     EXPECT_EQ(port.written, (std::vector<std::uint8_t>{0x0A, 0x08, 0x0B, 0x09, 0x0B, 0x09, 0x0A, 0x08, 0x0A, 0x08, 0x0A,
@@ -60,7 +60,7 @@ TEST_F(SerialLink, IncrementAddressIsTheBareCommand)
     EXPECT_EQ(LastLine(trace.Lines()), "S 1");
 }
 
-TEST_F(SerialLink, CommandsByteAndPauseExact)
+TEST_F(ProgrammingLink, CommandsByteAndPauseExact)
 {
     const struct {
         const char* what;
@@ -100,7 +100,7 @@ TEST_F(SerialLink, CommandsByteAndPauseExact)
     }
 }
 
-TEST_F(SerialLink, StatusBitSixAloneDecides)
+TEST_F(ProgrammingLink, StatusBitSixAloneDecides)
 {
     Script(0xFFFF, 0xBF);  // every bit but bit 6
     EXPECT_EQ(PicCommand(kReadData, 0), 0);
@@ -108,7 +108,7 @@ TEST_F(SerialLink, StatusBitSixAloneDecides)
     EXPECT_EQ(PicCommand(kReadData, 0), 0x3FFF);
 }
 
-TEST_F(SerialLink, EntryAndIdle)
+TEST_F(ProgrammingLink, EntryAndIdle)
 {
     PicCommand(kIncrementAddress, 0);
     trace.Clear();
@@ -140,7 +140,7 @@ TEST(Wiring, NamedFormsAreTheLinksBytes)
         EXPECT_EQ(b.named, b.byte) << std::hex << b.byte;
 }
 
-TEST_F(SerialLink, EveryProfilePausesAtLeastTheChipsMinimums)
+TEST_F(ProgrammingLink, EveryProfilePausesAtLeastTheChipsMinimums)
 {
     // The chip's minimums: 100 ns each clock phase, 1 us from a command or
     // a frame to the next clock. commandNs -1: the standard 1 ms sleep.
@@ -181,52 +181,4 @@ TEST_F(SerialLink, EveryProfilePausesAtLeastTheChipsMinimums)
         const long long commandNs = c.commandNs < 0 ? 1'000'000 : c.commandNs;
         EXPECT_EQ(fw::MonotonicNs() - start, 28 * (c.highNs + c.lowNs) + 2 * commandNs + c.frameNs);
     }
-}
-
-TEST(Timing, BadProfilesAreRefusedAndChangeNothing)
-{
-    const fw::ScopedHook<SetTiming> keepTiming(CurrentTiming());
-    ASSERT_EQ(ApplyTimingProfile("fast:margin=4"), "");
-    for (const char* bad : {"", "Fast", "turbo", "fast:", "fast:margin=", "fast:margin=abc", "fast:margin=0.05",
-                            "fast:margin=0.999", "fast:margin=0", "fast:margin=-2", "fast:margin=101",
-                            "fast:margin=2x", "fast:margin=nan", "standard:margin=2", "fast:margin= 2",
-                            "fast:margin=0x10", "fast:margin=1,5"}) {
-        SCOPED_TRACE(bad);
-        const std::string error = ApplyTimingProfile(bad);
-        // The cause alone: each caller names the value and where it came from.
-        const bool margin = std::string_view(bad).starts_with("fast:margin=");
-        EXPECT_EQ(error, std::string(margin ? "the margin must be a number from 1 to 100; " : "not a timing profile; ") +
-                             "use standard, fast or fast:margin=N (N from 1 to 100, e.g. fast:margin=3)");
-        EXPECT_EQ(TimingProfileName(), "fast:margin=4");
-    }
-    ASSERT_EQ(ApplyTimingProfile("standard"), "");
-    EXPECT_FALSE(CurrentTiming().Fast());
-}
-
-TEST(Timing, TheMarginReadsTheSameUnderADecimalCommaLocale)
-{
-    // The GUI runs under the user's locale; Italian writes 1,5. Few machines
-    // have it_IT compiled, so it is built from the locale sources into a
-    // temporary directory and found there through LOCPATH.
-    for (const char* source : {"/usr/share/i18n/locales/it_IT", "/usr/share/i18n/charmaps/UTF-8.gz"}) {
-        if (!std::filesystem::exists(source))
-            GTEST_SKIP() << source << " is missing: install the locales package";
-    }
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const int rc = QProcess::execute("localedef", {"-i", "it_IT", "-f", "UTF-8", dir.filePath("it_IT.UTF-8")});
-    if (rc == -2)
-        GTEST_SKIP() << "localedef is not installed";
-    ASSERT_EQ(rc, 0) << "localedef could not build it_IT.UTF-8";
-    ScopedEnv locpath("LOCPATH", dir.path().toStdString());
-
-    struct NumericLocale {
-        std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-        ~NumericLocale() { std::setlocale(LC_NUMERIC, saved.c_str()); }
-    } restore;
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "it_IT.UTF-8"), nullptr);
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
-    const fw::ScopedHook<SetTiming> keepTiming(CurrentTiming());
-    EXPECT_EQ(ApplyTimingProfile("fast:margin=1.5"), "");
-    EXPECT_EQ(TimingProfileName(), "fast:margin=1.5");
 }

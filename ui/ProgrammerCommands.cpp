@@ -10,15 +10,12 @@
 
 #include <QCoreApplication>
 
-#include "port/Port.h"
-
 #include "base/Translate.h"
-#include "programmer/CodeProtection.h"
 #include "programmer/Erase.h"
 #include "programmer/RunReport.h"
 #include "programmer/StopRequest.h"
 #include "resources/Texts.h"
-#include "ui/CommandPort.h"
+#include "ui/WindowProgrammer.h"
 #include "ui/DlgIO.h"
 #include "ui/EraseDlg.h"
 #include "ui/NorvikDoc.h"
@@ -66,7 +63,7 @@ SFaceWords WindowWords()
 {
     std::string item = fw::Tr(NT("Rimuovi &protezione..."));
     std::erase(item, '&');
-    return {CommandPortName(), "\"" + item + "\""};
+    return {CommandPortName(), "\"" + item + "\"", "[Device] part=", "[Device] part=auto", fw::Tr(NT("l'immagine"))};
 }
 
 // A finding's clause as a box says it: a sentence, capital first, stop last.
@@ -116,7 +113,7 @@ void ShowFindingBox(const SRunReport& report, const CString& detail)
 // With no port, a programmer command says why again and how to choose one.
 BOOL PortMissing()
 {
-    if (CommandPort())
+    if (CommandSession())
         return FALSE;
     FwMessageBox(AfxGetMainWnd(), NoPortText(CommandPortUnavailable()), NT("Errore"), MB_OK | MB_ICONERROR);
     return TRUE;
@@ -138,7 +135,7 @@ BOOL EndForSignal()
 
 CString NoPortText(const std::string& cause)
 {
-    CString text = Sentence(cause.empty() ? std::string(kNoPortOpen) : cause);
+    CString text = Sentence(cause.empty() ? std::string(NoPortCause()) : cause);
     text += CString("\r\n\r\n") +
             fw::Tr(NT("Le immagini si possono aprire, modificare e salvare anche senza programmatore. Per "
                       "programmare, scegliere la porta con NORVIK_PORT (per esempio NORVIK_PORT=/dev/parport0, o "
@@ -152,18 +149,11 @@ void CNorvikDoc::OnWrite()
         return;
     // A small chip aliases addresses past its end onto its first words: a
     // program word there would silently overwrite them, and verify.
-    const SPart& part = CommandPart();
-    if (const std::optional<int> address = FirstWordPastTheEnd(part, *this);
-        address && m_bProgramLoaded && !CommandPortPart().autoDetect) {
-        FwMessageBox(AfxGetMainWnd(),
-                     CString::Formatted(fw::Tr(NT("L'immagine contiene la word di programma 0x%04X (%04X), oltre le "
-                                                  "%d del %s: finirebbe sulla word 0x%04X, percio` non si scrive "
-                                                  "nulla.")),
-                                        *address, unsigned(m_wProgram[*address]), part.programWords, part.name,
-                                        *address % part.programWords),
-                     NT("Errore"), MB_OK | MB_ICONERROR);
-        return;
-    }
+    if (m_bProgramLoaded && !CommandPortPart().autoDetect)
+        if (const std::optional<SRunReport> refusal = WordPastTheEnd(CommandPart(), *this)) {
+            ShowFindingBox(*refusal, CString());
+            return;
+        }
     // The words of the lines the open rejected would be programmed blank.
     if (m_rejectedLines > 0 &&
         FwMessageBox(AfxGetMainWnd(),
@@ -182,20 +172,17 @@ void CNorvikDoc::OnWrite()
     if (EndForSignal())
         return;
     // Refused before anything was programmed, or a PIC16F83 found at word
-    // 512 before anything there was programmed over word 0.
-    if (dlg.m_nOutcome == ETransferOutcome::smallChip) {
-        const CString found = PartFoundText({}, SPartDecision::EFound::smallChip).c_str();
-        const CString text =
-            !dlg.m_strRefusal.IsEmpty() ? dlg.m_strRefusal
-            : CommandPortPart().autoDetect
-                ? CString::Formatted(fw::Tr(NT("%s; l'immagine ha word di programma oltre la 0x01FF, che non vi "
-                                               "stanno: sono scritte le word 0x0000-0x01FF, nulla oltre.")),
-                                     found.str().c_str())
-                : CString::Formatted(fw::Tr(NT("Il chip nominato nelle impostazioni, %s, non e` quello nello "
-                                               "zoccolo: %s; sono scritte le word 0x0000-0x01FF, nulla oltre.")),
-                                     CommandPart().name, found.str().c_str());
-        FwMessageBox(AfxGetMainWnd(), text, NT("Errore"), MB_OK | MB_ICONERROR);
+    // 512 before anything there was programmed over word 0: no counts.
+    switch (report.finding) {
+    case EFinding::wrongPart:
+    case EFinding::protectedRefused:
+    case EFinding::sizeUntold:
+    case EFinding::smallChipPast:
+    case EFinding::smallChipNamed:
+        ShowFindingBox(report, CString());
         return;
+    default:
+        break;
     }
     if (report.finding == EFinding::done) {
         FwMessageBox(AfxGetMainWnd(), Counts(report), NT("Info"), MB_OK | MB_ICONINFORMATION);
@@ -255,9 +242,9 @@ void CNorvikDoc::OnRemoveProtection()
     if (FwMessageBox(AfxGetMainWnd(), fw::Tr(kUnprotectQuestion), NT("Attenzione"),
                      MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
         return;
-    CPortDevice* port = CommandPort();
+    CProgrammerSession* session = CommandSession();
     const SPart part = CommandPart();
-    std::string failure;
+    std::optional<SFailure> failure;
     SRunReport report;
     // The sequence runs to its end even when a signal comes: an erase
     // broken off halfway helps nobody. It reads nothing back, so the
@@ -280,16 +267,13 @@ void CNorvikDoc::OnRemoveProtection()
         };
         RunWhileLive(
             [&] {
-                failure = RemoveCodeProtection(*port, part);
-                if (!failure.empty())
+                failure = session->Unprotect(part);
+                if (failure)
                     return;
                 checking = true;
-                CDeviceImage scratch;
-                STransferRequest request;
-                request.config = true;
-                CTransferObserver quiet;
-                const STransferResult check = ::RunTransfer(*port, request, scratch, quiet);
-                report = UnprotectReport(check, scratch.m_wConfig, part);
+                WORD config = 0;
+                const STransferResult check = session->ReadConfigurationWord(config);
+                report = UnprotectReport(check, config, part);
             },
             tick, CDlgIO::kProgressIntervalMs);
         if (main)
@@ -297,11 +281,11 @@ void CNorvikDoc::OnRemoveProtection()
         if (EndForSignal())
             return;
     }
-    if (!failure.empty()) {
+    if (failure) {
         report.finding = EFinding::portFailed;
-        report.result.portFailure = failure;
+        report.result.portFailure = failure->cause;
         FwMessageBox(AfxGetMainWnd(),
-                     Sentence(CString::Formatted(fw::Tr(NT("la porta non risponde: %s; %s")), failure.c_str(),
+                     Sentence(CString::Formatted(fw::Tr(NT("la porta non risponde: %s; %s")), failure->cause.c_str(),
                                      fw::Tr(NT("controllare il cavo e l'alimentazione del programmatore, poi "
                                                "riprovare")))
                                   .str()) +
@@ -327,7 +311,7 @@ void CNorvikDoc::OnErase()
     if (FwMessageBox(AfxGetMainWnd(), EraseQuestion(dlg.m_bProgram, dlg.m_bData).c_str(), NT("Attenzione"),
                      MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
         return;
-    CPortDevice* port = CommandPort();
+    CProgrammerSession* session = CommandSession();
     const SPartChoice choice = CommandPortPart();
     std::string refusal;
     std::string text;
@@ -347,7 +331,8 @@ void CNorvikDoc::OnErase()
         };
         RunWhileLive(
             [&] {
-                const SPartCheck check = CheckPart(*port, !choice.autoDetect && choice.part == EPart::pic16f83, false);
+                const SPartCheck check =
+                    session->CheckPart(!choice.autoDetect && choice.part == EPart::pic16f83, false);
                 if (!check.portFailure.empty()) {
                     SEraseResult failed;
                     failed.outcome = EEraseOutcome::portFailed;
@@ -370,7 +355,7 @@ void CNorvikDoc::OnErase()
                 }
                 const SPart& part = PartInfo(decision.part);
                 const SEraseResult result = RunErase(
-                    *port, {bool(dlg.m_bProgram), bool(dlg.m_bData), part.part, decision.c84OrF84,
+                    session->Device(), {bool(dlg.m_bProgram), bool(dlg.m_bData), part.part, decision.c84OrF84,
                             part.CodeProtected(check.config)});
                 confirmed = result.outcome == EEraseOutcome::confirmed;
                 text = EraseReportText(result, part);

@@ -45,7 +45,7 @@ std::string Flags(const CNorvikDoc& d)
 
 } // namespace
 
-TEST(NorvikDoc, NewImageHoldsTheResetValues)
+TEST(HexFile, NewImageHoldsTheResetValues)
 {
     // A fresh value, and a document after New.
     const CDeviceImage fresh;
@@ -67,7 +67,7 @@ TEST(NorvikDoc, NewImageHoldsTheResetValues)
     EXPECT_FALSE(doc.IsModified());
 }
 
-TEST(NorvikDoc, HexDigitValue)
+TEST(HexFile, HexDigitValue)
 {
     const std::string digits = "0123456789ABCDEFabcdef";
     const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
@@ -79,7 +79,7 @@ TEST(NorvikDoc, HexDigitValue)
 
 // Each line alone on a fresh image: its verdict, the flags it leaves and a
 // check of what it stored.
-TEST(NorvikDoc, LineRules)
+TEST(HexFile, LineRules)
 {
     const struct {
         const char* what;
@@ -131,7 +131,7 @@ TEST(NorvikDoc, LineRules)
     }
 }
 
-TEST(NorvikDoc, SavedNewImageIsTheFixedLayout)
+TEST(HexFile, SavedNewImageIsTheFixedLayout)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("new.hex").toStdString();
@@ -158,7 +158,7 @@ TEST(NorvikDoc, SavedNewImageIsTheFixedLayout)
 // A save narrowed to some words writes those and no others: a record may
 // start mid-section (word 5) and end short (three words); a section left
 // out has no record at all.
-TEST(NorvikDoc, ASaveCanLeaveOutSectionsAndWords)
+TEST(HexFile, ASaveCanLeaveOutSectionsAndWords)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("some.hex").toStdString();
@@ -170,7 +170,7 @@ TEST(NorvikDoc, ASaveCanLeaveOutSectionsAndWords)
     EXPECT_EQ(ReadWholeFile(path), ":020000040000FA\r\n:06000A00FF3FFF3FFF3F36\r\n:02400E00F13F80\r\n:00000001FF\r\n");
 }
 
-TEST(NorvikDoc, SaveLoadRoundTripGivesTheImageBackWithAllFlags)
+TEST(HexFile, SaveLoadRoundTripGivesTheImageBackWithAllFlags)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("rt.hex").toStdString();
@@ -193,7 +193,7 @@ TEST(NorvikDoc, SaveLoadRoundTripGivesTheImageBackWithAllFlags)
     EXPECT_EQ(ReadWholeFile(again), ReadWholeFile(path));
 }
 
-TEST(NorvikDoc, LoadWarnsOnceWithTheCountAndKeepsTheRest)
+TEST(HexFile, LoadWarnsOnceWithTheCountAndKeepsTheRest)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("bad.hex").toStdString();
@@ -217,7 +217,7 @@ TEST(NorvikDoc, LoadWarnsOnceWithTheCountAndKeepsTheRest)
 
 // gpasm's INHX16 counts words at word addresses, each word's high byte
 // first; the same source assembled to INHX8M is the same image.
-TEST(NorvikDoc, Inhx16FileReadsAsItsInhx8mTwin)
+TEST(HexFile, Inhx16FileReadsAsItsInhx8mTwin)
 {
     MessageBoxRecorder boxes;
     Doc words, bytes;
@@ -244,7 +244,7 @@ TEST(NorvikDoc, Inhx16FileReadsAsItsInhx8mTwin)
 // Which records a file holds is told by its lines: the reading that rejects
 // fewer lines wins, byte records on a tie, and the loser's lines count for
 // nothing.
-TEST(NorvikDoc, AFileIsReadInTheRecordsMostOfItsLinesHold)
+TEST(HexFile, AFileIsReadInTheRecordsMostOfItsLinesHold)
 {
     const std::string twin16 = ReadWholeFile(SourcePath("tests/gpasm/twins-inhx16.hex"));
     const std::string lastProgram = ":0803F8001112131415161718191A1B1C1D1E3F2055\n";
@@ -288,7 +288,7 @@ TEST(NorvikDoc, AFileIsReadInTheRecordsMostOfItsLinesHold)
 
 // A text file opened by mistake: the warning names it and says the image
 // is empty, the erased chip's values.
-TEST(NorvikDoc, APlainTextFileGivesAnEmptyImageAndSaysSo)
+TEST(HexFile, APlainTextFileGivesAnEmptyImageAndSaysSo)
 {
     QTemporaryDir dir;
     const std::string path = dir.filePath("notes.txt").toStdString();
@@ -305,7 +305,7 @@ TEST(NorvikDoc, APlainTextFileGivesAnEmptyImageAndSaysSo)
     EXPECT_EQ(doc.m_wProgram[0], 0x3FFF);
 }
 
-TEST(NorvikDoc, EmptyFileAndLongLines)
+TEST(HexFile, EmptyFileAndLongLines)
 {
     QTemporaryDir dir;
     const std::string empty = dir.filePath("empty.hex").toStdString();
@@ -348,7 +348,7 @@ TEST(NorvikDoc, EmptyFileAndLongLines)
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "max RSS grew by (KiB)";
 }
 
-TEST(NorvikDoc, LoadWarningNeverShowsANegativeCount)
+TEST(HexFile, LoadWarningNeverShowsANegativeCount)
 {
     const struct {
         std::uint64_t errors;
@@ -364,7 +364,7 @@ TEST(NorvikDoc, LoadWarningNeverShowsANegativeCount)
         EXPECT_EQ(LoadWarningText(c.errors), CString(c.text));
 }
 
-TEST(NorvikDoc, ReportDropsOnlyCauselessArchiveExceptions)
+TEST(HexFile, ReportDropsOnlyCauselessArchiveExceptions)
 {
     MessageBoxRecorder boxes;
     Doc doc;

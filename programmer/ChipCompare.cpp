@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "programmer/ChipCompare.h"
+
+#include <algorithm>
+
+#include "programmer/Parts.h"
+
+std::vector<SDifference> Differences(const STransferRequest& request, const CDeviceImage& expected,
+                                     const CDeviceImage& chip)
+{
+    using memmap::ESection;
+    const SPart& part = PartInfo(request.part);
+    std::vector<SDifference> out;
+    auto walk = [&](bool on, ESection block, UINT from, UINT to, WORD mask, auto same) {
+        const WORD* e = expected.Words(block);
+        const WORD* c = chip.Words(block);
+        for (UINT i = from; on && i <= to; ++i)
+            if (!(part.*same)(e[i], c[i]))
+                out.push_back({block, int(i), WORD(e[i] & mask), WORD(c[i] & mask)});
+    };
+    walk(request.program, ESection::program, request.progFrom, request.progTo, 0x3FFF, &SPart::SameProgram);
+    walk(request.data, ESection::data, request.dataFrom, request.dataTo, 0x00FF, &SPart::SameData);
+    walk(request.id, ESection::id, 0, memmap::kIdWords - 1, 0x3FFF, &SPart::SameId);
+    if (request.config && !ConfigVerifies(part, request.c84OrF84, expected.m_wConfig, chip.m_wConfig))
+        out.push_back({ESection::config, 0, part.ChipConfig(expected.m_wConfig), WORD(chip.m_wConfig & 0x3FFF)});
+    return out;
+}
+
+CDeviceImage ErasedImage()
+{
+    CDeviceImage erased;
+    std::fill(std::begin(erased.m_wId), std::end(erased.m_wId), memmap::kBlankProgramWord);
+    erased.m_wConfig = memmap::kBlankProgramWord;
+    return erased;
+}
