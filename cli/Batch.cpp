@@ -536,7 +536,7 @@ std::optional<int> OpenStations(const std::vector<SSetting>& settings, std::vect
             return kExitNoPort;
         }
         (opened.virtualClock ? simulated : real) = i;
-        stations.push_back({int(i + 1), PortSettingName(settings[i].value), std::move(opened.device)});
+        stations.push_back({int(i + 1), PortSettingName(settings[i].value), std::move(opened.device), nullptr});
     }
     if (simulated && real) {
         std::fprintf(stderr, kClocksFmt, settings[*simulated].value.c_str(), settings[*real].value.c_str());

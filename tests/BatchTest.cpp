@@ -85,11 +85,6 @@ std::vector<LogLine> ReadLog(const QString& path)
     return out;
 }
 
-std::string ChipFile(const QString& dir, int k)
-{
-    return ReadWholeFile((dir + "/chip-" + QString::number(k) + ".hex").toStdString());
-}
-
 // The serial number a chip file holds in its ID words' low nibbles.
 int IdSerial(const QString& dir, int k)
 {
@@ -444,8 +439,9 @@ TEST(Batch, RefusalsBeforeAnythingIsWritten)
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(QFile::exists(tray + "/chip-1.hex"));
         EXPECT_FALSE(QFile::exists(state));
-        if (c.status == 2)
+        if (c.status == 2) {
             EXPECT_FALSE(QFile::exists(log));
+        }
     }
 }
 

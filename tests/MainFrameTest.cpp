@@ -593,13 +593,15 @@ TEST_F(MainFrameTest, InEnglishTheMenusDialogsAndBoxesSpeakEnglishWithDistinctAc
         for (size_t i = 0; i < menus.size(); ++i) {
             EXPECT_EQ(menus[i]->title().toStdString(), titles[i]);
             const int amp = menus[i]->title().indexOf('&');
-            if (amp >= 0)
+            if (amp >= 0) {
                 EXPECT_TRUE(topKeys.insert(menus[i]->title()[amp + 1].toLower()).second) << menus[i]->title().toStdString();
+            }
             std::set<QChar> keys;
             for (QAction* a : menus[i]->actions()) {
                 const int k = a->text().indexOf('&');
-                if (!a->isSeparator() && k >= 0)
+                if (!a->isSeparator() && k >= 0) {
                     EXPECT_TRUE(keys.insert(a->text()[k + 1].toLower()).second) << a->text().toStdString();
+                }
             }
         }
         // Open's key as each language's programs have it.

@@ -109,8 +109,9 @@ TEST(DialogTemplates, ControlsSitWhereTheTemplateSaysWithNothingClipped)
                     }
                     for (size_t k = 0; k < i; ++k) {
                         const QWidget* o = controls[int(k)];
-                        if (!qobject_cast<const QGroupBox*>(o))
+                        if (!qobject_cast<const QGroupBox*>(o)) {
                             EXPECT_FALSE(drawn(o).intersects(drawn(c))) << what << " over item " << k;
+                        }
                     }
                 }
                 QTest::keyClick(&w, Qt::Key_Escape);
