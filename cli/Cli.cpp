@@ -861,6 +861,20 @@ bool AskOnTerminal(const char* caption, const char* text)
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "si" || answer == "s";
 }
 
+// A question that erases the chip, asked on the terminal unless --yes
+// answered it: the exit status when it was not confirmed.
+std::optional<int> Confirm(const Request& r, const char* question)
+{
+    if (r.yes || AskOnTerminal(NT("Attenzione"), question))
+        return std::nullopt;
+    if (PortSession::Stopped()) {
+        Say(Text(NT("interrotto; il chip non e` stato toccato")));
+        return PortSession::StoppedExit();
+    }
+    Say(Text(NT("non confermato; il chip non e` stato toccato")));
+    return kExitFileError;
+}
+
 int CmdUnprotect(const Args& args, const Context& context)
 {
     const Request r = RequestOf(args, context);
@@ -870,14 +884,8 @@ int CmdUnprotect(const Args& args, const Context& context)
     PortSession port(context);
     if (!port.Ready())
         return kExitNoPort;
-    if (!r.yes && !AskOnTerminal(NT("Attenzione"), fw::Tr(kUnprotectQuestion))) {
-        if (PortSession::Stopped()) {
-            Say(Text(NT("interrotto; il chip non e` stato toccato")));
-            return PortSession::StoppedExit();
-        }
-        Say(Text(NT("non confermato; il chip non e` stato toccato")));
-        return kExitFileError;
-    }
+    if (const std::optional<int> refused = Confirm(r, fw::Tr(kUnprotectQuestion)))
+        return *refused;
     SRunPart part;
     if (const std::optional<int> stop = ResolvePart(port, context, {}, part))
         return *stop;
@@ -928,14 +936,8 @@ int CmdErase(const Args& args, const Context& context)
     PortSession port(context);
     if (!port.Ready())
         return kExitNoPort;
-    if (!r.yes && !AskOnTerminal(NT("Attenzione"), EraseQuestion(blocks.program, blocks.data).c_str())) {
-        if (PortSession::Stopped()) {
-            Say(Text(NT("interrotto; il chip non e` stato toccato")));
-            return PortSession::StoppedExit();
-        }
-        Say(Text(NT("non confermato; il chip non e` stato toccato")));
-        return kExitFileError;
-    }
+    if (const std::optional<int> refused = Confirm(r, EraseQuestion(blocks.program, blocks.data).c_str()))
+        return *refused;
     SRunPart part;
     if (const std::optional<int> stop = ResolvePart(port, context, {}, part))
         return *stop;
