@@ -19,6 +19,18 @@ enum : UINT {
     ID_INTERFACE_READ = 32772,
     ID_INTERFACE_ERASE = 32773,
     ID_INTERFACE_UNPROTECT = 32774,
+    ID_INTERFACE_VERIFY = 32775,
+    ID_INTERFACE_BLANK = 32776,
+    ID_INTERFACE_DETECT = 32777,
+    ID_INTERFACE_PRODUCTION = 32778,
+    ID_INTERFACE_SETTINGS = 32779,
+    // The chip choice: Auto, then the parts in the part table's order.
+    ID_PART_AUTO = 32780,
+    ID_PART_16C84 = 32781,
+    ID_PART_16F84 = 32782,
+    ID_PART_16F84A = 32783,
+    ID_PART_16F83 = 32784,
+    ID_IMAGE_CONFIG = 32790,
 };
 
 // The title of each section's dump ("Program Memory:"), in the memory map's

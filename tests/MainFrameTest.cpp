@@ -585,10 +585,10 @@ TEST_F(MainFrameTest, InEnglishTheMenusDialogsAndBoxesSpeakEnglishWithDistinctAc
         const fw::ScopedHook<fw::SetTranslator> language(english ? EnglishText : nullptr);
         ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
         const std::vector<QMenu*> menus = Frame()->GetMenus();
-        ASSERT_EQ(menus.size(), 4u);
+        ASSERT_EQ(menus.size(), 5u);
         const std::vector<std::string> titles =
-            english ? std::vector<std::string>{"&File", "&Programmer", "&View", "&Help"}
-                    : std::vector<std::string>{"&File", "&Interfaccia", "&Visualizza", "&?"};
+            english ? std::vector<std::string>{"&File", "&Programmer", "I&mage", "&View", "&Help"}
+                    : std::vector<std::string>{"&File", "&Interfaccia", "I&mmagine", "&Visualizza", "&?"};
         std::set<QChar> topKeys;
         for (size_t i = 0; i < menus.size(); ++i) {
             EXPECT_EQ(menus[i]->title().toStdString(), titles[i]);
@@ -650,18 +650,24 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         {0, ID_FILE_SAVE_AS, "Sa&lva con nome...", true},
         {0, ID_FILE_MRU_FILE1, "Ultimo file usato", false},
         {0, ID_APP_EXIT, "&Esci", true},
-        {1, ID_INTERFACE_WRITE, "&Scrivi...", true},
-        {1, ID_INTERFACE_READ, "&Leggi...", true},
+        {1, ID_INTERFACE_WRITE, "&Scrivi...\tCtrl+W", true},
+        {1, ID_INTERFACE_READ, "&Leggi...\tCtrl+R", true},
+        {1, ID_INTERFACE_VERIFY, "&Verifica...\tCtrl+E", false},
+        {1, ID_INTERFACE_BLANK, "Controllo v&uoto...\tCtrl+B", false},
         {1, ID_INTERFACE_ERASE, "&Cancella...", true},
         {1, ID_INTERFACE_UNPROTECT, "Rimuovi &protezione...", true},
-        {2, ID_VIEW_TOOLBAR, "Barra degli st&rumenti", true},
-        {2, ID_VIEW_STATUS_BAR, "Barra di st&ato", true},
-        {3, ID_APP_ABOUT, "Infor&mazioni su Norvik...", true},
+        {1, ID_INTERFACE_DETECT, "&Rileva chip\tCtrl+D", false},
+        {1, ID_INTERFACE_PRODUCTION, "Pro&duzione...", false},
+        {1, ID_INTERFACE_SETTINGS, "Porta e &tempi...", false},
+        {2, ID_IMAGE_CONFIG, "&Configurazione e ID...", false},
+        {3, ID_VIEW_TOOLBAR, "Barra degli st&rumenti", true},
+        {3, ID_VIEW_STATUS_BAR, "Barra di st&ato", true},
+        {4, ID_APP_ABOUT, "Infor&mazioni su Norvik...", true},
     };
     const std::vector<QMenu*> menus = Frame()->GetMenus();
-    ASSERT_EQ(menus.size(), 4u);
-    const char* titles[] = {"&File", "&Interfaccia", "&Visualizza", "&?"};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(menus.size(), 5u);
+    const char* titles[] = {"&File", "&Interfaccia", "I&mmagine", "&Visualizza", "&?"};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(menus[size_t(i)]->title().toStdString(), titles[i]);
         Frame()->UpdateMenu(menus[size_t(i)]);
     }
@@ -708,7 +714,10 @@ TEST_F(MainFrameTest, AcceleratorsMatchTheTableAndTheEditAndPaneKeysDoNothing)
     };
     const Row rows[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},      {QKeySequence(Qt::CTRL | Qt::Key_A), ID_FILE_OPEN},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},     {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},     {QKeySequence(Qt::CTRL | Qt::Key_W), ID_INTERFACE_WRITE},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), ID_INTERFACE_READ}, {QKeySequence(Qt::CTRL | Qt::Key_E), ID_INTERFACE_VERIFY},
+        {QKeySequence(Qt::CTRL | Qt::Key_B), ID_INTERFACE_BLANK}, {QKeySequence(Qt::CTRL | Qt::Key_D), ID_INTERFACE_DETECT},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
         {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},      {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
         {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},    {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT}, {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
@@ -729,7 +738,7 @@ TEST_F(MainFrameTest, AcceleratorsMatchTheTableAndTheEditAndPaneKeysDoNothing)
     Doc()->m_wProgram[5] = 0x1234;
     Doc()->SetModifiedFlag();
     MessageBoxRecorder boxes(IDCANCEL);
-    for (size_t i = 3; i < std::size(rows); ++i) {
+    for (size_t i = 8; i < std::size(rows); ++i) {
         QTest::keySequence(w, rows[i].keys);
         EXPECT_FALSE(Frame()->ExecuteCommand(rows[i].cmd)) << i;  // nobody answers it
     }
@@ -762,9 +771,11 @@ TEST_F(MainFrameTest, ToolbarButtonsCarryTheirTipsPromptsAndCommands)
     ASSERT_TRUE(Start());
     QToolBar* bar = Frame()->m_wndToolBar.GetToolBar();
     const QList<QAction*> actions = bar->actions();
-    ASSERT_EQ(actions.size(), 5);
-    const UINT ids[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_APP_ABOUT};
-    for (int i = 0; i < 5; ++i) {
+    const UINT ids[] = {ID_FILE_NEW,         ID_FILE_OPEN,       ID_FILE_SAVE,        0,
+                        ID_INTERFACE_WRITE,  ID_INTERFACE_READ,  ID_INTERFACE_VERIFY, ID_INTERFACE_BLANK,
+                        ID_INTERFACE_DETECT, 0,                  ID_APP_ABOUT};
+    ASSERT_EQ(actions.size(), int(std::size(ids)));
+    for (int i = 0; i < int(std::size(ids)); ++i) {
         if (!ids[i]) {
             EXPECT_TRUE(actions[i]->isSeparator());
             continue;
@@ -775,6 +786,7 @@ TEST_F(MainFrameTest, ToolbarButtonsCarryTheirTipsPromptsAndCommands)
         EXPECT_EQ(actions[i]->icon().actualSize(QSize(16, 15)), QSize(16, 15));
     }
     EXPECT_EQ(Tip(ID_APP_ABOUT), "Informazioni su...");
+    EXPECT_EQ(Tip(ID_INTERFACE_DETECT), "Rileva chip");
     EXPECT_EQ(Frame()->m_wndToolBar.GetBarStyle() & (CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC), 0x34u);
     EXPECT_EQ(bar->allowedAreas(), Qt::AllToolBarAreas);
     EXPECT_TRUE(bar->isMovable() && bar->isFloatable());
@@ -782,7 +794,7 @@ TEST_F(MainFrameTest, ToolbarButtonsCarryTheirTipsPromptsAndCommands)
 
     // The mouse on the About button: its prompt in the status bar; the
     // button opens the About box.
-    QWidget* about = bar->widgetForAction(actions[4]);
+    QWidget* about = bar->widgetForAction(actions.back());
     QTest::mouseMove(about);
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(about, &enter);
@@ -792,7 +804,7 @@ TEST_F(MainFrameTest, ToolbarButtonsCarryTheirTipsPromptsAndCommands)
         caption = d.windowTitle();
         d.reject();
     });
-    actions[4]->trigger();
+    actions.back()->trigger();
     EXPECT_TRUE(*ran);
     EXPECT_EQ(caption.toStdString(), "Informazioni su Norvik...");
 }
@@ -815,7 +827,7 @@ TEST_F(MainFrameTest, ViewItemsToggleTheirBarsAndARightClickOffersNoBarMenu)
         for (bool shown : {false, true}) {
             item->trigger();
             EXPECT_EQ(row.bar->isVisible(), shown) << row.id;
-            Frame()->UpdateMenu(Frame()->GetMenus()[2]);
+            Frame()->UpdateMenu(Frame()->GetMenus()[3]);
             EXPECT_EQ(item->isChecked(), shown) << row.id;
         }
     }
