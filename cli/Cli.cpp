@@ -584,6 +584,26 @@ void TakePart(const SRunPart& p, STransferRequest& request)
     request.progTo = std::min(request.progTo, UINT(p.part->programWords - 1));
 }
 
+// Under auto, a chip without the PIC16F84A's device ID whose program words
+// from 0x200 repeat, word for word, the ones 512 below is taken for a
+// PIC16F83: its addresses wrap at 512, so the words read there are its
+// first ones again. Says so, with `consequence`, and names the part for
+// the rest of the command; true when it did.
+bool TakeWrappedChip(const Context& context, SRunPart& part, const STransferRequest& request,
+                     const CDeviceImage& chip, const char* consequence)
+{
+    // A protected chip reads zeros everywhere: its halves tell nothing.
+    if (!context.part.autoDetect || part.part->part == EPart::pic16f84a ||
+        part.part->CodeProtected(part.check.config) || !ProgramWrapsAt512(request, chip))
+        return false;
+    part.part = &PartInfo(EPart::pic16f83);
+    Inform(Text(NT("le word da 0x0200 ripetono quelle da 0x0000: il chip e` un PIC16F83, di 512 word (o un chip di "
+                   "1024 che tiene due volte la stessa meta`, e le word non li distinguono); %s; --part 16f84 le "
+                   "prende tutte e 1024"),
+                fw::Tr(consequence)));
+    return true;
+}
+
 // Runs the engine with a progress bar, a signal stopping it at a word;
 // `compare`: a read to compare with (verify, blank). With -v it says what
 // it does and, through a USB adapter, how many transfers it took.
@@ -795,6 +815,10 @@ int CmdRead(const Args& args, const Context& context)
         Say(Text(NT("interrotto; %s"), notWritten.c_str()));
         return PortSession::StoppedExit();
     }
+    // A PIC16F83's second half is its first read again: the file keeps the
+    // chip's 512 words.
+    if (TakeWrappedChip(context, part, request, doc, NT("si sono salvate le prime 512")))
+        request.progTo = std::min(request.progTo, 511u);
     // The configuration word the check read tells protection, 0000 too. A
     // blank read on a programmer that holds the line high may be an empty
     // socket.
@@ -1138,7 +1162,10 @@ int CmdVerify(const Args& args, const Context& context)
     STransferRequest compared = request;
     if (protectedChip)
         compared.program = compared.data = false;
-    const std::vector<SDifference> differences = Differences(compared, doc, chip);
+    std::vector<SDifference> differences = Differences(compared, doc, chip);
+    if (TakeWrappedChip(context, part, compared, chip,
+                        NT("dalla 0x0200 si sono confrontate solo le word che il file vi tiene")))
+        DropWrappedCopies(differences, doc);
     PrintDifferences(differences, fw::Tr(NT("file")), true, context);
     if (context.json) {
         QJsonObject json = ComparisonJson(part, differences, "file");
@@ -1193,7 +1220,9 @@ int CmdBlank(const Args& args, const Context& context)
                  unsigned(part.check.config)));
         return kExitFileError;
     }
-    const std::vector<SDifference> differences = Differences(request, ErasedImage(), chip);
+    std::vector<SDifference> differences = Differences(request, ErasedImage(), chip);
+    if (TakeWrappedChip(context, part, request, chip, NT("si sono elencate solo le sue 512 word")))
+        DropWrappedCopies(differences, ErasedImage());
     PrintDifferences(differences, fw::Tr(NT("vergine")), false, context);
     if (context.json) {
         QJsonObject json = ComparisonJson(part, differences, "blank");

@@ -26,6 +26,30 @@ std::vector<SDifference> Differences(const STransferRequest& request, const CDev
     return out;
 }
 
+bool ProgramWrapsAt512(const STransferRequest& request, const CDeviceImage& chip)
+{
+    constexpr UINT kHalf = 512;
+    if (!request.program || request.progTo < kHalf)
+        return false;
+    bool pair = false, written = false;
+    for (UINT i = std::max(request.progFrom + kHalf, kHalf); i <= request.progTo; ++i) {
+        const WORD low = chip.m_wProgram[i - kHalf] & 0x3FFF, high = chip.m_wProgram[i] & 0x3FFF;
+        if (low != high)
+            return false;
+        pair = true;
+        written = written || low != memmap::kBlankProgramWord;
+    }
+    return pair && written;
+}
+
+void DropWrappedCopies(std::vector<SDifference>& differences, const CDeviceImage& expected)
+{
+    std::erase_if(differences, [&](const SDifference& d) {
+        return d.block == memmap::ESection::program && d.index >= 512 &&
+               (expected.m_wProgram[d.index] & 0x3FFF) == memmap::kBlankProgramWord;
+    });
+}
+
 CDeviceImage ErasedImage()
 {
     CDeviceImage erased;

@@ -22,5 +22,17 @@ struct SDifference {
 std::vector<SDifference> Differences(const STransferRequest& request, const CDeviceImage& expected,
                                      const CDeviceImage& chip);
 
+// A read of program words past 511 in which every word from 0x200 that
+// was read repeats the word 512 below it, and they are not all blank: a
+// PIC16F83, whose addresses wrap at 512 (or a 1024-word chip holding one
+// half twice, which its words cannot tell apart). False when the read
+// holds no such pair.
+bool ProgramWrapsAt512(const STransferRequest& request, const CDeviceImage& chip);
+
+// Drops the differences of program words from 0x200 on where `expected`
+// holds nothing (a blank word): on a chip that wraps at 512 they are the
+// chip's first words read again, not words it holds there.
+void DropWrappedCopies(std::vector<SDifference>& differences, const CDeviceImage& expected);
+
 // An erased chip: every word all ones, the EEPROM's bytes FF.
 CDeviceImage ErasedImage();

@@ -1201,6 +1201,14 @@ const STranslation kEnglish[] = {
      "Programs a PIC16F83"},
     {"Modifica la configuration word dell'immagine bit per bit, e le ID word",
      "Edits the image's configuration word by its fuses, and the ID words"},
+    {"le word da 0x0200 ripetono quelle da 0x0000: il chip e` un PIC16F83, di 512 word (o un chip di 1024 che tiene due volte la stessa meta`, e le word non li distinguono); %s; --part 16f84 le prende tutte e 1024",
+     "the words from 0x0200 repeat those from 0x0000: the chip is a PIC16F83, of 512 words (or a 1024-word chip holding the same half twice, which the words cannot tell apart); %s; --part 16f84 takes all 1024"},
+    {"si sono salvate le prime 512",
+     "the first 512 were saved"},
+    {"dalla 0x0200 si sono confrontate solo le word che il file vi tiene",
+     "from 0x0200 only the words the file holds there were compared"},
+    {"si sono elencate solo le sue 512 word",
+     "only its 512 words are listed"},
 };
 
 } // namespace

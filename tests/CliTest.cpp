@@ -232,6 +232,51 @@ TEST(Cli, WriteThenReadGivesTheImageBackThroughTheChipFile)
     EXPECT_EQ(merged.substr(0, merged.find("EEPROM")), original.substr(0, original.find("EEPROM")));
 }
 
+// Under auto a PIC16F83 is its own 512 words, which its addresses repeat
+// from 0x0200: verify does not count them as differences, read saves the
+// 512, blank lists each written word once, and each says why; a 1024-word
+// chip with the same program is compared whole, without a word of it.
+TEST(Cli, UnderAutoAPic16f83IsVerifiedReadAndCheckedAsItsOwnWords)
+{
+    QTemporaryDir dir;
+    const QString blink = QString::fromStdString(SourcePath("examples/blink.hex"));
+    const QStringList f83 = {SimPort(dir.filePath("f83.hex"), "part=16f83")};
+    ASSERT_EQ(RunCli({"write", blink}, f83).exitCode, 0);
+    const std::string hedge = "norvik-cli: the words from 0x0200 repeat those from 0x0000: the chip is a PIC16F83, of "
+                              "512 words (or a 1024-word chip holding the same half twice, which the words cannot "
+                              "tell apart); ";
+
+    const CliRun verify = RunCli({"verify", blink}, f83);
+    EXPECT_EQ(verify.exitCode, 0) << verify.out;
+    EXPECT_EQ(verify.out, "The chip matches " + blink.toStdString() + ".\n");
+    EXPECT_EQ(verify.err, hedge + "from 0x0200 only the words the file holds there were compared; --part 16f84 "
+                                  "takes all 1024\n");
+
+    const QString out = dir.filePath("out.hex");
+    const CliRun read = RunCli({"read", out}, f83);
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_EQ(read.err, hedge + "the first 512 were saved; --part 16f84 takes all 1024\n");
+    // The program records end at byte address 0x0400, word 512.
+    unsigned programEnd = 0;
+    for (const QByteArray& line : QByteArray::fromStdString(ReadWholeFile(out.toStdString())).split('\n'))
+        if (line.size() > 9 && line.mid(7, 2) == "00" && line.mid(3, 4).toUInt(nullptr, 16) < 0x4000)
+            programEnd = std::max(programEnd, line.mid(3, 4).toUInt(nullptr, 16) + line.mid(1, 2).toUInt(nullptr, 16));
+    EXPECT_EQ(programEnd, 0x0400u);
+
+    // blink.hex's 25 words: 14 program words, 6 EEPROM bytes, 4 ID words
+    // and the configuration word.
+    const CliRun blank = RunCli({"blank"}, f83);
+    EXPECT_EQ(blank.exitCode, 1);
+    EXPECT_EQ(blank.err, hedge + "only its 512 words are listed; --part 16f84 takes all 1024\n"
+                                 "norvik-cli: the chip is not blank: 25 words are not erased\n");
+
+    const QStringList f84 = {SimPort(dir.filePath("f84.hex"), "part=16f84")};
+    ASSERT_EQ(RunCli({"write", blink}, f84).exitCode, 0);
+    const CliRun whole = RunCli({"verify", blink}, f84);
+    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_EQ(whole.err, "");
+}
+
 TEST(Cli, ReadOfAnEmptySocketSavesNothing)
 {
     QTemporaryDir dir;
