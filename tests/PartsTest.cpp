@@ -221,7 +221,7 @@ TEST(Parts, TheCheckAtTheStartTellsThePartOrRefusesTheOneNamed)
          "auto\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.sim + (" " + c.options.join(' ').toStdString()));
+        SCOPED_TRACE((QString(c.sim) + ' ' + c.options.join(' ')).toStdString());
         const QString chip = dir.filePath(QString(c.sim).replace(',', '_') + c.options.join('_') + ".hex");
         const CliRun w = RunCli(QStringList{"write", blink} + c.options, {SimPort(chip, c.sim)});
         EXPECT_EQ(w.exitCode, c.exitCode) << w.err;
