@@ -98,15 +98,19 @@ CConfigDialog::CConfigDialog(const CDeviceImage& image, const SPartChoice& part,
     m_protectionWarning->setAccessibleName(m_protectionWarning->text());
     m_protectionWarning->setWordWrap(true);
     m_protectionWarning->setStyleSheet("color: #b00000");
-    form->addRow(m_protectionWarning);
+    // The dialog keeps its place, so that ticking protection moves nothing.
+    QSizePolicy keep = m_protectionWarning->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_protectionWarning->setSizePolicy(keep);
     m_raw = Named(new QLineEdit, "configWord", NT("&Valore (esadecimale)"));
     m_raw->setMaxLength(4);
     form->addRow(T(NT("&Valore (esadecimale)")), m_raw);
     m_rawNote = new QLabel;
     m_rawNote->setObjectName("configNote");
     m_rawNote->setWordWrap(true);
-    form->addRow(m_rawNote);
     layout->addWidget(fuses);
+    layout->addWidget(m_rawNote);
+    layout->addWidget(m_protectionWarning);
 
     auto* idBox = new QGroupBox(T(NT("ID word (esadecimali, 14 bit)")));
     auto* ids = new QHBoxLayout(idBox);
@@ -150,6 +154,8 @@ CConfigDialog::CConfigDialog(const CDeviceImage& image, const SPartChoice& part,
     ShowRaw();
     ShowFuses();
     UpdateState();
+    setMinimumWidth(560);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     fw::PrepareModalWindow(*this);
 }
 

@@ -129,6 +129,13 @@ CPortSettingsDialog::CPortSettingsDialog(SPortSettingsContext context, QWidget* 
     setAccessibleName(windowTitle());
     auto* layout = new QVBoxLayout(this);
 
+    // The file's own choice first: it is what OK writes back.
+    const SSetting filePort = FromFile(kPortSetting, m_context.sources);
+    const std::string port =
+        filePort.Given() ? filePort.value : PortSettingName(m_context.portInUse.value_or(std::string()));
+    // The simulator's row offers the chip file already chosen.
+    if (m_context.listing.simChip.empty() && port.starts_with("sim:chip=") && port.find(',') == std::string::npos)
+        m_context.listing.simChip = port.substr(9);
     std::string ftdiError;
     m_choices = ListPortChoices(m_context.listing, ftdiError);
 
@@ -142,14 +149,24 @@ CPortSettingsDialog::CPortSettingsDialog(SPortSettingsContext context, QWidget* 
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(true);
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    // The kind as wide as it needs, the setting (long with a chip file's
+    // path, whole in the field below) cut in the middle, the state wrapped
+    // in what is left.
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     for (int row = 0; row < int(m_choices.size()); ++row) {
         const SPortChoice& c = m_choices[size_t(row)];
         m_table->setItem(row, 0, new QTableWidgetItem(KindText(c)));
-        m_table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(c.setting)));
+        auto* setting = new QTableWidgetItem(QString::fromStdString(c.setting));
+        setting->setToolTip(setting->text());
+        m_table->setItem(row, 1, setting);
         m_table->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(PortStateText(c))));
     }
-    m_table->resizeColumnsToContents();
+    m_table->setColumnWidth(1, 260);
+    m_table->setMinimumHeight(m_table->fontMetrics().lineSpacing() * 11);
     portLayout->addWidget(m_table);
     if (std::none_of(m_choices.begin(), m_choices.end(),
                      [](const SPortChoice& c) { return c.kind == SPortChoice::EKind::ftdi; })) {
@@ -230,10 +247,6 @@ CPortSettingsDialog::CPortSettingsDialog(SPortSettingsContext context, QWidget* 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    // The file's own choice first: it is what OK writes back.
-    const SSetting filePort = FromFile(kPortSetting, m_context.sources);
-    const std::string port =
-        filePort.Given() ? filePort.value : PortSettingName(m_context.portInUse.value_or(std::string()));
     m_setting->setText(QString::fromStdString(port));
     for (int row = 0; row < int(m_choices.size()); ++row)
         if (m_choices[size_t(row)].setting == port)
@@ -249,7 +262,8 @@ CPortSettingsDialog::CPortSettingsDialog(SPortSettingsContext context, QWidget* 
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] { RowChosen(); });
     connect(m_timing, &QComboBox::currentIndexChanged, this, [this] { TimingChosen(); });
     connect(m_probe, &QPushButton::clicked, this, [this] { Probe(); });
-    resize(760, sizeHint().height());
+    resize(860, sizeHint().height());
+    m_table->resizeRowsToContents();
     fw::PrepareModalWindow(*this);
 }
 
