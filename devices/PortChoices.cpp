@@ -46,6 +46,11 @@ bool ModeLets(const struct stat& st, const SPortUser& user)
     return (st.st_mode & 0006) == 0006;
 }
 
+// The user the process runs as, whose access the kernel can answer for
+// itself: an access list (a desktop's seat gives one) may let a user in
+// whom the mode bits leave out.
+bool IsThisProcess(const SPortUser& user) { return user.uid == ::geteuid() && user.gid == ::getegid(); }
+
 std::string GroupName(gid_t gid)
 {
     if (const struct group* g = ::getgrgid(gid))
@@ -120,7 +125,8 @@ std::vector<SPortChoice> ListPortChoices(const SPortListing& listing, std::strin
         if (::stat(path.c_str(), &st) != 0) {
             c.state = EPortState::failed;
             c.detail = std::strerror(errno);
-        } else if (!ModeLets(st, listing.user)) {
+        } else if (!ModeLets(st, listing.user) &&
+                   !(IsThisProcess(listing.user) && ::access(path.c_str(), R_OK | W_OK) == 0)) {
             c.state = EPortState::noPermission;
         } else if (path == listing.inUseHere) {
             c.state = EPortState::inUseHere;

@@ -68,11 +68,15 @@ QPushButton* Button(QDialog& dlg, QDialogButtonBox::StandardButton which)
     return dlg.findChild<QDialogButtonBox*>()->button(which);
 }
 
-// Types `text` over what an edit field holds, as a user would.
+// Types `text` over what an edit field holds, as a user would; nothing
+// deletes what it held.
 void Retype(QLineEdit* edit, const QString& text)
 {
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
 }
 
 // Counts the updates its views would get.
@@ -119,7 +123,8 @@ TEST(ConfigDialog, TheFusesAndTheWordFollowEachOtherAndCancelChangesNothing)
         const auto ran = OnNextDialog([&](QDialog& dlg) {
             auto* part = Child<QComboBox>(dlg, "part");
             EXPECT_EQ(part->isEnabled(), row.part.autoDetect);
-            EXPECT_EQ(part->currentText().toStdString(), PartInfo(row.part.autoDetect ? kDefaultPart : row.part.part).name);
+            const EPart shown = row.part.autoDetect ? kDefaultPart : row.part.part;
+            EXPECT_EQ(part->currentText().toStdString(), PartInfo(shown).name);
             part->setCurrentIndex(part->findText(PartInfo(row.pick).name));
             auto* raw = Child<QLineEdit>(dlg, "configWord");
             EXPECT_EQ(raw->text(), "3FFF");
@@ -157,20 +162,16 @@ TEST(ConfigDialog, OkPutsTheWordsInTheImageAndABadEntryHoldsItBack)
         QPushButton* ok = Button(dlg, QDialogButtonBox::Ok);
         auto* error = Child<QLabel>(dlg, "error");
         auto* id2 = Child<QLineEdit>(dlg, "id1");
+        const std::string rule = " non va: scrivere da 1 a 4 cifre esadecimali, da 0000 a 3FFF (14 bit).";
         struct Entry {
             const char* text;
-            const char* error;
+            std::string error;
         };
-        for (const Entry& e :
-             {Entry{"4000", "ID word 2: \"4000\" non va: scrivere da 1 a 4 cifre esadecimali, da 0000 a 3FFF (14 bit)."},
-              Entry{"12G", "ID word 2: \"12G\" non va: scrivere da 1 a 4 cifre esadecimali, da 0000 a 3FFF (14 bit)."},
-              Entry{"", "ID word 2: \"\" non va: scrivere da 1 a 4 cifre esadecimali, da 0000 a 3FFF (14 bit)."},
-              Entry{"1a2", ""}}) {
+        for (const Entry& e : {Entry{"4000", "ID word 2: \"4000\"" + rule}, Entry{"12G", "ID word 2: \"12G\"" + rule},
+                               Entry{"", "ID word 2: \"\"" + rule}, Entry{"1a2", ""}}) {
             Retype(id2, e.text);
-            if (!*e.text)
-                id2->clear(), emit id2->textEdited(QString());
             EXPECT_EQ(error->text().toStdString(), e.error) << e.text;
-            EXPECT_EQ(ok->isEnabled(), !*e.error) << e.text;
+            EXPECT_EQ(ok->isEnabled(), e.error.empty()) << e.text;
         }
         Retype(Child<QLineEdit>(dlg, "configWord"), "10000");  // five digits: the field keeps four
         EXPECT_EQ(Child<QLineEdit>(dlg, "configWord")->text(), "1000");
@@ -346,7 +347,8 @@ TEST(PortChoices, EachPortIsListedWithItsState)
     kernel.claimErrno = {{"parport10", EBUSY}, {"parport3", ENOTTY}};
     const CPortSyscallsGuard fakes{{ListingKernel::Open, ListingKernel::Ioctl, ListingKernel::Close,
                                     ListingKernel::Ioperm, ListingKernel::Outb, ListingKernel::Inb}};
-    const fw::ScopedHook<SetFtdiBusFactory> bus([]() -> std::unique_ptr<CFtdiBus> { return std::make_unique<ListedBus>(); });
+    const fw::ScopedHook<SetFtdiBusFactory> bus(
+        []() -> std::unique_ptr<CFtdiBus> { return std::make_unique<ListedBus>(); });
 
     // A user who neither owns the nodes nor is in their group.
     struct stat st{};

@@ -81,7 +81,8 @@ CConfigDialog::CConfigDialog(const CDeviceImage& image, const SPartChoice& part,
     m_watchdog = Named(new QCheckBox(T(NT("&Watchdog attivo (WDTE, bit 2)"))), "watchdog",
                        NT("&Watchdog attivo (WDTE, bit 2)"));
     form->addRow(m_watchdog);
-    m_powerUpTimer = Named(new QCheckBox(T(NT("&Power-up timer attivo"))), "powerUpTimer", NT("&Power-up timer attivo"));
+    m_powerUpTimer =
+        Named(new QCheckBox(T(NT("&Power-up timer attivo"))), "powerUpTimer", NT("&Power-up timer attivo"));
     m_powerUpPolarity = new QLabel;
     m_powerUpPolarity->setObjectName("powerUpPolarity");
     auto* pwrt = new QHBoxLayout;
