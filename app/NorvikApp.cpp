@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QDialog>
+#include <QMainWindow>
 #include <QSettings>
 
 #include "app/AboutDlg.h"
@@ -15,12 +17,16 @@
 #include "resources/Resource.h"
 #include "ui/NorvikDoc.h"
 #include "programmer/Timing.h"
+#include "ui/ConfigDlg.h"
 #include "ui/NorvikView.h"
+#include "ui/PortSettingsDlg.h"
 
 MESSAGE_MAP(CNorvikApp, CWinApp,
             fw::OnCommand(ID_APP_ABOUT, &CNorvikApp::OnAppAbout),
             fw::OnCommand(ID_FILE_NEW, &CWinApp::OnFileNew),
-            fw::OnCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen))
+            fw::OnCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen),
+            fw::OnCommand(ID_IMAGE_CONFIG, &CNorvikApp::OnImageConfig),
+            fw::OnCommand(ID_INTERFACE_SETTINGS, &CNorvikApp::OnPortSettings))
 
 CNorvikApp::CNorvikApp() = default;
 
@@ -107,23 +113,73 @@ BOOL CNorvikApp::InitInstance()
         return FALSE;
     }
 
-    const SSetting port = ResolveSetting(kPortSetting, std::nullopt, WindowSettingSources(*this));
-    if (settingCause.empty() && m_port.Open(port)) {
-        m_session = std::make_unique<CProgrammerSession>(*ClaimedPort(), m_port.PortName());
-        m_commandPort = std::make_unique<CCommandPortBinding>(SCommandPort(*m_session, part));
-        return TRUE;
-    }
-    const std::string cause = settingCause.empty() ? m_port.Cause() : settingCause;
-    const std::string failureText = settingCause.empty() ? m_port.FailureText() : settingCause;
-    std::fprintf(stderr, "norvik: %s\n", cause.c_str());
     // Without a port the window stays: images can be looked at, edited and
     // saved; the programmer's commands tell the cause again. The box: the
     // cause and what to do on this system (the group, the module, the
     // setting), then what the window still offers.
+    if (const std::string failureText = OpenPort(settingCause, part); !failureText.empty())
+        errorBox(NoPortText(failureText));
+    return TRUE;
+}
+
+std::string CNorvikApp::OpenPort(const std::string& settingCause, const SPartChoice& part)
+{
+    // The old claim goes first: the lines idle, the device given back (a
+    // ppdev port is exclusive, a simulated chip is saved to its file).
+    m_commandPort.reset();
+    m_session.reset();
+    m_port.Release();
+    m_portInUse.reset();
+    const SSetting port = ResolveSetting(kPortSetting, std::nullopt, WindowSettingSources(*this));
+    if (settingCause.empty() && m_port.Open(port)) {
+        m_session = std::make_unique<CProgrammerSession>(*ClaimedPort(), m_port.PortName());
+        m_commandPort = std::make_unique<CCommandPortBinding>(SCommandPort(*m_session, part));
+        m_portInUse = port.value;
+        return {};
+    }
+    const std::string cause = settingCause.empty() ? m_port.Cause() : settingCause;
+    const std::string failureText = settingCause.empty() ? m_port.FailureText() : settingCause;
+    std::fprintf(stderr, "norvik: %s\n", cause.c_str());
     m_commandPort = std::make_unique<CCommandPortBinding>(
         SCommandPort(nullptr, PortSettingName(port.value), part, failureText));
-    errorBox(NoPortText(failureText));
-    return TRUE;
+    return failureText;
+}
+
+void CNorvikApp::OnImageConfig()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    auto* doc = frame ? dynamic_cast<CNorvikDoc*>(frame->GetActiveDocument()) : nullptr;
+    if (doc)
+        EditConfiguration(*doc, CommandPortPart(), frame->GetMainWindow());
+}
+
+void CNorvikApp::OnPortSettings()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    SPortSettingsContext context{WindowSettingSources(*this), m_portInUse, {}};
+    if (m_portInUse)
+        context.listing.inUseHere = PortSettingName(*m_portInUse);
+    CPortSettingsDialog dlg(context, frame ? frame->GetMainWindow() : nullptr);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    std::string error;
+    if (!dlg.Save(error)) {
+        FwMessageBox(m_pMainWnd, CString(error), NT("Errore"), MB_ICONERROR | MB_OK);
+        return;
+    }
+    // The profile in force, NORVIK_TIMING's while it is set.
+    std::string settingCause;
+    if (const CString timingError = ApplyTimingSetting(*this, settingCause); !timingError.IsEmpty()) {
+        FwMessageBox(m_pMainWnd, timingError, NT("Errore"), MB_ICONERROR | MB_OK);
+        return;
+    }
+    // The new port takes over now; one that NORVIK_PORT keeps in force stays.
+    const SSetting port = ResolveSetting(kPortSetting, std::nullopt, WindowSettingSources(*this));
+    if (m_portInUse && *m_portInUse == port.value && settingCause.empty())
+        return;
+    const SPartChoice part = CommandPortPart();
+    if (const std::string failureText = OpenPort(settingCause, part); !failureText.empty())
+        FwMessageBox(m_pMainWnd, NoPortText(failureText), NT("Errore"), MB_ICONERROR | MB_OK);
 }
 
 int CNorvikApp::ExitInstance()

@@ -20,6 +20,11 @@ public:
     // file could not keep was lost (the simulator has said why).
     int ExitInstance() override;
     void OnAppAbout();
+    // "Configurazione e ID..." on the open image, for the chip in use.
+    void OnImageConfig();
+    // "Porta e tempi...": writes the settings, applies the profile and
+    // opens the port they name in place of the one held.
+    void OnPortSettings();
 
     // The port for the whole run, opened at start-up.
     CPortClaim m_port;
@@ -32,6 +37,14 @@ public:
     DECLARE_MESSAGE_MAP()
 
 protected:
+    // Opens the port the settings name, after giving back the one held, and
+    // binds the document's commands to it with `part`; with `settingCause`
+    // (a bad NORVIK_TIMING) it opens none. Returns the failure text, empty
+    // when the port is usable.
+    std::string OpenPort(const std::string& settingCause, const SPartChoice& part);
+    // The port setting of the device held, as resolved; none while no port is open.
+    std::optional<std::string> m_portInUse;
+
     // The device the program drives: the claimed one. A test may stand between.
     virtual CPortDevice* ClaimedPort() { return m_port.Device(); }
 };

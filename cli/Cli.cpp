@@ -75,9 +75,8 @@ std::string Shown(const std::string& path, bool output = false)
 // The configuration word's fields, for --json.
 QJsonObject ConfigJson(const SPart& part, WORD config)
 {
-    static const char* const kOscillator[] = {"LP", "XT", "HS", "RC"};
     return QJsonObject{{"word", QString::asprintf("%04X", unsigned(config & 0x3FFF))},
-                       {"oscillator", kOscillator[config & 0x3]},
+                       {"oscillator", OscillatorName(config)},
                        {"watchdog", (config & 0x0004) != 0},
                        {"powerUpTimer", part.PowerUpTimerOn(config)},
                        {"codeProtected", part.CodeProtected(config)}};
@@ -87,17 +86,6 @@ QJsonObject ConfigJson(const SPart& part, WORD config)
 void PrintJson(const QJsonObject& object)
 {
     std::printf("%s", QJsonDocument(object).toJson(QJsonDocument::Indented).constData());
-}
-
-// The configuration word in words for `part`: "oscillatore XT, watchdog
-// spento, ...".
-std::string DescribeConfig(const SPart& part, WORD config)
-{
-    static const char* const kOscillator[] = {"LP", "XT", "HS", "RC"};
-    return Text(NT("oscillatore %s, watchdog %s, power-up timer %s, protezione %s"), kOscillator[config & 0x3],
-                fw::Tr(config & 0x0004 ? NT("acceso") : NT("spento")),
-                fw::Tr(part.PowerUpTimerOn(config) ? NT("acceso") : NT("spento")),
-                fw::Tr(part.CodeProtected(config) ? NT("attiva") : NT("disattivata")));
 }
 
 // Opens through the document's own open sequence, so the load warning and

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Translate.h"
+#include "devices/PortChoices.h"
 #include "port/FtdiPortDevice.h"
 
 namespace {
@@ -43,3 +44,20 @@ void OpenFtdi(const std::string& text, const SSetting& port, SOpenedDevice& open
 const SDeviceKind kFtdiKind{"ftdi", "ftdi[:serial=SERIAL] for an FTDI adapter", nullptr, OpenFtdi, nullptr};
 
 FtdiBusFactory SetFtdiBusFactory(FtdiBusFactory factory) { return std::exchange(g_ftdiBus, factory); }
+
+std::vector<SFtdiAdapter> ListFtdiAdapters(std::string& error)
+{
+    error.clear();
+    const std::unique_ptr<CFtdiBus> bus = g_ftdiBus();
+    if (!bus) {
+        error = fw::Tr(NT("questa build non ha l'adattatore FTDI (costruita senza libftdi1-dev)"));
+        return {};
+    }
+    SFtdiStatus status;
+    std::vector<SFtdiAdapter> adapters = bus->List(status);
+    if (!status) {
+        error = status.detail;
+        return {};
+    }
+    return adapters;
+}

@@ -54,6 +54,37 @@ bool ConfigVerifies(const SPart& part, bool c84OrF84, WORD image, WORD chip)
     return part.SameConfig(image, chip);
 }
 
+SConfigFuses ConfigFuses(const SPart& part, WORD config)
+{
+    return {EOscillator(config & 0x3), (config & 0x0004) != 0, part.PowerUpTimerOn(config),
+            part.CodeProtected(config)};
+}
+
+WORD ConfigWithFuses(const SPart& part, WORD config, const SConfigFuses& fuses)
+{
+    WORD w = WORD((config & ~0x000F) | WORD(fuses.oscillator) | (fuses.watchdog ? 0x0004 : 0));
+    if (fuses.powerUpTimer == part.pwrteOnWhenSet)
+        w |= 0x0008;
+    if (fuses.codeProtected != part.CodeProtected(config))
+        w = fuses.codeProtected ? WORD(w & ~part.cpBits) : WORD(w | part.cpBits);
+    return part.ChipConfig(w);
+}
+
+const char* OscillatorName(WORD config)
+{
+    static const char* const kOscillator[] = {"LP", "XT", "HS", "RC"};
+    return kOscillator[config & 0x3];
+}
+
+std::string DescribeConfig(const SPart& part, WORD config)
+{
+    return CString::Formatted(fw::Tr(NT("oscillatore %s, watchdog %s, power-up timer %s, protezione %s")),
+                              OscillatorName(config), fw::Tr(config & 0x0004 ? NT("acceso") : NT("spento")),
+                              fw::Tr(part.PowerUpTimerOn(config) ? NT("acceso") : NT("spento")),
+                              fw::Tr(part.CodeProtected(config) ? NT("attiva") : NT("disattivata")))
+        .str();
+}
+
 std::optional<SPartChoice> ParsePart(const std::string& text)
 {
     std::string t = text;

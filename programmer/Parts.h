@@ -86,6 +86,29 @@ struct SPart {
 // verify.
 bool ConfigVerifies(const SPart& part, bool c84OrF84, WORD image, WORD chip);
 
+// The configuration word's fuses as a user sets them, for `part`: the
+// oscillator (bits 1:0), the watchdog (bit 2), the power-up timer (bit 3,
+// with the part's polarity) and code protection (the part's CP bits).
+enum class EOscillator { lp, xt, hs, rc };
+struct SConfigFuses {
+    EOscillator oscillator = EOscillator::rc;
+    bool watchdog = true;
+    bool powerUpTimer = false;
+    bool codeProtected = false;
+};
+SConfigFuses ConfigFuses(const SPart& part, WORD config);
+// `config` with `fuses` set: the bits the fuses do not name stay as they
+// are, except that those the part does not implement become 1, as the chip
+// keeps them. Protection on clears every CP bit, off sets them; a word
+// whose protection already says what `fuses` say keeps its CP bits.
+WORD ConfigWithFuses(const SPart& part, WORD config, const SConfigFuses& fuses);
+// "LP", "XT", "HS" or "RC": the oscillator bits 1:0 of `config`.
+const char* OscillatorName(WORD config);
+// The configuration word in words for `part`, in the run's language:
+// "oscillatore XT, watchdog spento, power-up timer acceso, protezione
+// disattivata".
+std::string DescribeConfig(const SPart& part, WORD config);
+
 // Where the family keeps its device ID word.
 inline constexpr WORD kDeviceIdAddress = 0x2006;
 

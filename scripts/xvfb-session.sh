@@ -4,7 +4,8 @@
 # the simulated programmer in real time with the sample open, all under a
 # temporary home that is removed at exit.
 #
-# Expects: $me (the script's name for messages), $build, $norvik, $out.
+# Expects: $me (the script's name for messages), $build, $norvik, $out;
+# optionally $port_in_settings.
 # Leaves: $home, $pids (killed at exit), DISPLAY and the XDG variables set,
 # and window_shot.
 
@@ -56,6 +57,14 @@ window_shot() {
 }
 
 export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache
-export NORVIK_PORT="sim:chip=$home/sim-chip.hex"
+# With port_in_settings set, the port comes from the settings file, as the
+# port dialog writes it, rather than from the environment.
+if [[ -n ${port_in_settings:-} ]]; then
+    mkdir -p "$XDG_CONFIG_HOME/Marwen Corporation"
+    printf '[Port]\ndevice=sim:chip=%s\n' "$home/sim-chip.hex" >"$XDG_CONFIG_HOME/Marwen Corporation/Norvik.conf"
+    unset NORVIK_PORT
+else
+    export NORVIK_PORT="sim:chip=$home/sim-chip.hex"
+fi
 "$norvik" "$root/examples/blink.hex" >/dev/null 2>&1 &
 pids+=($!)

@@ -239,8 +239,8 @@ TEST_F(MainFrameTest, WithoutPortAccessTheWindowStaysAndTheCommandsTellTheCause)
               "-che nessun altro programma o driver (la stampante, lp) tenga la porta;\r\n"
               "-NORVIK_PORT sceglie un altro dispositivo, NORVIK_PORT=sim il programmatore simulato.\r\n\r\n"
               "Le immagini si possono aprire, modificare e salvare anche senza programmatore. Per programmare, "
-              "scegliere la porta con NORVIK_PORT (per esempio NORVIK_PORT=/dev/parport0, o NORVIK_PORT=sim: per "
-              "il programmatore simulato) e riavviare Norvik.");
+              "scegliere la porta con Interfaccia > Porta e tempi..., che la prova e la apre subito; NORVIK_PORT, se "
+              "impostata nell'ambiente, prevale su quella scelta.");
     EXPECT_EQ(Title(), "blink.hex - Velmora");
     EXPECT_TRUE(Doc()->m_bProgramLoaded);
     for (void (CNorvikDoc::*command)() :
@@ -658,8 +658,8 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         {1, ID_INTERFACE_UNPROTECT, "Rimuovi &protezione...", true},
         {1, ID_INTERFACE_DETECT, "&Rileva chip\tCtrl+D", false},
         {1, ID_INTERFACE_PRODUCTION, "Pro&duzione...", false},
-        {1, ID_INTERFACE_SETTINGS, "Porta e &tempi...", false},
-        {2, ID_IMAGE_CONFIG, "&Configurazione e ID...", false},
+        {1, ID_INTERFACE_SETTINGS, "Porta e &tempi...", true},
+        {2, ID_IMAGE_CONFIG, "&Configurazione e ID...", true},
         {3, ID_VIEW_TOOLBAR, "Barra degli st&rumenti", true},
         {3, ID_VIEW_STATUS_BAR, "Barra di st&ato", true},
         {4, ID_APP_ABOUT, "Infor&mazioni su Norvik...", true},

@@ -221,7 +221,7 @@ TEST(Parts, TheCheckAtTheStartTellsThePartOrRefusesTheOneNamed)
          "auto\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QString("%1 %2").arg(QString(c.sim), c.options.join(' ')).toStdString());
+        SCOPED_TRACE((QString(c.sim) + ' ' + c.options.join(' ')).toStdString());
         const QString chip = dir.filePath(QString(c.sim).replace(',', '_') + c.options.join('_') + ".hex");
         const CliRun w = RunCli(QStringList{"write", blink} + c.options, {SimPort(chip, c.sim)});
         EXPECT_EQ(w.exitCode, c.exitCode) << w.err;
@@ -508,4 +508,47 @@ TEST(Parts, WhatTheChipShowsIsToldAsItIs)
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(again.err, "norvik-cli: the chip is code-protected (configuration word 3FEF): it cannot be written; "
                          "norvik-cli unprotect removes the protection, erasing the chip. Nothing was written\n");
+}
+
+// The fuses a user sets and the word they make, from the data sheets'
+// configuration word (DS30189, DS30430, DS35007): FOSC bits 1:0 (LP 00, XT
+// 01, HS 10, RC 11), WDTE bit 2, PWRTE bit 3 (set: on, on the PIC16C84;
+// /PWRTE, clear: on, on the F8x parts), CP bit 4 on the PIC16C84 (bits 13:5
+// read 1) or bits 13:4 on the F8x parts, clear: protected. Every row starts
+// from the erased word; the word read back gives the same fuses.
+TEST(Parts, TheConfigurationFusesMakeTheWordWithEachPartsPolarity)
+{
+    using E = EOscillator;
+    const struct {
+        EPart part;
+        SConfigFuses fuses;
+        WORD word;
+    } cases[] = {
+        {EPart::pic16f84a, {E::xt, false, true, false}, 0x3FF1},
+        {EPart::pic16c84, {E::xt, false, true, false}, 0x3FF9},
+        {EPart::pic16f84, {E::rc, true, false, false}, 0x3FFF},
+        {EPart::pic16c84, {E::rc, true, false, false}, 0x3FF7},
+        {EPart::pic16f84, {E::hs, true, false, true}, 0x000E},
+        {EPart::pic16f83, {E::xt, true, true, true}, 0x0005},
+        {EPart::pic16c84, {E::lp, false, false, true}, 0x3FE0},
+        {EPart::pic16c84, {E::rc, true, true, true}, 0x3FEF},  // gputils' _CP_ON & _PWRTE_ON & _WDT_ON & _RC_OSC
+        {EPart::pic16f84a, {E::lp, false, true, true}, 0x0000},
+    };
+    for (const auto& c : cases) {
+        const SPart& part = PartInfo(c.part);
+        SCOPED_TRACE(part.name);
+        EXPECT_EQ(ConfigWithFuses(part, 0x3FFF, c.fuses), c.word);
+        const SConfigFuses back = ConfigFuses(part, c.word);
+        EXPECT_EQ(back.oscillator, c.fuses.oscillator);
+        EXPECT_EQ(back.watchdog, c.fuses.watchdog);
+        EXPECT_EQ(back.powerUpTimer, c.fuses.powerUpTimer);
+        EXPECT_EQ(back.codeProtected, c.fuses.codeProtected);
+    }
+    // Bits a PIC16C84 lacks become 1 as it keeps them; a fuse left alone
+    // leaves its bits: an F84's protection over part of its bits stays.
+    EXPECT_EQ(ConfigWithFuses(PartInfo(EPart::pic16c84), 0x0000, {E::xt, false, true, true}), 0x3FE9);
+    EXPECT_EQ(ConfigWithFuses(PartInfo(EPart::pic16f84), 0x3F0F, {E::xt, true, false, true}), 0x3F0D);
+    EXPECT_EQ(ConfigWithFuses(PartInfo(EPart::pic16f84), 0x3F0F, {E::rc, true, false, false}), 0x3FFF);
+    EXPECT_EQ(DescribeConfig(PartInfo(EPart::pic16f84a), 0x3FF1),
+              "oscillatore XT, watchdog spento, power-up timer acceso, protezione disattivata");
 }

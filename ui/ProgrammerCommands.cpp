@@ -138,8 +138,8 @@ CString NoPortText(const std::string& cause)
     CString text = Sentence(cause.empty() ? std::string(NoPortCause()) : cause);
     text += CString("\r\n\r\n") +
             fw::Tr(NT("Le immagini si possono aprire, modificare e salvare anche senza programmatore. Per "
-                      "programmare, scegliere la porta con NORVIK_PORT (per esempio NORVIK_PORT=/dev/parport0, o "
-                      "NORVIK_PORT=sim: per il programmatore simulato) e riavviare Norvik."));
+                      "programmare, scegliere la porta con Interfaccia > Porta e tempi..., che la prova e la apre "
+                      "subito; NORVIK_PORT, se impostata nell'ambiente, prevale su quella scelta."));
     return text;
 }
 
