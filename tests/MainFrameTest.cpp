@@ -19,6 +19,8 @@
 #include <QAbstractFileIconProvider>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -656,7 +658,12 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         {1, ID_INTERFACE_BLANK, "Controllo v&uoto...\tCtrl+B", false},
         {1, ID_INTERFACE_ERASE, "&Cancella...", true},
         {1, ID_INTERFACE_UNPROTECT, "Rimuovi &protezione...", true},
-        {1, ID_INTERFACE_DETECT, "&Rileva chip\tCtrl+D", false},
+        {1, ID_INTERFACE_DETECT, "&Rileva chip\tCtrl+D", true},
+        {1, ID_PART_AUTO, "&Automatico", true},
+        {1, ID_PART_16C84, "PIC16C84", true},
+        {1, ID_PART_16F84, "PIC16F84", true},
+        {1, ID_PART_16F84A, "PIC16F84A", true},
+        {1, ID_PART_16F83, "PIC16F83", true},
         {1, ID_INTERFACE_PRODUCTION, "Pro&duzione...", false},
         {1, ID_INTERFACE_SETTINGS, "Porta e &tempi...", false},
         {2, ID_IMAGE_CONFIG, "&Configurazione e ID...", false},
@@ -671,10 +678,19 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         EXPECT_EQ(menus[size_t(i)]->title().toStdString(), titles[i]);
         Frame()->UpdateMenu(menus[size_t(i)]);
     }
+    // The chip choice is a submenu of its own.
+    QMenu* chip = nullptr;
+    for (QAction* a : menus[1]->actions())
+        if (a->menu())
+            chip = a->menu();
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->title().toStdString(), "C&hip");
+    Frame()->UpdateMenu(chip);
     for (const Row& row : rows) {
         QAction* a = Frame()->FindMenuItem(row.id);
         ASSERT_TRUE(a) << row.id;
-        EXPECT_TRUE(menus[size_t(row.popup)]->actions().contains(a)) << row.id;
+        const bool inChip = row.id >= ID_PART_AUTO && row.id <= ID_PART_16F83;
+        EXPECT_TRUE((inChip ? chip : menus[size_t(row.popup)])->actions().contains(a)) << row.id;
         EXPECT_EQ(a->text().toStdString(), row.text);
         EXPECT_EQ(a->isEnabled(), row.enabled) << row.text;
         EXPECT_EQ(a->statusTip().toStdString(), Prompt(row.id)) << row.text;
@@ -683,6 +699,11 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
     const QList<QAction*> file = menus[0]->actions();
     ASSERT_EQ(file.size(), 8);
     EXPECT_TRUE(file[4]->isSeparator() && file[6]->isSeparator());
+    // Auto, the default, carries the choice's check mark.
+    for (UINT id : {ID_PART_AUTO, ID_PART_16C84, ID_PART_16F84, ID_PART_16F84A, ID_PART_16F83}) {
+        EXPECT_TRUE(Frame()->FindMenuItem(id)->isCheckable()) << id;
+        EXPECT_EQ(Frame()->FindMenuItem(id)->isChecked(), id == ID_PART_AUTO) << id;
+    }
     // The View items carry check marks while their bars show.
     EXPECT_TRUE(Frame()->FindMenuItem(ID_VIEW_TOOLBAR)->isChecked());
     EXPECT_TRUE(Frame()->FindMenuItem(ID_VIEW_STATUS_BAR)->isChecked());
@@ -771,11 +792,17 @@ TEST_F(MainFrameTest, ToolbarButtonsCarryTheirTipsPromptsAndCommands)
     ASSERT_TRUE(Start());
     QToolBar* bar = Frame()->m_wndToolBar.GetToolBar();
     const QList<QAction*> actions = bar->actions();
-    const UINT ids[] = {ID_FILE_NEW,         ID_FILE_OPEN,       ID_FILE_SAVE,        0,
-                        ID_INTERFACE_WRITE,  ID_INTERFACE_READ,  ID_INTERFACE_VERIFY, ID_INTERFACE_BLANK,
-                        ID_INTERFACE_DETECT, 0,                  ID_APP_ABOUT};
+    // kList: the chip choice's list, after the Detect button.
+    constexpr UINT kList = UINT(-1);
+    const UINT ids[] = {ID_FILE_NEW,         ID_FILE_OPEN,      ID_FILE_SAVE,        0,
+                        ID_INTERFACE_WRITE,  ID_INTERFACE_READ, ID_INTERFACE_VERIFY, ID_INTERFACE_BLANK,
+                        ID_INTERFACE_DETECT, kList,             0,                   ID_APP_ABOUT};
     ASSERT_EQ(actions.size(), int(std::size(ids)));
     for (int i = 0; i < int(std::size(ids)); ++i) {
+        if (ids[i] == kList) {
+            EXPECT_EQ(bar->widgetForAction(actions[i]), Frame()->m_pPartCombo);
+            continue;
+        }
         if (!ids[i]) {
             EXPECT_TRUE(actions[i]->isSeparator());
             continue;
@@ -910,12 +937,16 @@ TEST_F(MainFrameTest, ViewDrawsEverySectionAtItsRowsColoursAndFrame)
         lines.insert(lines.end(), {{x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x0, y1}, {x0, y1, x0, y0},
                                    {x0, yh, x1, yh}, {xs, y0, xs, y1}});
     }
+    // Then the configuration word in words, for the default part.
+    texts.push_back({0, 151 * H,
+                     " PIC16C84: oscillatore XT, watchdog spento, power-up timer spento, protezione disattivata",
+                     RGB(0, 0, 0)});
     EXPECT_EQ(dc.m_texts, texts);
     EXPECT_EQ(dc.m_lines, lines);
     // Spot checks of what the table above builds.
     EXPECT_EQ(dc.m_texts[2 + 2 * 127].text.str(), " 03F8");
     EXPECT_EQ(dc.m_texts[2 + 2 * 128 + 2 + 1].text.str().substr(15, 5), " AB12");
-    EXPECT_EQ(dc.m_texts.back().text.str(), " 3FF1");
+    EXPECT_EQ(dc.m_texts[dc.m_texts.size() - 2].text.str(), " 3FF1");
 }
 
 // On a dark theme the dump takes the theme's colours, not black and blue
