@@ -106,7 +106,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
             ExecuteCommand(kPartCommands[index]);
     });
 
-    // The part in use, left of the key panes.
+    // The part in use, left of the key panes (after the message pane, the
+    // bar's one widget that is not permanent).
     auto* status = qobject_cast<QStatusBar*>(m_wndStatusBar.GetBarWidget());
     m_pPartPane = new QLabel(status);
     m_pPartPane->setFrameShape(QFrame::Panel);
@@ -115,7 +116,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     // pane gives way first, its whole text in its tip.
     m_pPartPane->setMinimumWidth(1);
     m_pPartPane->setAccessibleName(QString::fromUtf8(fw::Tr(NT("Chip in uso"))));
-    status->insertPermanentWidget(0, m_pPartPane);
+    status->insertPermanentWidget(1, m_pPartPane);
 
     m_partObserver.emplace([this] { ShowPartInUse(); });
     ShowPartInUse();
