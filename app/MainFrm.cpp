@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include <QActionGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QSettings>
@@ -83,6 +84,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+
+    // One choice of five: the menu draws its items as radio items.
+    if (QAction* first = FindMenuItem(ID_PART_AUTO)) {
+        auto* group = new QActionGroup(first->parent());
+        group->setExclusive(true);
+        for (UINT command : kPartCommands)
+            if (QAction* item = FindMenuItem(command)) {
+                item->setCheckable(true);
+                group->addAction(item);
+            }
+    }
 
     // The chip choice, after the programmer's buttons: the menu's items.
     QToolBar* bar = m_wndToolBar.GetToolBar();

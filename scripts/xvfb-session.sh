@@ -4,7 +4,8 @@
 # the simulated programmer in real time with the sample open, all under a
 # temporary home that is removed at exit.
 #
-# Expects: $me (the script's name for messages), $build, $norvik, $out.
+# Expects: $me (the script's name for messages), $build, $norvik, $out;
+# $sim_options, when set, adds simulator options (part=16f84a,rev=3).
 # Leaves: $home, $pids (killed at exit), DISPLAY and the XDG variables set,
 # and window_shot.
 
@@ -56,6 +57,6 @@ window_shot() {
 }
 
 export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache
-export NORVIK_PORT="sim:chip=$home/sim-chip.hex"
+export NORVIK_PORT="sim:chip=$home/sim-chip.hex${sim_options:+,$sim_options}"
 "$norvik" "$root/examples/blink.hex" >/dev/null 2>&1 &
 pids+=($!)

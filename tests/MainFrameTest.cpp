@@ -1095,7 +1095,10 @@ TEST_F(MainFrameTest, ViewDrawsEverySectionAtItsRowsColoursAndFrame)
     ASSERT_GT(W, 0);
     EXPECT_EQ(W, T / 45);
     EXPECT_TRUE(QFontInfo(view->m_font.GetQFont()).fixedPitch());
-    EXPECT_EQ(view->GetTotalSize(), CSize(T + 2 * W, 153 * H));
+    // As wide as the configuration word's line, which is wider than the frames.
+    const std::string decoded =
+        " PIC16C84: oscillatore XT, watchdog spento, power-up timer spento, protezione disattivata";
+    EXPECT_EQ(view->GetTotalSize(), CSize(int(decoded.size() + 1) * W, 153 * H));
     EXPECT_EQ(view->GetPageSize(), CSize(20 * W, 20 * H));
     EXPECT_EQ(view->GetLineSize(), CSize(W, H));
 
@@ -1136,9 +1139,7 @@ TEST_F(MainFrameTest, ViewDrawsEverySectionAtItsRowsColoursAndFrame)
                                    {x0, yh, x1, yh}, {xs, y0, xs, y1}});
     }
     // Then the configuration word in words, for the default part.
-    texts.push_back({0, 151 * H,
-                     " PIC16C84: oscillatore XT, watchdog spento, power-up timer spento, protezione disattivata",
-                     RGB(0, 0, 0)});
+    texts.push_back({0, 151 * H, CString(decoded), RGB(0, 0, 0)});
     EXPECT_EQ(dc.m_texts, texts);
     EXPECT_EQ(dc.m_lines, lines);
     // Spot checks of what the table above builds.

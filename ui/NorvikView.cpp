@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/NorvikView.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
@@ -85,12 +89,27 @@ int CNorvikView::DumpRows() const
     return rows + 2 + int(ConfigParts().size());
 }
 
+std::vector<CString> CNorvikView::ConfigLines() const
+{
+    std::vector<CString> lines;
+    if (const CNorvikDoc* doc = GetDocument())
+        for (const SPart* part : ConfigParts())
+            lines.push_back(CString::Formatted(" %s: %s", part->name, DescribeConfig(*part, doc->m_wConfig).c_str()));
+    return lines;
+}
+
 void CNorvikView::Relayout()
 {
     const int W = m_nCharWidth;
     const int H = m_nLineHeight;
-    if (W > 0)
-        SetScrollSizes(MM_TEXT, CSize(m_nTextWidth + 2 * W, DumpRows() * H), CSize(20 * W, 20 * H), CSize(W, H));
+    if (W <= 0)
+        return;
+    // As wide as the dump's frames, or as the configuration word's line
+    // when that is longer (a fixed-pitch font: its characters' count).
+    int width = m_nTextWidth + 2 * W;
+    for (const CString& line : ConfigLines())
+        width = std::max(width, (line.GetLength() + 1) * W);
+    SetScrollSizes(MM_TEXT, CSize(width, DumpRows() * H), CSize(20 * W, 20 * H), CSize(W, H));
 }
 
 void CNorvikView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
@@ -113,11 +132,8 @@ void CNorvikView::OnDraw(CDC* pDC)
     CFont* previous = pDC->SelectObject(&m_font);
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(Colours().text);
-    for (const SPart* part : ConfigParts()) {
-        ++row;
-        pDC->TextOut(0, row * m_nLineHeight,
-                     CString::Formatted(" %s: %s", part->name, DescribeConfig(*part, doc->m_wConfig).c_str()));
-    }
+    for (const CString& line : ConfigLines())
+        pDC->TextOut(0, ++row * m_nLineHeight, line);
     pDC->SelectObject(previous);
 }
 

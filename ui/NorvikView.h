@@ -5,6 +5,8 @@
 // in a fixed-pitch font, the program memory as large as the part in use's,
 // the configuration word told in words under its value. The view only draws.
 
+#include <vector>
+
 #include "framework/CView.h"
 
 class CNorvikDoc;
@@ -21,6 +23,8 @@ public:
     // The rows the dump takes: its sections, then the configuration word
     // in words for the part in use.
     int DumpRows() const;
+    // The configuration word in words, one line per part it is told for.
+    std::vector<CString> ConfigLines() const;
     void Relayout();
 
     // Draws nCount words from pWords under title nTitleId from row nRow;
