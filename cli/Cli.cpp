@@ -40,6 +40,7 @@
 #include "programmer/Parts.h"
 #include "programmer/ChipCompare.h"
 #include "programmer/Probe.h"
+#include "programmer/ProbeReport.h"
 #include "programmer/ProgrammerSession.h"
 #include "programmer/RunReport.h"
 #include "programmer/StopRequest.h"
@@ -456,9 +457,6 @@ int Tell(const PortSession& port, const SRunReport& report, const std::string& i
     Say(FindingText(report, CliWords(port, image)));
     return ExitStatus(report);
 }
-
-// What to check when no chip answered, after "is there ".
-const char kChipInSocket[] = NT("un chip nello zoccolo, orientato nel verso giusto?");
 
 // The part a command works with, and what the check at its start read.
 struct SRunPart {
@@ -999,57 +997,26 @@ int CmdProbe(const Args& args, const Context& context)
         return kExitNoPort;
     }
 
-    ProbeLine(Text(NT("Porta: %s"), port.PortName().c_str()));
+    const std::optional<EPart> named =
+        context.partNamed && !context.part.autoDetect ? std::optional<EPart>(context.part.part) : std::nullopt;
+    const SProbeReport report = DescribeProbe(r, port.PortName(), named);
+    for (const std::string& line : report.lines)
+        ProbeLine(line);
     json.insert("port", QString::fromStdString(port.PortName()));
     json.insert("programmer", r.programmerAnswered);
-    if (!r.programmerAnswered) {
-        ProbeLine(Text(NT("Programmatore: nessuna risposta (la linea di stato valeva %d con RB7 portato "
-                                    "alto e %d con RB7 portato basso)"),
-                                 r.drivenHigh, r.drivenLow));
-        Say(Text(NT("nessun programmatore ha risposto; controllare il cavo, l'alimentazione del programmatore e "
-                    "che NORVIK_PORT nomini la porta a cui e` collegato")));
-        return Finish(kExitNoPort);
-    }
-    ProbeLine(Text(r.released ? NT("Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, "
-                                              "RB7 vale %d: il programmatore lo tiene alto)")
-                                         : NT("Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, "
-                                              "RB7 vale %d)"),
-                             r.released));
-
-    const bool pullsHigh = r.released != 0;
-    if (r.AllZero() && !pullsHigh) {
-        ProbeLine(Text(NT("Chip: nessuna risposta (ogni word letta valeva 0000, anche a 0x2006), o un "
-                                    "PIC16F84 o PIC16F83 protetto con ID word e configuration word 0000; la prova "
-                                    "non distingue i due casi")));
-        Say(Text(NT("nessun chip ha risposto; c'e` %s"), fw::Tr(kChipInSocket)));
+    using EChip = SProbeReport::EChip;
+    if (report.chip == EChip::noProgrammer || report.chip == EChip::none) {
+        Say(report.problem);
+        if (report.chip == EChip::noProgrammer)
+            return Finish(kExitNoPort);
         json.insert("chip", "none");
         return Finish(kExitFileError);
     }
-    json.insert("chip", r.AllOnes() ? (pullsHigh ? "blank-or-empty" : "blank") : "present");
-    if (r.AllOnes() && pullsHigh)
-        ProbeLine(Text(NT("Chip: ogni word letta valeva 3FFF: un chip vergine, o uno zoccolo vuoto su "
-                                    "questo programmatore, che tiene alta la linea; la prova non distingue i due "
-                                    "casi")));
-    else
-        ProbeLine(Text(r.AllOnes() ? NT("Chip: presente (vergine: ogni word letta valeva 3FFF)")
-                                             : NT("Chip: presente")));
-    // The chip's own word names it where it can; the part named decodes.
-    const std::optional<int> revision = F84aRevision(r.deviceId);
-    if (revision)
-        ProbeLine(Text(NT("Modello: PIC16F84A, revisione %d (device ID %04X)"), *revision,
-                                 unsigned(r.deviceId)));
-    else
-        ProbeLine(Text(NT("Modello: PIC16C84, PIC16F84 o PIC16F83 (nessun device ID)")));
-    // A configuration word with bits clear that a PIC16C84 reads as 1 is an
-    // F8x part's.
-    const SPart& part = PartInfo(context.partNamed && !context.part.autoDetect ? context.part.part
-                                 : revision                                    ? EPart::pic16f84a
-                                 : PartInfo(EPart::pic16c84).ConfigImpossible(r.config) ? EPart::pic16f84
-                                                                                        : kDefaultPart);
-    ProbeLine(Text(NT("Configuration word: %04X: %s (come su un %s)"), unsigned(r.config),
-                             DescribeConfig(part, r.config).c_str(), part.name));
-    ProbeLine(Text(NT("ID words: %04X %04X %04X %04X"), unsigned(r.id[0]), unsigned(r.id[1]),
-                             unsigned(r.id[2]), unsigned(r.id[3])));
+    json.insert("chip", report.chip == EChip::present ? "present"
+                        : report.chip == EChip::blank ? "blank"
+                                                      : "blank-or-empty");
+    const SPart& part = *report.part;
+    const std::optional<int> revision = report.revision;
     json.insert("part", part.name);
     json.insert("revision", revision ? QJsonValue(*revision) : QJsonValue());
     json.insert("deviceId", QString::asprintf("%04X", unsigned(r.deviceId)));

@@ -706,10 +706,20 @@ std::vector<QMenu*> CFrameWnd::GetMenus() const
 
 QAction* CFrameWnd::FindMenuItem(UINT id) const
 {
-    for (QMenu* m : GetMenus())
-        for (QAction* a : m->actions())
+    // A submenu's items too.
+    const std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+        for (QAction* a : m->actions()) {
             if (CommandOf(a) == id)
                 return a;
+            if (a->menu())
+                if (QAction* found = find(a->menu()))
+                    return found;
+        }
+        return nullptr;
+    };
+    for (QMenu* m : GetMenus())
+        if (QAction* a = find(m))
+            return a;
     return nullptr;
 }
 
@@ -742,12 +752,17 @@ void CFrameWnd::BuildMenu(UINT id)
     QMenuBar* bar = m_pWidget->menuBar();
     auto* style = new fw::MenuStyle;
     style->setParent(m_pWidget);
-    for (const MENUITEM& popup : *res) {
-        QMenu* menu = bar->addMenu(QString::fromUtf8(fw::Tr(popup.text)));
+    // A popup's items, a nested popup as a submenu of its own.
+    std::function<void(QMenu*, const std::vector<MENUITEM>&)> fill = [&](QMenu* menu,
+                                                                        const std::vector<MENUITEM>& items) {
         menu->setStyle(style);
-        for (const MENUITEM& item : popup.items) {
+        for (const MENUITEM& item : items) {
             if (item.kind == MENUITEM::separator) {
                 menu->addSeparator();
+                continue;
+            }
+            if (item.kind == MENUITEM::popup) {
+                fill(menu->addMenu(QString::fromUtf8(fw::Tr(item.text))), item.items);
                 continue;
             }
             // Qt shows the text after a tab as the item's key, as Windows does.
@@ -759,7 +774,9 @@ void CFrameWnd::BuildMenu(UINT id)
         QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { UpdateMenu(menu); });
         // Closing a menu brings back the idle text.
         QObject::connect(menu, &QMenu::aboutToHide, menu, [this] { SetIdleText(); });
-    }
+    };
+    for (const MENUITEM& popup : *res)
+        fill(bar->addMenu(QString::fromUtf8(fw::Tr(popup.text))), popup.items);
 }
 
 void CFrameWnd::BuildAccelerators(UINT id)

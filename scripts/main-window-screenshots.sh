@@ -56,7 +56,7 @@ settle
 xdotool key Down
 settle
 screen_shot "$crop" menu-file.png
-for name in interfaccia visualizza about; do
+for name in interfaccia immagine visualizza about; do
     xdotool key Right
     settle 0.3
     xdotool key Down

@@ -6,6 +6,7 @@
 #
 # Expects: $me (the script's name for messages), $build, $norvik, $out;
 # optionally $port_in_settings.
+# $sim_options, when set, adds simulator options (part=16f84a,rev=3).
 # Leaves: $home, $pids (killed at exit), DISPLAY and the XDG variables set,
 # and window_shot.
 
@@ -59,12 +60,13 @@ window_shot() {
 export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache
 # With port_in_settings set, the port comes from the settings file, as the
 # port dialog writes it, rather than from the environment.
+sim_port="sim:chip=$home/sim-chip.hex${sim_options:+,$sim_options}"
 if [[ -n ${port_in_settings:-} ]]; then
     mkdir -p "$XDG_CONFIG_HOME/Marwen Corporation"
-    printf '[Port]\ndevice=sim:chip=%s\n' "$home/sim-chip.hex" >"$XDG_CONFIG_HOME/Marwen Corporation/Norvik.conf"
+    printf '[Port]\ndevice=%s\n' "$sim_port" >"$XDG_CONFIG_HOME/Marwen Corporation/Norvik.conf"
     unset NORVIK_PORT
 else
-    export NORVIK_PORT="sim:chip=$home/sim-chip.hex"
+    export NORVIK_PORT="$sim_port"
 fi
 "$norvik" "$root/examples/blink.hex" >/dev/null 2>&1 &
 pids+=($!)

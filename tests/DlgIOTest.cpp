@@ -744,8 +744,9 @@ TEST_F(Transfer, TheWindowChecksTheChipBeforeAWrite)
         WORD word0;  // the chip's program word 0 afterwards
     } cases[] = {
         {"", SPartChoice{false, EPart::pic16f84a}, "Errore",
-         "[Device] part= nomina un PIC16F84A, ma il chip non ha il device ID di un PIC16F84A (a 0x2006 legge 3FFF): "
-         "e` un PIC16C84, PIC16F84 o PIC16F83; non si e` fatto nulla. Dare la parte giusta, o [Device] part=auto.",
+         "La scelta Interfaccia > Chip nomina un PIC16F84A, ma il chip non ha il device ID di un PIC16F84A (a 0x2006 "
+         "legge 3FFF): e` un PIC16C84, PIC16F84 o PIC16F83; non si e` fatto nulla. Dare la parte giusta, o "
+         "Interfaccia > Chip > Automatico.",
          0x3FFF},
         {"protect", SPartChoice{}, "Errore",
          "Il chip e` protetto (configuration word 3FEF): non si puo` scrivere; \"Rimuovi protezione...\" toglie la "

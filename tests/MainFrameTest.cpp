@@ -19,6 +19,8 @@
 #include <QAbstractFileIconProvider>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -243,12 +245,13 @@ TEST_F(MainFrameTest, WithoutPortAccessTheWindowStaysAndTheCommandsTellTheCause)
               "impostata nell'ambiente, prevale su quella scelta.");
     EXPECT_EQ(Title(), "blink.hex - Velmora");
     EXPECT_TRUE(Doc()->m_bProgramLoaded);
-    for (void (CNorvikDoc::*command)() :
-         {&CNorvikDoc::OnWrite, &CNorvikDoc::OnRead, &CNorvikDoc::OnRemoveProtection, &CNorvikDoc::OnErase})
+    for (void (CNorvikDoc::*command)() : {&CNorvikDoc::OnWrite, &CNorvikDoc::OnRead, &CNorvikDoc::OnRemoveProtection,
+                                           &CNorvikDoc::OnErase, &CNorvikDoc::OnDetect})
         (Doc()->*command)();  // a dialog would wait for ever: none opens
-    ASSERT_EQ(boxes.size(), 5u);
-    for (size_t i = 1; i < 5; ++i)
+    ASSERT_EQ(boxes.size(), 6u);
+    for (size_t i = 1; i < 6; ++i)
         EXPECT_EQ(boxes[i].text.str(), text) << i;
+    EXPECT_EQ(Frame()->m_pPartPane->text().toStdString(), "Automatico (nessuna porta)");
     EXPECT_TRUE(trace.Lines().empty());
     // Settings and registration happen all the same.
     EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/applications/norvik.desktop"));
@@ -656,7 +659,12 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         {1, ID_INTERFACE_BLANK, "Controllo v&uoto...\tCtrl+B", false},
         {1, ID_INTERFACE_ERASE, "&Cancella...", true},
         {1, ID_INTERFACE_UNPROTECT, "Rimuovi &protezione...", true},
-        {1, ID_INTERFACE_DETECT, "&Rileva chip\tCtrl+D", false},
+        {1, ID_INTERFACE_DETECT, "&Rileva chip\tCtrl+D", true},
+        {1, ID_PART_AUTO, "&Automatico", true},
+        {1, ID_PART_16C84, "PIC16C84", true},
+        {1, ID_PART_16F84, "PIC16F84", true},
+        {1, ID_PART_16F84A, "PIC16F84A", true},
+        {1, ID_PART_16F83, "PIC16F83", true},
         {1, ID_INTERFACE_PRODUCTION, "Pro&duzione...", false},
         {1, ID_INTERFACE_SETTINGS, "Porta e &tempi...", true},
         {2, ID_IMAGE_CONFIG, "&Configurazione e ID...", true},
@@ -671,10 +679,19 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         EXPECT_EQ(menus[size_t(i)]->title().toStdString(), titles[i]);
         Frame()->UpdateMenu(menus[size_t(i)]);
     }
+    // The chip choice is a submenu of its own.
+    QMenu* chip = nullptr;
+    for (QAction* a : menus[1]->actions())
+        if (a->menu())
+            chip = a->menu();
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->title().toStdString(), "C&hip");
+    Frame()->UpdateMenu(chip);
     for (const Row& row : rows) {
         QAction* a = Frame()->FindMenuItem(row.id);
         ASSERT_TRUE(a) << row.id;
-        EXPECT_TRUE(menus[size_t(row.popup)]->actions().contains(a)) << row.id;
+        const bool inChip = row.id >= ID_PART_AUTO && row.id <= ID_PART_16F83;
+        EXPECT_TRUE((inChip ? chip : menus[size_t(row.popup)])->actions().contains(a)) << row.id;
         EXPECT_EQ(a->text().toStdString(), row.text);
         EXPECT_EQ(a->isEnabled(), row.enabled) << row.text;
         EXPECT_EQ(a->statusTip().toStdString(), Prompt(row.id)) << row.text;
@@ -683,6 +700,11 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
     const QList<QAction*> file = menus[0]->actions();
     ASSERT_EQ(file.size(), 8);
     EXPECT_TRUE(file[4]->isSeparator() && file[6]->isSeparator());
+    // Auto, the default, carries the choice's check mark.
+    for (UINT id : {ID_PART_AUTO, ID_PART_16C84, ID_PART_16F84, ID_PART_16F84A, ID_PART_16F83}) {
+        EXPECT_TRUE(Frame()->FindMenuItem(id)->isCheckable()) << id;
+        EXPECT_EQ(Frame()->FindMenuItem(id)->isChecked(), id == ID_PART_AUTO) << id;
+    }
     // The View items carry check marks while their bars show.
     EXPECT_TRUE(Frame()->FindMenuItem(ID_VIEW_TOOLBAR)->isChecked());
     EXPECT_TRUE(Frame()->FindMenuItem(ID_VIEW_STATUS_BAR)->isChecked());
@@ -771,11 +793,17 @@ TEST_F(MainFrameTest, ToolbarButtonsCarryTheirTipsPromptsAndCommands)
     ASSERT_TRUE(Start());
     QToolBar* bar = Frame()->m_wndToolBar.GetToolBar();
     const QList<QAction*> actions = bar->actions();
-    const UINT ids[] = {ID_FILE_NEW,         ID_FILE_OPEN,       ID_FILE_SAVE,        0,
-                        ID_INTERFACE_WRITE,  ID_INTERFACE_READ,  ID_INTERFACE_VERIFY, ID_INTERFACE_BLANK,
-                        ID_INTERFACE_DETECT, 0,                  ID_APP_ABOUT};
+    // kList: the chip choice's list, after the Detect button.
+    constexpr UINT kList = UINT(-1);
+    const UINT ids[] = {ID_FILE_NEW,         ID_FILE_OPEN,      ID_FILE_SAVE,        0,
+                        ID_INTERFACE_WRITE,  ID_INTERFACE_READ, ID_INTERFACE_VERIFY, ID_INTERFACE_BLANK,
+                        ID_INTERFACE_DETECT, kList,             0,                   ID_APP_ABOUT};
     ASSERT_EQ(actions.size(), int(std::size(ids)));
     for (int i = 0; i < int(std::size(ids)); ++i) {
+        if (ids[i] == kList) {
+            EXPECT_EQ(bar->widgetForAction(actions[i]), Frame()->m_pPartCombo);
+            continue;
+        }
         if (!ids[i]) {
             EXPECT_TRUE(actions[i]->isSeparator());
             continue;
@@ -858,6 +886,203 @@ TEST_F(MainFrameTest, StatusBarShowsTheKeyStatePanesOnlyWhileTheirKeysAreOn)
     EXPECT_EQ(bar.GetPaneText(0).str(), "Pronto");
 }
 
+// ---------------------------------------------------------------- the chip choice
+
+// The toolbar's list and Interfaccia > Chip are one choice: either sets the
+// other's mark, the pane and the settings file, which the next start reads
+// back unless NORVIK_PART says otherwise.
+TEST_F(MainFrameTest, TheChipChoiceKeepsListMenuPaneAndSettingsFileInStepAcrossARestart)
+{
+    const QString conf = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Marwen Corporation/Norvik.conf";
+    const UINT items[] = {ID_PART_AUTO, ID_PART_16C84, ID_PART_16F84, ID_PART_16F84A, ID_PART_16F83};
+    // The list's entry and the menu item checked, the pane, the key.
+    const auto expectChoice = [&](int index, const char* pane, const char* key) {
+        QComboBox* list = Frame()->m_pPartCombo;
+        EXPECT_EQ(list->currentIndex(), index);
+        auto* chip = qobject_cast<QMenu*>(Frame()->FindMenuItem(ID_PART_AUTO)->parent());
+        ASSERT_TRUE(chip);
+        Frame()->UpdateMenu(chip);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(Frame()->FindMenuItem(items[i])->isChecked(), i == index) << i;
+        EXPECT_EQ(Frame()->m_pPartPane->text().toStdString(), pane);
+        EXPECT_EQ(QSettings(conf, QSettings::IniFormat).value("Device/part").toString().toStdString(), key);
+    };
+    ASSERT_TRUE(Start());
+    QComboBox* list = Frame()->m_pPartCombo;
+    EXPECT_EQ(list->accessibleName().toStdString(), "Chip");
+    EXPECT_EQ(Frame()->m_pPartPane->accessibleName().toStdString(), "Chip in uso");
+    ASSERT_EQ(list->count(), 5);
+    EXPECT_EQ(list->itemText(0).toStdString(), "Automatico");
+    EXPECT_EQ(list->itemText(3).toStdString(), "PIC16F84A");
+    expectChoice(0, "Automatico", "");
+
+    // The keyboard on the list, as a user picks from it: three down, the F84A.
+    list->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    expectChoice(3, "PIC16F84A", "16f84a");
+    EXPECT_FALSE(CommandPortPart().autoDetect);
+    EXPECT_EQ(CommandPortPart().part, EPart::pic16f84a);
+    // The menu item moves the list.
+    Frame()->FindMenuItem(ID_PART_16F83)->trigger();
+    expectChoice(4, "PIC16F83", "16f83");
+    EXPECT_EQ(CommandPortPart().part, EPart::pic16f83);
+    Stop();
+
+    ASSERT_TRUE(Start());
+    expectChoice(4, "PIC16F83", "16f83");
+    EXPECT_EQ(CommandPortPart().part, EPart::pic16f83);
+    Frame()->ExecuteCommand(ID_PART_AUTO);
+    expectChoice(0, "Automatico", "auto");
+    EXPECT_TRUE(CommandPortPart().autoDetect);
+    Stop();
+
+    // The environment still comes before the settings file.
+    QSettings(conf, QSettings::IniFormat).setValue("Device/part", "16f83");
+    const ScopedEnv part("NORVIK_PART", "16c84");
+    ASSERT_TRUE(Start());
+    expectChoice(1, "PIC16C84", "16f83");
+}
+
+// "Rileva chip" on the simulated programmer: the probe's lines in a box,
+// what it found in the pane; a part named that the chip contradicts is
+// refused as a run refuses it.
+TEST_F(MainFrameTest, DetectTellsTheChipInTheBoxAndThePane)
+{
+    const std::string port = "Porta: sim:clock=virtual";
+    const struct {
+        const char* sim;   // options besides clock=virtual
+        UINT choice;       // the chip chosen first
+        const char* caption;
+        std::vector<std::string> lines;  // in the box's text, in order
+        const char* pane;
+    } cases[] = {
+        {"part=16f84a,rev=3", ID_PART_AUTO, "Info",
+         {port, "Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, RB7 vale 0)",
+          "Chip: presente (vergine: ogni word letta valeva 3FFF)",
+          "Modello: PIC16F84A, revisione 3 (device ID 0563)",
+          "Configuration word: 3FFF: oscillatore RC, watchdog acceso, power-up timer spento, protezione disattivata "
+          "(come su un PIC16F84A)",
+          "ID words: 3FFF 3FFF 3FFF 3FFF", "Chip in uso: PIC16F84A rev 3 (automatico)"},
+         "PIC16F84A rev 3 (automatico)"},
+        // Blank, no device ID: nothing tells which of three.
+        {"", ID_PART_AUTO, "Info",
+         {"Modello: PIC16C84, PIC16F84 o PIC16F83 (nessun device ID)",
+          "Memoria programma: 512 o 1024 word; le word lette non lo dicono",
+          "Chip in uso: PIC16C84, PIC16F84 o PIC16F83 (automatico)",
+          "Un PIC16C84 e un PIC16F84 rispondono allo stesso modo (nessun device ID)"},
+         "PIC16C84, PIC16F84 o PIC16F83 (automatico)"},
+        {"part=16f84a", ID_PART_16C84, "Errore",
+         {"La scelta Interfaccia > Chip nomina un PIC16C84, ma il chip risponde con il device ID di un PIC16F84A "
+          "(0561); non si e` fatto nulla. Dare la parte giusta, o Interfaccia > Chip > Automatico.",
+          "Modello: PIC16F84A, revisione 1 (device ID 0561)", "(come su un PIC16C84)"},
+         "PIC16C84 (il chip nello zoccolo non lo e`)"},
+        {"noprogrammer", ID_PART_AUTO, "Errore",
+         {port, "Programmatore: nessuna risposta (la linea di stato valeva 1 con RB7 portato alto e 1 con RB7 portato "
+                "basso)",
+          "Nessun programmatore ha risposto; controllare il cavo, l'alimentazione del programmatore e che "
+          "NORVIK_PORT nomini la porta a cui e` collegato."},
+         "Automatico"},
+        {"nochip", ID_PART_AUTO, "Errore",
+         {"Chip: nessuna risposta (ogni word letta valeva 0000, anche a 0x2006)",
+          "Nessun chip ha risposto; c'e` un chip nello zoccolo, orientato nel verso giusto?"},
+         "Automatico"},
+        // A pull-up programmer reads an empty socket as a blank chip.
+        {"nochip,pullup", ID_PART_AUTO, "Info",
+         {"Chip: ogni word letta valeva 3FFF: un chip vergine, o uno zoccolo vuoto su questo programmatore"},
+         "PIC16C84, PIC16F84 o PIC16F83 (automatico)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sim);
+        ASSERT_TRUE(Start(std::string("sim:clock=virtual") + (*c.sim ? "," : "") + c.sim));
+        Frame()->ExecuteCommand(c.choice);
+        MessageBoxRecorder boxes;
+        EXPECT_TRUE(Frame()->ExecuteCommand(ID_INTERFACE_DETECT));
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption.str(), c.caption);
+        EXPECT_EQ(boxes.boxes[0].type, UINT(MB_OK | (c.caption[0] == 'I' ? MB_ICONINFORMATION : MB_ICONERROR)));
+        const std::string text = boxes.boxes[0].text.str();
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const size_t found = text.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n in: " << text;
+            if (found != std::string::npos)
+                at = found + line.size();
+        }
+        EXPECT_EQ(Frame()->m_pPartPane->text().toStdString(), c.pane);
+        EXPECT_EQ(PaneText(), "Pronto");
+        Stop();
+    }
+}
+
+// Under auto a PIC16F83 shows itself when a write changes word 0, which it
+// reads back at word 512; Detect then tells it by its two halves, and the
+// dump shows its 512 words. A PIC16F84 with the same image does not pass
+// for one, nor for anything but "a PIC16C84 or a PIC16F84": the dump then
+// tells the configuration word as either.
+TEST_F(MainFrameTest, APic16f83UnderAutoIsFoundAndTheDumpShowsItsMemory)
+{
+    const char* const kConfigWord = ": oscillatore XT, watchdog spento, power-up timer %s, protezione disattivata";
+    const struct {
+        const char* part;
+        const char* pane;
+        const char* size;  // Detect's line on the program memory
+        int programLines;
+        std::vector<std::string> decoded;  // the dump's last lines
+    } cases[] = {
+        {"16f83", "PIC16F83 (automatico)", "Memoria programma: 512 word, un PIC16F83", 64,
+         {" PIC16F83" + CString::Formatted(kConfigWord, "acceso").str()}},
+        {"16f84", "PIC16C84 o PIC16F84 (automatico)",
+         "Memoria programma: 1024 word (le word 0x0000 e 0x0200 differiscono)", 128,
+         {" PIC16C84" + CString::Formatted(kConfigWord, "spento").str(),
+          " PIC16F84" + CString::Formatted(kConfigWord, "acceso").str()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        ASSERT_TRUE(Start(std::string("sim:clock=virtual,part=") + c.part, {kSample}));
+        EXPECT_EQ(View()->GetTotalSize().cy, 153 * View()->m_nLineHeight);
+        MessageBoxRecorder boxes;
+        {
+            const CScriptedDialog scripted =
+                OnNextDialog([](QDialog& w) { QTest::mouseClick(Control(*fw::DialogOf(&w), IDOK), Qt::LeftButton); });
+            Doc()->OnWrite();
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption.str(), "Info") << boxes.boxes[0].text;
+        // Told by the write: word 512 read word 0 back, or did not.
+        EXPECT_EQ(Frame()->m_pPartPane->text().toStdString(), c.pane);
+
+        Frame()->ExecuteCommand(ID_PART_16F84);  // forget what the write found
+        Frame()->ExecuteCommand(ID_PART_AUTO);
+        EXPECT_EQ(Frame()->m_pPartPane->text().toStdString(), "Automatico");
+        EXPECT_TRUE(Frame()->ExecuteCommand(ID_INTERFACE_DETECT));
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[1].caption.str(), "Info");
+        const std::string text = boxes.boxes[1].text.str();
+        EXPECT_NE(text.find(c.size), std::string::npos) << text;
+        EXPECT_EQ(Frame()->m_pPartPane->text().toStdString(), c.pane);
+
+        // The dump: program memory to its last line, then the rest as
+        // before, then the configuration word told for the chip found.
+        const int H = View()->m_nLineHeight;
+        const int rows = 22 + c.programLines;  // to the configuration word's frame
+        const int decoded = int(c.decoded.size());
+        EXPECT_EQ(View()->GetTotalSize().cy, (rows + 2 + decoded) * H);
+        CDC dc;
+        View()->OnDraw(&dc);
+        ASSERT_GT(dc.m_texts.size(), size_t(2 + 2 * c.programLines + decoded));
+        EXPECT_EQ(dc.m_texts[2 + 2 * (c.programLines - 1)].text.str(),
+                  CString::Formatted(" %04X", 8 * (c.programLines - 1)).str());
+        EXPECT_EQ(dc.m_texts[2 + 2 * c.programLines].text, LoadResourceString(IDS_EEPROM_MEMORY));
+        for (int i = 0; i < decoded; ++i) {
+            const CDC::Text& t = dc.m_texts[dc.m_texts.size() - size_t(decoded - i)];
+            EXPECT_EQ(t.text.str(), c.decoded[size_t(i)]);
+            EXPECT_EQ(t.y, (rows + 1 + i) * H);
+        }
+        Stop();
+    }
+}
+
 // ---------------------------------------------------------------- the view
 
 TEST_F(MainFrameTest, ViewDrawsEverySectionAtItsRowsColoursAndFrame)
@@ -870,7 +1095,10 @@ TEST_F(MainFrameTest, ViewDrawsEverySectionAtItsRowsColoursAndFrame)
     ASSERT_GT(W, 0);
     EXPECT_EQ(W, T / 45);
     EXPECT_TRUE(QFontInfo(view->m_font.GetQFont()).fixedPitch());
-    EXPECT_EQ(view->GetTotalSize(), CSize(T + 2 * W, 153 * H));
+    // As wide as the configuration word's line, which is wider than the frames.
+    const std::string decoded =
+        " PIC16C84: oscillatore XT, watchdog spento, power-up timer spento, protezione disattivata";
+    EXPECT_EQ(view->GetTotalSize(), CSize(int(decoded.size() + 1) * W, 153 * H));
     EXPECT_EQ(view->GetPageSize(), CSize(20 * W, 20 * H));
     EXPECT_EQ(view->GetLineSize(), CSize(W, H));
 
@@ -910,12 +1138,14 @@ TEST_F(MainFrameTest, ViewDrawsEverySectionAtItsRowsColoursAndFrame)
         lines.insert(lines.end(), {{x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x0, y1}, {x0, y1, x0, y0},
                                    {x0, yh, x1, yh}, {xs, y0, xs, y1}});
     }
+    // Then the configuration word in words, for the default part.
+    texts.push_back({0, 151 * H, CString(decoded), RGB(0, 0, 0)});
     EXPECT_EQ(dc.m_texts, texts);
     EXPECT_EQ(dc.m_lines, lines);
     // Spot checks of what the table above builds.
     EXPECT_EQ(dc.m_texts[2 + 2 * 127].text.str(), " 03F8");
     EXPECT_EQ(dc.m_texts[2 + 2 * 128 + 2 + 1].text.str().substr(15, 5), " AB12");
-    EXPECT_EQ(dc.m_texts.back().text.str(), " 3FF1");
+    EXPECT_EQ(dc.m_texts[dc.m_texts.size() - 2].text.str(), " 3FF1");
 }
 
 // On a dark theme the dump takes the theme's colours, not black and blue

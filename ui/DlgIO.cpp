@@ -132,10 +132,11 @@ namespace {
 // write changes can tell; `request` takes the part. An empty socket is left
 // to the write, whose first word does not verify.
 std::optional<SRunReport> CheckPartBeforeWrite(CProgrammerSession& session, const SPartChoice& choice,
-                                               STransferRequest& request, const CDeviceImage& image)
+                                               STransferRequest& request, const CDeviceImage& image,
+                                               SPartCheck& check)
 {
     const bool namedF83 = !choice.autoDetect && choice.part == EPart::pic16f83;
-    const SPartCheck check = session.CheckPart((request.program && request.progTo >= 512) || namedF83, false);
+    check = session.CheckPart((request.program && request.progTo >= 512) || namedF83, false);
     if (!check.portFailure.empty()) {
         STransferResult failed;
         failed.outcome = ETransferOutcome::portFailed;
@@ -185,11 +186,13 @@ void CDlgIO::RunTransfer(bool checkFirst)
     // meanwhile, and a read's words reach it once the run is over.
     CDeviceImage image = *m_pDoc;
     const bool check = m_bWrite && checkFirst;
+    SPartCheck checked;
     RunWhileLive(
         [&] {
             SPart part = PartInfo(choice.part);
             if (check) {
-                if (std::optional<SRunReport> refusal = CheckPartBeforeWrite(*session, choice, request, image)) {
+                if (std::optional<SRunReport> refusal =
+                        CheckPartBeforeWrite(*session, choice, request, image, checked)) {
                     report = *refusal;
                     return;
                 }
@@ -215,6 +218,21 @@ void CDlgIO::RunTransfer(bool checkFirst)
     m_bRunning = FALSE;
     if (!m_bWrite)
         static_cast<CDeviceImage&>(*m_pDoc) = image;
+    // What the check showed of the chip, for the status bar: a write on a
+    // PIC16F83 found it at word 512.
+    if (check && checked.portFailure.empty() && !checked.AllZero() && report.finding != EFinding::portFailed &&
+        report.finding != EFinding::noProgrammer) {
+        const SPartDecision decision = DecidePart(choice, checked);
+        SFoundPart found = FoundPartOf(checked, decision);
+        found.contradicted = decision.contradicted.has_value();
+        if (report.result.foundSmallChip || report.result.outcome == ETransferOutcome::smallChip) {
+            found.part = EPart::pic16f83;
+            found.c84OrF84 = found.sizeOpen = false;
+        } else if (request.word0Before && report.result.done > 512) {
+            found.sizeOpen = false;  // word 512 did not read word 0 back
+        }
+        NoteFoundPart(found);
+    }
     m_report = report;
     m_nDone = report.result.done;
     m_nUnchanged = report.result.unchanged;

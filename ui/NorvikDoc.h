@@ -18,6 +18,8 @@ public:
     void OnRead();
     void OnRemoveProtection();
     void OnErase();
+    // "Rileva chip" (DetectCommand.cpp).
+    void OnDetect();
 
     // Notes which file is being read, for the warning.
     BOOL OnOpenDocument(LPCTSTR path) override;

@@ -1,17 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/NorvikView.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
 
 #include "resources/Resource.h"
 #include "image/ImageDump.h"
+#include "programmer/ProbeReport.h"
 #include "ui/NorvikDoc.h"
+#include "ui/WindowProgrammer.h"
 
 namespace {
 
 COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// The words of section `s` the chip in use has: a PIC16F83's program
+// memory is 512 words.
+int WordsShown(const memmap::SSection& s)
+{
+    return s.section == memmap::ESection::program ? PartInUse().programWords : s.words;
+}
+
+// The parts whose reading of the configuration word the dump gives: the
+// part in use, or both of a PIC16C84 and a PIC16F84 when nothing told
+// which (their power-up timer bits mean the opposite).
+std::vector<const SPart*> ConfigParts()
+{
+    const std::optional<SFoundPart>& found = FoundPart();
+    if (CommandPortPart().autoDetect && found && found->c84OrF84)
+        return {&PartInfo(EPart::pic16c84), &PartInfo(EPart::pic16f84)};
+    return {&PartInUse()};
+}
 
 } // namespace
 
@@ -54,9 +78,44 @@ void CNorvikView::OnInitialUpdate()
     m_nCharWidth = extent.cx / header.GetLength();
     m_nTextWidth = extent.cx;
 
+    Relayout();
+}
+
+int CNorvikView::DumpRows() const
+{
+    int rows = 0;
+    for (const memmap::SSection& s : memmap::kSections)
+        rows += 3 + DumpLineCount(WordsShown(s));
+    return rows + 2 + int(ConfigParts().size());
+}
+
+std::vector<CString> CNorvikView::ConfigLines() const
+{
+    std::vector<CString> lines;
+    if (const CNorvikDoc* doc = GetDocument())
+        for (const SPart* part : ConfigParts())
+            lines.push_back(CString::Formatted(" %s: %s", part->name, DescribeConfig(*part, doc->m_wConfig).c_str()));
+    return lines;
+}
+
+void CNorvikView::Relayout()
+{
     const int W = m_nCharWidth;
     const int H = m_nLineHeight;
-    SetScrollSizes(MM_TEXT, CSize(m_nTextWidth + 2 * W, 153 * H), CSize(20 * W, 20 * H), CSize(W, H));
+    if (W <= 0)
+        return;
+    // As wide as the dump's frames, or as the configuration word's line
+    // when that is longer (a fixed-pitch font: its characters' count).
+    int width = m_nTextWidth + 2 * W;
+    for (const CString& line : ConfigLines())
+        width = std::max(width, (line.GetLength() + 1) * W);
+    SetScrollSizes(MM_TEXT, CSize(width, DumpRows() * H), CSize(20 * W, 20 * H), CSize(W, H));
+}
+
+void CNorvikView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
+{
+    Relayout();
+    CScrollView::OnUpdate(sender, hint, hintObject);
 }
 
 void CNorvikView::OnDraw(CDC* pDC)
@@ -66,7 +125,16 @@ void CNorvikView::OnDraw(CDC* pDC)
         return;
     int row = 0;
     for (const memmap::SSection& s : memmap::kSections)
-        row = DrawSection(pDC, doc->Words(s.section), row, s.words, kSectionTitleIds[static_cast<int>(s.section)]);
+        row = DrawSection(pDC, doc->Words(s.section), row, WordsShown(s),
+                          kSectionTitleIds[static_cast<int>(s.section)]);
+    // Under the configuration word's value, what it sets on the chip, as
+    // norvik-cli dump says it.
+    CFont* previous = pDC->SelectObject(&m_font);
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->SetTextColor(Colours().text);
+    for (const CString& line : ConfigLines())
+        pDC->TextOut(0, ++row * m_nLineHeight, line);
+    pDC->SelectObject(previous);
 }
 
 int CNorvikView::DrawSection(CDC* pDC, const WORD* pWords, int nRow, int nCount, UINT nTitleId)

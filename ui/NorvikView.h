@@ -2,7 +2,10 @@
 #pragma once
 // The hex dump of the device image: program memory, data EEPROM, ID words
 // and configuration word, one titled and framed section below the other,
-// in a fixed-pitch font. The view only draws.
+// in a fixed-pitch font, the program memory as large as the part in use's,
+// the configuration word told in words under its value. The view only draws.
+
+#include <vector>
 
 #include "framework/CView.h"
 
@@ -14,7 +17,15 @@ public:
     ~CNorvikView() override;
 
     void OnInitialUpdate() override;
+    // The scroll range follows the part in use, then the view repaints.
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     void OnDraw(CDC* pDC) override;
+    // The rows the dump takes: its sections, then the configuration word
+    // in words for the part in use.
+    int DumpRows() const;
+    // The configuration word in words, one line per part it is told for.
+    std::vector<CString> ConfigLines() const;
+    void Relayout();
 
     // Draws nCount words from pWords under title nTitleId from row nRow;
     // returns the first row after the section.

@@ -59,12 +59,7 @@ namespace {
 
 // The words the window's advice uses: the port, and the menu command that
 // removes protection.
-SFaceWords WindowWords()
-{
-    std::string item = fw::Tr(NT("Rimuovi &protezione..."));
-    std::erase(item, '&');
-    return {CommandPortName(), "\"" + item + "\"", "[Device] part=", "[Device] part=auto", fw::Tr(NT("l'immagine"))};
-}
+SFaceWords WindowWords() { return WindowFaceWords(); }
 
 // A finding's clause as a box says it: a sentence, capital first, stop last.
 CString Sentence(std::string text)
