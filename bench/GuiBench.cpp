@@ -85,7 +85,11 @@ int main(int argc, char** argv)
         return 1;
     }
     CProgrammerSession session(*sim, "sim");
-    const CCommandPortBinding bound(SCommandPort(session, SPartChoice{}));
+    // The part named, as the engine's run below knows it: under auto the
+    // simulated chip, without a device ID, may be a PIC16C84 or a PIC16F84,
+    // and a write then keeps the longer cycles of the two, as the tool's
+    // does; the figure is the window's own cost.
+    const CCommandPortBinding bound(SCommandPort(session, SPartChoice{false, EPart::pic16c84}));
     CNorvikDoc doc;
     doc.OnNewDocument();
     for (int i = 0; i < memmap::kProgramWords; ++i)
