@@ -609,12 +609,6 @@ void ReportNoProgrammer(const PortSession& port, const std::string& consequence)
     Say(FindingText(Report(EFinding::noProgrammer), CliWords(port)) + "; " + consequence);
 }
 
-// The report of a transfer the port broke off.
-std::string PortFailureReport(const STransferResult& result)
-{
-    return FindingText(Report(EFinding::portFailed, result), {});
-}
-
 // The request "Scrivi..." opens with, the blocks the file supplies, then the
 // command's options, for `what` ("write", "verify"). The exit status when
 // the command cannot go on (said already), else nothing.
@@ -715,18 +709,10 @@ STransferResult ReadConfigurationWord(PortSession& port, WORD& config)
 // exit status.
 int ReportUnfinishedCheck(const PortSession& port, const STransferResult& result, const std::string& consequence)
 {
-    const SRunReport report = OutcomeReport({}, result);
-    switch (report.finding) {
-    case EFinding::stopped:
-        Say(Text(NT("interrotto; %s"), consequence.c_str()));
-        break;
-    case EFinding::noProgrammer:
-        ReportNoProgrammer(port, consequence);
-        break;
-    default:
-        PortSession::ReportPortFailure(PortFailureReport(result) + "; " + consequence);
-        return kExitNoPort;
-    }
+    SRunReport report = OutcomeReport({}, result);
+    if (report.finding != EFinding::stopped && report.finding != EFinding::noProgrammer)
+        report.finding = EFinding::portFailed;
+    Say(UnfinishedText(report, CliWords(port), consequence));
     return ExitStatus(report);
 }
 
@@ -1107,7 +1093,7 @@ std::optional<int> ReadForComparison(PortSession& port, const Context& context, 
     request.write = false;
     const STransferResult result = RunEngine(port, request, chip, true);
     if (result.outcome != ETransferOutcome::completed)
-        return ReportUnfinishedCheck(port, result, fw::Tr(NT("non si e` confrontato nulla")));
+        return ReportUnfinishedCheck(port, result, fw::Tr(kNothingCompared));
     return std::nullopt;
 }
 
@@ -1118,6 +1104,18 @@ int SayBlankOrEmpty(const PortSession& port, const std::string& what)
     SRunReport doubt = Report(EFinding::blankOrEmpty);
     doubt.subject = what;
     return Tell(port, doubt);
+}
+
+// Says a compare's verdict; returns the exit status.
+int TellVerdict(const SCompareVerdict& verdict)
+{
+    if (verdict.passed) {
+        Done(verdict.done);
+        return kExitOk;
+    }
+    for (const std::string& clause : verdict.clauses)
+        Say(clause);
+    return kExitFileError;
 }
 
 int CmdVerify(const Args& args, const Context& context)
@@ -1132,43 +1130,16 @@ int CmdVerify(const Args& args, const Context& context)
     SRunPart part;
     if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
         return *failed;
-    // A protected chip reads its program memory and EEPROM as zeros: only
-    // its ID words and configuration word can be compared.
-    const bool protectedChip = part.part->CodeProtected(part.check.config);
-    STransferRequest compared = request;
-    if (protectedChip)
-        compared.program = compared.data = false;
-    const std::vector<SDifference> differences = Differences(compared, doc, chip);
-    PrintDifferences(differences, fw::Tr(NT("file")), true, context);
+    const SComparison comparison = CompareWithImage(request, doc, chip, *part.part, part.check);
+    PrintDifferences(comparison.differences, fw::Tr(NT("file")), true, context);
     if (context.json) {
-        QJsonObject json = ComparisonJson(part, differences, "file");
+        QJsonObject json = ComparisonJson(part, comparison.differences, "file");
         json.insert("file", QString::fromStdString(r.files[0]));
-        json.insert("protected", protectedChip);
-        json.insert("match", differences.empty() && !(protectedChip && (request.program || request.data)) &&
-                                 !part.check.BlankOrEmpty());
+        json.insert("protected", comparison.protectedChip);
+        json.insert("match", comparison.Passed());
         PrintJson(json);
     }
-    if (!differences.empty()) {
-        Say(Text(fw::TrN(NT("il chip differisce da %s in %zu word"), NT("il chip differisce da %s in %zu words"),
-                         differences.size()),
-                 Shown(r.files[0]).c_str(), differences.size()));
-        if (protectedChip)
-            Say(Text(NT("il chip e` protetto (configuration word %04X): la memoria di programma e l'EEPROM non si "
-                        "possono rileggere; norvik-cli unprotect toglie la protezione, cancellando il chip"),
-                     unsigned(part.check.config)));
-        return kExitFileError;
-    }
-    if (protectedChip && (request.program || request.data)) {
-        Say(Text(NT("il chip e` protetto (configuration word %04X): la memoria di programma e l'EEPROM si leggono "
-                    "come zeri e non si sono confrontate; corrispondono a %s solo le ID word e la configuration "
-                    "word. norvik-cli unprotect toglie la protezione, cancellando il chip"),
-                 unsigned(part.check.config), Shown(r.files[0]).c_str()));
-        return kExitFileError;
-    }
-    if (part.check.BlankOrEmpty())
-        return SayBlankOrEmpty(port, Text(NT("il chip corrisponde a %s"), Shown(r.files[0]).c_str()));
-    Done(Text(NT("Il chip corrisponde a %s."), Shown(r.files[0]).c_str()));
-    return kExitOk;
+    return TellVerdict(VerifyVerdict(comparison, Shown(r.files[0]), CliWords(port)));
 }
 
 int CmdBlank(const Args& args, const Context& context)
@@ -1187,29 +1158,17 @@ int CmdBlank(const Args& args, const Context& context)
     SRunPart part;
     if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
         return *failed;
-    if (part.part->CodeProtected(part.check.config)) {
-        Say(Text(NT("il chip e` protetto (configuration word %04X), percio` non e` vergine, e la sua memoria si "
-                    "legge come zeri; norvik-cli unprotect toglie la protezione, cancellando il chip"),
-                 unsigned(part.check.config)));
-        return kExitFileError;
+    const SComparison comparison = CompareWithBlank(request, chip, *part.part, part.check);
+    // A protected chip is refused before any word is listed.
+    if (!comparison.unread) {
+        PrintDifferences(comparison.differences, fw::Tr(NT("vergine")), false, context);
+        if (context.json) {
+            QJsonObject json = ComparisonJson(part, comparison.differences, "blank");
+            json.insert("blank", comparison.Passed());
+            PrintJson(json);
+        }
     }
-    const std::vector<SDifference> differences = Differences(request, ErasedImage(), chip);
-    PrintDifferences(differences, fw::Tr(NT("vergine")), false, context);
-    if (context.json) {
-        QJsonObject json = ComparisonJson(part, differences, "blank");
-        json.insert("blank", differences.empty() && !part.check.BlankOrEmpty());
-        PrintJson(json);
-    }
-    if (!differences.empty()) {
-        Say(Text(fw::TrN(NT("il chip non e` vergine: %zu word non e` cancellata"),
-                         NT("il chip non e` vergine: %zu words non sono cancellate"), differences.size()),
-                 differences.size()));
-        return kExitFileError;
-    }
-    if (part.check.BlankOrEmpty())
-        return SayBlankOrEmpty(port, fw::Tr(NT("il chip si legge vergine")));
-    Done(Text(NT("Il chip e` vergine.")));
-    return kExitOk;
+    return TellVerdict(BlankVerdict(comparison, CliWords(port)));
 }
 
 // `parts`: the part table as a user reads it, then the adapters' default

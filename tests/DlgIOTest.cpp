@@ -159,16 +159,16 @@ TEST_F(Transfer, TabOrderIsTheTemplateOrder)
     const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         std::vector<int> order;
-        for (int step = 0; step < 11; ++step) {
+        for (int step = 0; step < 12; ++step) {
             for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
-                           IDC_DATA_TO, IDC_AUTO, int(IDOK), int(IDCANCEL), IDC_PROGRESS})
+                           IDC_DATA_TO, IDC_AUTO, IDC_VERIFY_AFTER, int(IDOK), int(IDCANCEL), IDC_PROGRESS})
                 if (Control(dlg, id) == w.focusWidget())
                     order.push_back(id);
             QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
         }
         // "Cancel" is no tab stop; after "Go!" the focus comes round again.
         EXPECT_EQ(order, (std::vector<int>{IDC_PROGRAM, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA, IDC_DATA_FROM, IDC_DATA_TO,
-                                           IDC_ID, IDC_CONFIG, IDC_AUTO, IDOK, IDC_PROGRAM}));
+                                           IDC_ID, IDC_CONFIG, IDC_AUTO, IDC_VERIFY_AFTER, IDOK, IDC_PROGRAM}));
         QTest::keyClick(&w, Qt::Key_Escape);
     });
     doc.OnWrite();
@@ -179,7 +179,7 @@ TEST_F(Transfer, EveryControlSaysWhatItDoes)
     const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
-                       IDC_DATA_TO, IDC_AUTO, int(IDOK), int(IDCANCEL)})
+                       IDC_DATA_TO, IDC_AUTO, IDC_VERIFY_AFTER, int(IDOK), int(IDCANCEL)})
             EXPECT_FALSE(Control(dlg, id)->toolTip().isEmpty()) << id;
         EXPECT_EQ(Control(dlg, IDC_AUTO)->toolTip().toStdString(),
                   "Scrivendo, legge prima ogni word e lascia com'e` quella che vale gia` come nell'immagine: molto "

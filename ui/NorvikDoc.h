@@ -7,6 +7,17 @@
 #include <string>
 
 #include "document/ImageDocument.h"
+#include "image/MemoryMap.h"
+
+// A view update that shows one word of the image (a difference a compare
+// listed): the dump scrolls to it and marks it.
+enum : LPARAM { kHintShowWord = 1 };
+class CShowWordHint : public CObject {
+public:
+    CShowWordHint(memmap::ESection b, int i) : block(b), index(i) {}
+    memmap::ESection block;
+    int index;
+};
 
 class CNorvikDoc : public CImageDocument {
 public:
@@ -18,6 +29,10 @@ public:
     void OnRead();
     void OnRemoveProtection();
     void OnErase();
+    // The chip against the image, and against an erased chip: the
+    // differences listed in the compare window (CompareCommands.cpp).
+    void OnVerify();
+    void OnBlankCheck();
 
     // Notes which file is being read, for the warning.
     BOOL OnOpenDocument(LPCTSTR path) override;

@@ -2,9 +2,13 @@
 #pragma once
 // The hex dump of the device image: program memory, data EEPROM, ID words
 // and configuration word, one titled and framed section below the other,
-// in a fixed-pitch font. The view only draws.
+// in a fixed-pitch font. The view only draws, and marks the one word a
+// compare's list asked to see.
+
+#include <optional>
 
 #include "framework/CView.h"
+#include "image/MemoryMap.h"
 
 class CNorvikDoc;
 
@@ -14,7 +18,17 @@ public:
     ~CNorvikView() override;
 
     void OnInitialUpdate() override;
+    // kHintShowWord (ui/NorvikDoc.h) shows its word; any other change of
+    // the document takes the mark away.
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     void OnDraw(CDC* pDC) override;
+
+    // Scrolls the dump to word `index` of `block` and marks it, framed in
+    // the theme's highlight colour, until the document changes.
+    void ShowAddress(memmap::ESection block, int index);
+    // Where the dump draws a word's four digits, in the drawing's
+    // coordinates: the top-left corner of its first digit.
+    CPoint WordPosition(memmap::ESection block, int index) const;
 
     // Draws nCount words from pWords under title nTitleId from row nRow;
     // returns the first row after the section.
@@ -24,7 +38,7 @@ public:
 
     // The dump's colours, from the window's palette.
     struct SColours {
-        COLORREF text, header, label;
+        COLORREF text, header, label, mark;
     };
     SColours Colours() const;
 
@@ -32,4 +46,11 @@ public:
     int m_nCharWidth = 0;   // W
     int m_nLineHeight = 0;  // H
     int m_nTextWidth = 0;   // T: the header line's width
+
+    // The word marked, by its block and index.
+    struct SMark {
+        memmap::ESection block;
+        int index;
+    };
+    std::optional<SMark> m_mark;
 };
