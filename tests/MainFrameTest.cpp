@@ -1142,13 +1142,24 @@ TEST_F(MainFrameTest, TheCompareWindowShowsADifferenceInTheDumpAndTheWriteKeepsI
         ASSERT_NE(line, dc.m_texts.end());
         EXPECT_EQ(line->text.str().find(r.value), std::string::npos) << line->text;
     }
+    // With the window open, the next command's dialog takes its clicks.
+    {
+        const size_t before = boxes.boxes.size();
+        const CScriptedDialog scripted = OnNextDialog(
+            [](QDialog& d) { QTest::mouseClick(Control(*fw::DialogOf(&d), IDOK), Qt::LeftButton); });
+        Doc()->OnBlankCheck();
+        ASSERT_EQ(boxes.boxes.size(), before + 1);
+        EXPECT_EQ(boxes.boxes.back().text.str(), "Il chip non e` vergine: 25 words non sono cancellate.");
+        ASSERT_TRUE(CompareWindow());
+        EXPECT_EQ(CompareWindow()->windowTitle().toStdString(), "Controllo vuoto") << "in place of the verify's";
+    }
     // A change of the image takes the mark away.
     Doc()->UpdateAllViews(nullptr);
     CDC dc;
     view->OnDraw(&dc);
     EXPECT_EQ(std::count_if(dc.m_texts.begin(), dc.m_texts.end(), [](const CDC::Text& t) { return t.text.str() == "0012"; }),
               0);
-    list->close();
+    CompareWindow()->close();
 }
 
 // ---------------------------------------------------------------- documents

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/CompareWindow.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -119,7 +121,9 @@ void ShowCompareWindow(CNorvikDoc& doc, const SCompareList& list)
     close->setAccessibleName(close->text());
     QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
     layout->addWidget(buttons);
-    window->resize(list.differences.empty() ? 420 : 460, list.differences.empty() ? 120 : 420);
+    // Room for the rows up to a screenful's worth.
+    const int rows = int(std::min(list.differences.size(), kListedDifferences));
+    window->resize(460, list.differences.empty() ? 120 : std::clamp(150 + 30 * rows, 220, 460));
     window->show();
     window->raise();
     window->activateWindow();
