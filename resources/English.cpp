@@ -1237,6 +1237,10 @@ const STranslation kEnglish[] = {
      "Stop the compare?"},
     {"verifica: %d di %d",
      "verify: %d of %d"},
+    {"Controllo vuoto: word scritte",
+     "Blank check: words written"},
+    {"Verifica: differenze",
+     "Verify: differences"},
 };
 
 } // namespace

@@ -22,16 +22,26 @@ cli="$build/cli/norvik-cli"
 me=compare-screenshots
 if [ "${NORVIK_LANG:-it}" = en ]; then
     sfx=-en; error_title="^Error$"; verify_title="^Verify$"; blank_title="^Blank check$"
+    differences_title="^Verify: differences$"; written_title="^Blank check: words written$"
 else
     sfx=; error_title="^Errore$"; verify_title="^Verifica$"; blank_title="^Controllo vuoto$"
+    differences_title="^Verifica: differenze$"; written_title="^Controllo vuoto: word scritte$"
 fi
 # shellcheck source=scripts/xvfb-session.sh
 source "$root/scripts/xvfb-session.sh"
 
-window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
-# The compare window, once the dialog of the same name has gone: the
-# newest visible window of that name.
-newest() { settle 1; xdotool search --sync --onlyvisible --name "$1" | tail -1; }
+# The first visible window named so, once there is one; a search that
+# meets a window going away is tried again.
+window() {  # name [xdotool search options]
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible "${@:2}" --name "$1" 2>/dev/null | head -1) || true
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    echo "$me: no window '$1'" >&2
+    return 1
+}
 shot() {  # window id, file: the window with its frame
     window_shot "$1" "$out/$2"
     echo "$me: $out/$2"
@@ -67,13 +77,15 @@ NORVIK_PORT="sim:chip=$chip" "$cli" -q write "$changed" --program 3-5 --data 2-2
 NORVIK_PORT="sim:chip=$chip" "$norvik" "$root/examples/blink.hex" >/dev/null 2>&1 &
 pids+=($!)
 settle 2
-main=$(xdotool search --sync --onlyvisible --name "^blink.hex - Velmora$" | tail -1)
+main=$(window "^blink.hex - Velmora$" --all --pid "$!")
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 settle 1
 
-# "Verifica..." (Ctrl+E), "Go!": the box says how many words differ, the
-# window lists them.
-xdotool key --window "$main" ctrl+e
+# "Interfaccia" > "Verifica...", "Go!": the box says how many words differ,
+# the window lists them.
+xdotool key --window "$main" alt+f; settle 0.3
+xdotool key Right; settle 0.3
+xdotool key Down Down Return
 dlg=$(window "$verify_title")
 xdotool windowactivate --sync "$dlg" 2>/dev/null || true
 settle
@@ -82,7 +94,7 @@ error=$(window "$error_title")
 settle
 xdotool key Return
 gone "$error_title"
-list=$(newest "$verify_title")
+list=$(window "$differences_title")
 xdotool windowactivate --sync "$list" 2>/dev/null || true
 settle 1
 shot "$list" "verify$sfx.png"
@@ -93,23 +105,23 @@ xdotool key Down Up Return; settle 1
 shot "$main" "verify-dump$sfx.png"
 xdotool windowactivate --sync "$list" 2>/dev/null || true
 xdotool key Escape
-gone "$verify_title"
+gone "$differences_title"
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 settle
 
-# "Controllo vuoto..." (Ctrl+B), "Go!": every word the chip holds.
-xdotool key --window "$main" ctrl+b
+# "Interfaccia" > "Controllo vuoto...", "Go!": every word the chip holds.
+xdotool key --window "$main" alt+f; settle 0.3
+xdotool key Right; settle 0.3
+xdotool key Down Down Down Return
 dlg=$(window "$blank_title")
 xdotool windowactivate --sync "$dlg" 2>/dev/null || true
 settle
-# A click on the dialog's blank corner gives it the keyboard.
-xdotool mousemove --window "$dlg" 4 4 click 1; settle 0.3
 xdotool key Return
 error=$(window "$error_title")
 settle
 xdotool key Return
 gone "$error_title"
-list=$(newest "$blank_title")
+list=$(window "$written_title")
 xdotool windowactivate --sync "$list" 2>/dev/null || true
 settle 1
 shot "$list" "blank$sfx.png"

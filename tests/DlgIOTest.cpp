@@ -1045,7 +1045,7 @@ TEST_F(Transfer, VerifyListsTheWordsThatDifferFromTheImage)
             EXPECT_EQ(listed.rows[i], c.rows[i]);
         EXPECT_EQ(listed.more, c.more);
         if (c.rowCount) {
-            EXPECT_EQ(listed.title, "Verifica");
+            EXPECT_EQ(listed.title, "Verifica: differenze");
         }
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].caption.str(), c.caption);

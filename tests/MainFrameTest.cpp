@@ -1151,7 +1151,7 @@ TEST_F(MainFrameTest, TheCompareWindowShowsADifferenceInTheDumpAndTheWriteKeepsI
         ASSERT_EQ(boxes.boxes.size(), before + 1);
         EXPECT_EQ(boxes.boxes.back().text.str(), "Il chip non e` vergine: 25 words non sono cancellate.");
         ASSERT_TRUE(CompareWindow());
-        EXPECT_EQ(CompareWindow()->windowTitle().toStdString(), "Controllo vuoto") << "in place of the verify's";
+        EXPECT_EQ(CompareWindow()->windowTitle().toStdString(), "Controllo vuoto: word scritte") << "in place of the verify's";
     }
     // A change of the image takes the mark away.
     Doc()->UpdateAllViews(nullptr);

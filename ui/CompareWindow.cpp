@@ -64,7 +64,7 @@ void ShowCompareWindow(CNorvikDoc& doc, const SCompareList& list)
     g_window = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName("compareWindow");
-    window->setWindowTitle(Tr(list.blank ? NT("Controllo vuoto") : NT("Verifica")));
+    window->setWindowTitle(Tr(list.blank ? NT("Controllo vuoto: word scritte") : NT("Verifica: differenze")));
     window->setAccessibleName(window->windowTitle());
     auto* layout = new QVBoxLayout(window);
 
