@@ -469,6 +469,25 @@ TEST_F(Transfer, CancelAndEscStopARunAtTheNextWord)
     EXPECT_EQ(std::to_array(doc.m_wProgram), program);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+
+    // A verify stopped half way compares nothing and lists nothing.
+    for (const bool blank : {false, true}) {
+        boxes.boxes.clear();
+        const CScriptedDialog verify = OnNextDialog([&](QDialog& w) {
+            auto& dlg = static_cast<CDlgIO&>(DialogOfWindow(w));
+            dlg.m_onProgress = [&w](int done) {
+                if (done >= 100)
+                    QTest::keyClick(&w, Qt::Key_Escape);
+            };
+            Click(dlg, IDOK);
+        });
+        blank ? doc.OnBlankCheck() : doc.OnVerify();
+        EXPECT_FALSE(CompareWindow());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption.str(), "Interrotto");
+        EXPECT_EQ(boxes.boxes[0].text.str(), "Interrotto; non si e` confrontato nulla.");
+        EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+    }
 }
 
 // The close box during a run asks first, No by default: No lets the run go
