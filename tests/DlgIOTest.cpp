@@ -1193,6 +1193,9 @@ TEST_F(Transfer, VerifyAfterWritingComparesTheBlocksWrittenOnceTheWalkIsOver)
          counts + "Il chip e` protetto (configuration word 3FE1): la memoria di programma e l'EEPROM si leggono come "
                   "zeri e non si sono confrontate; corrispondono a blink.hex solo le ID word e la configuration word. "
                   "\"Rimuovi protezione...\" toglie la protezione, cancellando il chip."},
+        // The walk ended at 511, as the chip has no word past it.
+        {"a PIC16F83", "part=16f83", true, false, 0x3FF1, {}, "Info",
+         "Words scritte: 25;\r\nWords immutate: 556.\r\n\r\nIl chip corrisponde a blink.hex."},
         {"a word that does not program", "stuck=3", true, false, 0x3FF1, {}, "Errore",
          "Errore in verifica (prog 0x0003)!\r\n\r\nWords scritte: 3;\r\nWords immutate: 0."},
     };

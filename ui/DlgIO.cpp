@@ -278,7 +278,11 @@ void CDlgIO::RunTransfer(bool checkFirst)
             // them all again once every word is in, as the chip keeps them.
             if (verifyAfter && report.finding == EFinding::done) {
                 m_bComparing = true;
-                compare(request, false);
+                STransferRequest written = request;
+                // A PIC16F83 found at word 512 took the words up to 511.
+                if (result.foundSmallChip)
+                    written.progTo = std::min(written.progTo, UINT(PartInfo(EPart::pic16f83).programWords - 1));
+                compare(written, false);
             }
         },
         [&] {
