@@ -570,24 +570,12 @@ void TakePart(const SRunPart& p, STransferRequest& request)
     request.progTo = std::min(request.progTo, UINT(p.part->programWords - 1));
 }
 
-// Under auto, a chip without the PIC16F84A's device ID whose program words
-// from 0x200 repeat, word for word, the ones 512 below is taken for a
-// PIC16F83: its addresses wrap at 512, so the words read there are its
-// first ones again. Says so, with `consequence`, and names the part for
-// the rest of the command; true when it did.
-bool TakeWrappedChip(const Context& context, SRunPart& part, const STransferRequest& request,
-                     const CDeviceImage& chip, const char* consequence)
+// The words of a chip under auto that wraps at 512 (TakeWrappedCopies):
+// the part for the rest of the command, and what it says of them.
+void TakeWrappedChip(SRunPart& part, const char* consequence)
 {
-    // A protected chip reads zeros everywhere: its halves tell nothing.
-    if (!context.part.autoDetect || part.part->part == EPart::pic16f84a ||
-        part.part->CodeProtected(part.check.config) || !ProgramWrapsAt512(request, chip))
-        return false;
     part.part = &PartInfo(EPart::pic16f83);
-    Inform(Text(NT("le word da 0x0200 ripetono quelle da 0x0000: il chip e` un PIC16F83, di 512 word (o un chip di "
-                   "1024 che tiene due volte la stessa meta`, e le word non li distinguono); %s; --part 16f84 le "
-                   "prende tutte e 1024"),
-                fw::Tr(consequence)));
-    return true;
+    Inform(WrappedChipText(consequence, "--part 16f84"));
 }
 
 // Runs the engine with a progress bar, a signal stopping it at a word;
@@ -613,12 +601,6 @@ STransferResult RunEngine(PortSession& port, const STransferRequest& request, CD
 void ReportNoProgrammer(const PortSession& port, const std::string& consequence)
 {
     Say(FindingText(Report(EFinding::noProgrammer), CliWords(port)) + "; " + consequence);
-}
-
-// The report of a transfer the port broke off.
-std::string PortFailureReport(const STransferResult& result)
-{
-    return FindingText(Report(EFinding::portFailed, result), {});
 }
 
 // The request "Scrivi..." opens with, the blocks the file supplies, then the
@@ -721,18 +703,10 @@ STransferResult ReadConfigurationWord(PortSession& port, WORD& config)
 // exit status.
 int ReportUnfinishedCheck(const PortSession& port, const STransferResult& result, const std::string& consequence)
 {
-    const SRunReport report = OutcomeReport({}, result);
-    switch (report.finding) {
-    case EFinding::stopped:
-        Say(Text(NT("interrotto; %s"), consequence.c_str()));
-        break;
-    case EFinding::noProgrammer:
-        ReportNoProgrammer(port, consequence);
-        break;
-    default:
-        PortSession::ReportPortFailure(PortFailureReport(result) + "; " + consequence);
-        return kExitNoPort;
-    }
+    SRunReport report = OutcomeReport({}, result);
+    if (report.finding != EFinding::stopped && report.finding != EFinding::noProgrammer)
+        report.finding = EFinding::portFailed;
+    Say(UnfinishedText(report, CliWords(port), consequence));
     return ExitStatus(report);
 }
 
@@ -803,8 +777,10 @@ int CmdRead(const Args& args, const Context& context)
     }
     // A PIC16F83's second half is its first read again: the file keeps the
     // chip's 512 words.
-    if (TakeWrappedChip(context, part, request, doc, NT("si sono salvate le prime 512")))
+    if (SComparison read; TakeWrappedCopies(read, context.part, part.check, request, doc, doc)) {
+        TakeWrappedChip(part, kWrappedSaved);
         request.progTo = std::min(request.progTo, 511u);
+    }
     // The configuration word the check read tells protection, 0000 too. A
     // blank read on a programmer that holds the line high may be an empty
     // socket.
@@ -1086,7 +1062,7 @@ std::optional<int> ReadForComparison(PortSession& port, const Context& context, 
     request.write = false;
     const STransferResult result = RunEngine(port, request, chip, true);
     if (result.outcome != ETransferOutcome::completed)
-        return ReportUnfinishedCheck(port, result, fw::Tr(NT("non si e` confrontato nulla")));
+        return ReportUnfinishedCheck(port, result, fw::Tr(kNothingCompared));
     return std::nullopt;
 }
 
@@ -1097,6 +1073,18 @@ int SayBlankOrEmpty(const PortSession& port, const std::string& what)
     SRunReport doubt = Report(EFinding::blankOrEmpty);
     doubt.subject = what;
     return Tell(port, doubt);
+}
+
+// Says a compare's verdict; returns the exit status.
+int TellVerdict(const SCompareVerdict& verdict)
+{
+    if (verdict.passed) {
+        Done(verdict.done);
+        return kExitOk;
+    }
+    for (const std::string& clause : verdict.clauses)
+        Say(clause);
+    return kExitFileError;
 }
 
 int CmdVerify(const Args& args, const Context& context)
@@ -1111,46 +1099,18 @@ int CmdVerify(const Args& args, const Context& context)
     SRunPart part;
     if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
         return *failed;
-    // A protected chip reads its program memory and EEPROM as zeros: only
-    // its ID words and configuration word can be compared.
-    const bool protectedChip = part.part->CodeProtected(part.check.config);
-    STransferRequest compared = request;
-    if (protectedChip)
-        compared.program = compared.data = false;
-    std::vector<SDifference> differences = Differences(compared, doc, chip);
-    if (TakeWrappedChip(context, part, compared, chip,
-                        NT("dalla 0x0200 si sono confrontate solo le word che il file vi tiene")))
-        DropWrappedCopies(differences, doc);
-    PrintDifferences(differences, fw::Tr(NT("file")), true, context);
+    SComparison comparison = CompareWithImage(request, doc, chip, *part.part, part.check);
+    if (TakeWrappedCopies(comparison, context.part, part.check, request, doc, chip))
+        TakeWrappedChip(part, kWrappedCompared);
+    PrintDifferences(comparison.differences, fw::Tr(NT("file")), true, context);
     if (context.json) {
-        QJsonObject json = ComparisonJson(part, differences, "file");
+        QJsonObject json = ComparisonJson(part, comparison.differences, "file");
         json.insert("file", QString::fromStdString(r.files[0]));
-        json.insert("protected", protectedChip);
-        json.insert("match", differences.empty() && !(protectedChip && (request.program || request.data)) &&
-                                 !part.check.BlankOrEmpty());
+        json.insert("protected", comparison.protectedChip);
+        json.insert("match", comparison.Passed());
         PrintJson(json);
     }
-    if (!differences.empty()) {
-        Say(Text(fw::TrN(NT("il chip differisce da %s in %zu word"), NT("il chip differisce da %s in %zu words"),
-                         differences.size()),
-                 Shown(r.files[0]).c_str(), differences.size()));
-        if (protectedChip)
-            Say(Text(NT("il chip e` protetto (configuration word %04X): la memoria di programma e l'EEPROM non si "
-                        "possono rileggere; norvik-cli unprotect toglie la protezione, cancellando il chip"),
-                     unsigned(part.check.config)));
-        return kExitFileError;
-    }
-    if (protectedChip && (request.program || request.data)) {
-        Say(Text(NT("il chip e` protetto (configuration word %04X): la memoria di programma e l'EEPROM si leggono "
-                    "come zeri e non si sono confrontate; corrispondono a %s solo le ID word e la configuration "
-                    "word. norvik-cli unprotect toglie la protezione, cancellando il chip"),
-                 unsigned(part.check.config), Shown(r.files[0]).c_str()));
-        return kExitFileError;
-    }
-    if (part.check.BlankOrEmpty())
-        return SayBlankOrEmpty(port, Text(NT("il chip corrisponde a %s"), Shown(r.files[0]).c_str()));
-    Done(Text(NT("Il chip corrisponde a %s."), Shown(r.files[0]).c_str()));
-    return kExitOk;
+    return TellVerdict(VerifyVerdict(comparison, Shown(r.files[0]), CliWords(port)));
 }
 
 int CmdBlank(const Args& args, const Context& context)
@@ -1169,31 +1129,19 @@ int CmdBlank(const Args& args, const Context& context)
     SRunPart part;
     if (const std::optional<int> failed = ReadForComparison(port, context, request, chip, part))
         return *failed;
-    if (part.part->CodeProtected(part.check.config)) {
-        Say(Text(NT("il chip e` protetto (configuration word %04X), percio` non e` vergine, e la sua memoria si "
-                    "legge come zeri; norvik-cli unprotect toglie la protezione, cancellando il chip"),
-                 unsigned(part.check.config)));
-        return kExitFileError;
+    SComparison comparison = CompareWithBlank(request, chip, *part.part, part.check);
+    if (TakeWrappedCopies(comparison, context.part, part.check, request, ErasedImage(), chip))
+        TakeWrappedChip(part, kWrappedListed);
+    // A protected chip is refused before any word is listed.
+    if (!comparison.unread) {
+        PrintDifferences(comparison.differences, fw::Tr(NT("vergine")), false, context);
+        if (context.json) {
+            QJsonObject json = ComparisonJson(part, comparison.differences, "blank");
+            json.insert("blank", comparison.Passed());
+            PrintJson(json);
+        }
     }
-    std::vector<SDifference> differences = Differences(request, ErasedImage(), chip);
-    if (TakeWrappedChip(context, part, request, chip, NT("si sono elencate solo le sue 512 word")))
-        DropWrappedCopies(differences, ErasedImage());
-    PrintDifferences(differences, fw::Tr(NT("vergine")), false, context);
-    if (context.json) {
-        QJsonObject json = ComparisonJson(part, differences, "blank");
-        json.insert("blank", differences.empty() && !part.check.BlankOrEmpty());
-        PrintJson(json);
-    }
-    if (!differences.empty()) {
-        Say(Text(fw::TrN(NT("il chip non e` vergine: %zu word non e` cancellata"),
-                         NT("il chip non e` vergine: %zu words non sono cancellate"), differences.size()),
-                 differences.size()));
-        return kExitFileError;
-    }
-    if (part.check.BlankOrEmpty())
-        return SayBlankOrEmpty(port, fw::Tr(NT("il chip si legge vergine")));
-    Done(Text(NT("Il chip e` vergine.")));
-    return kExitOk;
+    return TellVerdict(BlankVerdict(comparison, CliWords(port)));
 }
 
 // `parts`: the part table as a user reads it, then the adapters' default

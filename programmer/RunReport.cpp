@@ -216,6 +216,19 @@ std::string FindingText(const SRunReport& report, const SFaceWords& face)
     return {};
 }
 
+std::string UnfinishedText(const SRunReport& report, const SFaceWords& face, const std::string& consequence)
+{
+    switch (report.finding) {
+    case EFinding::stopped:
+        return Format(fw::Tr(NT("interrotto; %s")), consequence.c_str());
+    case EFinding::noProgrammer:
+    case EFinding::portFailed:
+        return FindingText(report, face) + "; " + consequence;
+    default:
+        return FindingText(report, face);
+    }
+}
+
 SFaceOutcome FaceOutcome(const SRunReport& report, int signal)
 {
     const STransferResult& r = report.result;

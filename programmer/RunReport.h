@@ -101,6 +101,12 @@ struct SFaceWords {
 // `notProtected` say it as a sentence of its own, with its stop.
 std::string FindingText(const SRunReport& report, const SFaceWords& face);
 
+// A check of a command's own that did not get to its words (a stop, no
+// programmer, a port failure, or what the check at the start refused),
+// then, but for a refusal that says it itself, `consequence` ("nothing
+// was compared").
+std::string UnfinishedText(const SRunReport& report, const SFaceWords& face, const std::string& consequence);
+
 // What each face does with a finding: the tool's exit, the batch log's
 // result and detail.
 enum class EExitClass {

@@ -30,6 +30,7 @@ enum : int {
     IDC_ERASE_PROGRAM = 1018,
     IDC_ERASE_DATA = 1019,
     IDC_AUTO = 1021,
+    IDC_VERIFY_AFTER = 1022,
 };
 
 // The About box's second line.

@@ -99,12 +99,12 @@ gone "^PIC I/O$"
 settle 1
 shot "$main" "after-read$sfx.png"
 
-# "Interfaccia" > "Cancella...": the EEPROM checked, the question (No is
-# the default: Shift+Tab reaches Yes), then the "Info" box with what the
-# read back found.
+# "Interfaccia" > "Cancella..." (after "Verifica..." and "Controllo
+# vuoto..."): the EEPROM checked, the question (No is the default:
+# Shift+Tab reaches Yes), then the "Info" box with what the read back found.
 xdotool key --window "$main" alt+f; settle 0.3
 xdotool key Right; settle 0.3
-xdotool key Down Down Return
+xdotool key Down Down Down Down Return
 erase=$(window "$erase_title")
 settle
 xdotool key Tab space; settle 0.2

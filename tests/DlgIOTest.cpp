@@ -6,6 +6,8 @@
 #include <thread>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QTableWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include "tests/SimFixture.h"
 #include "tests/TestSupport.h"
 #include "ui/WindowProgrammer.h"
+#include "ui/CompareWindow.h"
 #include "ui/DlgIO.h"
 #include "resources/Dialogs.h"
 
@@ -82,14 +85,14 @@ void SetText(const CWnd& dlg, int id, const char* text) { ControlAs<QLineEdit>(d
 std::string Controls(const CWnd& dlg)
 {
     std::string s;
-    for (int id : {IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_AUTO})
+    for (int id : {IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_AUTO, IDC_VERIFY_AFTER})
         s += ControlAs<QCheckBox>(dlg, id)->isChecked() ? "x" : "-";
     s += " enabled:";
     const std::pair<const char*, int> names[] = {
         {"P", IDC_PROGRAM}, {"D", IDC_DATA}, {"I", IDC_ID}, {"C", IDC_CONFIG}, {" p", IDC_PROG_FROM_LABEL},
         {"p", IDC_PROG_FROM}, {"p", IDC_PROG_TO_LABEL}, {"p", IDC_PROG_TO}, {" d", IDC_DATA_FROM_LABEL},
         {"d", IDC_DATA_FROM}, {"d", IDC_DATA_TO_LABEL}, {"d", IDC_DATA_TO}, {" Go", IDOK}, {" Cancel", IDCANCEL},
-        {" Auto", IDC_AUTO}};
+        {" Auto", IDC_AUTO}, {" V", IDC_VERIFY_AFTER}};
     for (const auto& [name, id] : names) {
         std::string n = name;
         if (!Control(dlg, id)->isEnabled())
@@ -127,16 +130,16 @@ TEST_F(Transfer, PresetsAndTheEnablingRule)
         std::vector<int> clicks;
         const char* controls;  // checked P D I C Auto, then the enabled controls
     } cases[] = {
-        {"write, nothing loaded", true, "", {}, "----x enabled:PDIC .... .... .. Cancel Auto"},
-        {"write, program and config loaded", true, "PC", {}, "x--xx enabled:PDIC pppp .... Go Cancel Auto"},
-        {"write, all loaded", true, "PDIC", {}, "xxxxx enabled:PDIC pppp dddd Go Cancel Auto"},
-        {"read: every block, a backup that restores the chip", false, "", {}, "xxxxx enabled:PDIC pppp dddd Go Cancel ...."},
-        {"ID only", true, "", {IDC_ID}, "--x-x enabled:PDIC .... .... Go Cancel Auto"},
-        {"config only", true, "", {IDC_CONFIG}, "---xx enabled:PDIC .... .... Go Cancel Auto"},
-        {"data on, then off", true, "", {IDC_DATA, IDC_DATA}, "----x enabled:PDIC .... .... .. Cancel Auto"},
-        {"program off", true, "PC", {IDC_PROGRAM}, "---xx enabled:PDIC .... .... Go Cancel Auto"},
-        {"Auto off in write", true, "P", {IDC_AUTO}, "x---- enabled:PDIC pppp .... Go Cancel Auto"},
-        {"read, data and config off", false, "", {IDC_DATA, IDC_CONFIG}, "x-x-x enabled:PDIC pppp .... Go Cancel ...."},
+        {"write, nothing loaded", true, "", {}, "----x- enabled:PDIC .... .... .. Cancel Auto V"},
+        {"write, program and config loaded", true, "PC", {}, "x--xx- enabled:PDIC pppp .... Go Cancel Auto V"},
+        {"write, all loaded", true, "PDIC", {}, "xxxxx- enabled:PDIC pppp dddd Go Cancel Auto V"},
+        {"read: every block, a backup that restores the chip", false, "", {}, "xxxxx- enabled:PDIC pppp dddd Go Cancel .... ."},
+        {"ID only", true, "", {IDC_ID}, "--x-x- enabled:PDIC .... .... Go Cancel Auto V"},
+        {"config only", true, "", {IDC_CONFIG}, "---xx- enabled:PDIC .... .... Go Cancel Auto V"},
+        {"data on, then off", true, "", {IDC_DATA, IDC_DATA}, "----x- enabled:PDIC .... .... .. Cancel Auto V"},
+        {"program off", true, "PC", {IDC_PROGRAM}, "---xx- enabled:PDIC .... .... Go Cancel Auto V"},
+        {"Auto off in write", true, "P", {IDC_AUTO}, "x----- enabled:PDIC pppp .... Go Cancel Auto V"},
+        {"read, data and config off", false, "", {IDC_DATA, IDC_CONFIG}, "x-x-x- enabled:PDIC pppp .... Go Cancel .... ."},
     };
     for (const Case& c : cases) {
         SetLoaded(doc, c.loaded);
@@ -159,16 +162,16 @@ TEST_F(Transfer, TabOrderIsTheTemplateOrder)
     const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         std::vector<int> order;
-        for (int step = 0; step < 11; ++step) {
+        for (int step = 0; step < 12; ++step) {
             for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
-                           IDC_DATA_TO, IDC_AUTO, int(IDOK), int(IDCANCEL), IDC_PROGRESS})
+                           IDC_DATA_TO, IDC_AUTO, IDC_VERIFY_AFTER, int(IDOK), int(IDCANCEL), IDC_PROGRESS})
                 if (Control(dlg, id) == w.focusWidget())
                     order.push_back(id);
             QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
         }
         // "Cancel" is no tab stop; after "Go!" the focus comes round again.
         EXPECT_EQ(order, (std::vector<int>{IDC_PROGRAM, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA, IDC_DATA_FROM, IDC_DATA_TO,
-                                           IDC_ID, IDC_CONFIG, IDC_AUTO, IDOK, IDC_PROGRAM}));
+                                           IDC_ID, IDC_CONFIG, IDC_AUTO, IDC_VERIFY_AFTER, IDOK, IDC_PROGRAM}));
         QTest::keyClick(&w, Qt::Key_Escape);
     });
     doc.OnWrite();
@@ -179,7 +182,7 @@ TEST_F(Transfer, EveryControlSaysWhatItDoes)
     const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
         CDialog& dlg = DialogOfWindow(w);
         for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_DATA, IDC_ID, IDC_CONFIG, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA_FROM,
-                       IDC_DATA_TO, IDC_AUTO, int(IDOK), int(IDCANCEL)})
+                       IDC_DATA_TO, IDC_AUTO, IDC_VERIFY_AFTER, int(IDOK), int(IDCANCEL)})
             EXPECT_FALSE(Control(dlg, id)->toolTip().isEmpty()) << id;
         EXPECT_EQ(Control(dlg, IDC_AUTO)->toolTip().toStdString(),
                   "Scrivendo, legge prima ogni word e lascia com'e` quella che vale gia` come nell'immagine: molto "
@@ -272,7 +275,7 @@ TEST_F(Transfer, WriteTheSampleThenAgainWithAutoLeavesEveryWord)
     for (int round = 0; round < 2; ++round) {
         const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
             CDialog& dlg = DialogOfWindow(w);
-            EXPECT_EQ(Controls(dlg), "xxxxx enabled:PDIC pppp dddd Go Cancel Auto");
+            EXPECT_EQ(Controls(dlg), "xxxxx- enabled:PDIC pppp dddd Go Cancel Auto V");
             Click(dlg, IDOK);
         });
         doc.OnWrite();
@@ -466,6 +469,25 @@ TEST_F(Transfer, CancelAndEscStopARunAtTheNextWord)
     EXPECT_EQ(std::to_array(doc.m_wProgram), program);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+
+    // A verify stopped half way compares nothing and lists nothing.
+    for (const bool blank : {false, true}) {
+        boxes.boxes.clear();
+        const CScriptedDialog verify = OnNextDialog([&](QDialog& w) {
+            auto& dlg = static_cast<CDlgIO&>(DialogOfWindow(w));
+            dlg.m_onProgress = [&w](int done) {
+                if (done >= 100)
+                    QTest::keyClick(&w, Qt::Key_Escape);
+            };
+            Click(dlg, IDOK);
+        });
+        blank ? doc.OnBlankCheck() : doc.OnVerify();
+        EXPECT_FALSE(CompareWindow());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption.str(), "Interrotto");
+        EXPECT_EQ(boxes.boxes[0].text.str(), "Interrotto; non si e` confrontato nulla.");
+        EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+    }
 }
 
 // The close box during a run asks first, No by default: No lets the run go
@@ -883,4 +905,332 @@ TEST_F(Transfer, EraseRefusesAChipOtherThanThePartNamed)
     SChipMemory expected = FilledChip();
     expected.Normalize(0);
     EXPECT_TRUE(sim->Memory() == expected);
+}
+
+// ---------------------------------------------------------------- compares
+
+namespace {
+
+// The sample's words as a chip keeps them, with `change` applied.
+SChipMemory SampleChip(const CNorvikDoc& doc, const std::function<void(SChipMemory&)>& change = {})
+{
+    SChipMemory m = SChipMemory::Blank();
+    for (size_t i = 0; i < m.program.size(); ++i)
+        m.program[i] = WORD(doc.m_wProgram[i] & 0x3FFF);
+    for (size_t i = 0; i < m.data.size(); ++i)
+        m.data[i] = BYTE(doc.m_wData[i]);
+    for (size_t i = 0; i < m.id.size(); ++i)
+        m.id[i] = WORD(doc.m_wId[i] & 0x3FFF);
+    m.config = WORD(doc.m_wConfig & 0x3FFF);
+    if (change)
+        change(m);
+    return m;
+}
+
+// The compare window's rows, "block address file chip", and the line that
+// counts the rest; empty when the window is not open.
+struct SListed {
+    std::vector<std::string> rows;
+    std::string more;
+    std::string title;
+};
+SListed Listed()
+{
+    SListed listed;
+    QDialog* window = CompareWindow();
+    if (!window)
+        return listed;
+    listed.title = window->windowTitle().toStdString();
+    if (auto* table = window->findChild<QTableWidget*>("differences"))
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << table->item(row, column)->text();
+            listed.rows.push_back(cells.join(' ').toStdString());
+        }
+    if (auto* more = window->findChild<QLabel*>("more"))
+        listed.more = more->text().toStdString();
+    return listed;
+}
+
+void CloseCompareWindow()
+{
+    if (QDialog* window = CompareWindow())
+        delete window;
+}
+
+// Passes a simulated chip on, and once the write's walk has put `value`
+// at program word `address` and the lines went idle, changes the word to
+// `corrupt`: a word that verified as it was written and did not stay so.
+class CorruptingPort : public CPortDevice {
+public:
+    CorruptingPort(CSimPortDevice& sim, int address, WORD value, WORD corrupt)
+        : m_sim(sim), m_address(address), m_value(value), m_corrupt(corrupt)
+    {
+    }
+    void WriteData(std::uint8_t value) override
+    {
+        m_sim.WriteData(value);
+        if (m_done || value != 0x24 || m_sim.Memory().program[size_t(m_address)] != m_value)
+            return;
+        SChipMemory m = m_sim.Memory();
+        m.program[size_t(m_address)] = m_corrupt;
+        m_sim.SetMemory(m);
+        m_done = true;
+    }
+    std::uint8_t ReadStatus() override { return m_sim.ReadStatus(); }
+
+private:
+    CSimPortDevice& m_sim;
+    int m_address;
+    WORD m_value, m_corrupt;
+    bool m_done = false;
+};
+
+} // namespace
+
+// "Verifica..." lists exactly the words in which the chip differs from the
+// image, the first hundred and a count of the rest; a chip that matches,
+// or a doubt the words cannot settle, is a box of its own.
+TEST_F(Transfer, VerifyListsTheWordsThatDifferFromTheImage)
+{
+    OpenSample();
+    const struct {
+        const char* what;
+        const char* sim;
+        std::function<void(SChipMemory&)> chip;  // from the sample's words; none: the simulator's blank chip
+        std::vector<std::string> rows;            // the first rows listed (all when `more` is empty)
+        size_t rowCount;
+        std::string more;
+        std::string caption, box;
+    } cases[] = {
+        {"three words changed", "",
+         [](SChipMemory& m) {
+             m.program[3] = 0x1407;
+             m.data[2] = 0x00;
+             m.id[2] = 0x0007;
+         },
+         {"Program EEPROM 0x0003 1406 1407", "Data EEPROM 0x02 52 00", "ID Words 0x0002 0003 0007"}, 3, "",
+         "Errore", "Il chip differisce da blink.hex in 3 words."},
+        {"the configuration word", "", [](SChipMemory& m) { m.config = 0x3FF5; },
+         {"Configuration Word 0x2007 3FF1 3FF5"}, 1, "", "Errore", "Il chip differisce da blink.hex in 1 word."},
+        {"the same words", "", [](SChipMemory&) {}, {}, 0, "", "Info", "Il chip corrisponde a blink.hex."},
+        // Under auto a PIC16F83's words from 0x0200 are its first ones again.
+        {"the same words on a PIC16F83", "part=16f83", [](SChipMemory&) {}, {}, 0, "", "Info",
+         "Le word da 0x0200 ripetono quelle da 0x0000: il chip e` un PIC16F83, di 512 word (o un chip di 1024 che "
+         "tiene due volte la stessa meta`, e le word non li distinguono); dalla 0x0200 si sono confrontate solo le "
+         "word che il file vi tiene; il PIC16F84 scelto in Interfaccia > Chip le prende tutte e 1024. Il chip "
+         "corrisponde a blink.hex."},
+        {"every word different", "",
+         [](SChipMemory& m) {
+             // Words that do not repeat from 0x0200, which a PIC16F83's would.
+             for (size_t i = 0; i < m.program.size(); ++i)
+                 m.program[i] = WORD(0x0123 + i);
+             m.data.fill(0x45);
+             m.id.fill(0x0042);
+             m.config = 0x3FF5;
+         },
+         {"Program EEPROM 0x0000 1683 0123", "Program EEPROM 0x0001 1006 0124"}, 100,
+         "... e altre 993 differenze", "Errore", "Il chip differisce da blink.hex in 1093 words."},
+        // A blank chip on a programmer that holds the line high may be no
+        // chip at all: the tool's doubt, after the differences.
+        {"blank, line held high", "pullup", {},
+         {"Program EEPROM 0x0000 1683 3FFF"}, 25, "", "Errore", "Il chip differisce da blink.hex in 25 words."},
+        {"the same words, line held high", "pullup", [](SChipMemory&) {}, {}, 0, "", "Info",
+         "Il chip corrisponde a blink.hex."},
+        // A protected chip: only the ID words and configuration word compare.
+        {"protected", "",
+         [](SChipMemory& m) {
+             m.config = 0x3FE1;
+             m.id[0] = 0x0009;
+         },
+         {"ID Words 0x0000 0001 0009", "Configuration Word 0x2007 3FF1 3FE1"}, 2, "", "Errore",
+         "Il chip differisce da blink.hex in 2 words. Il chip e` protetto (configuration word 3FE1): la memoria di "
+         "programma e l'EEPROM non si possono rileggere; \"Rimuovi protezione...\" toglie la protezione, cancellando "
+         "il chip."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseChip(c.sim);
+        const CCommandPortBinding named({sim.get(), "sim"});
+        if (c.chip)
+            sim->SetMemory(SampleChip(doc, c.chip));
+        const SChipMemory before = sim->Memory();
+        CloseCompareWindow();
+        boxes.boxes.clear();
+        std::string title;
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
+            title = w.windowTitle().toStdString();
+            CDialog& dlg = DialogOfWindow(w);
+            EXPECT_EQ(Controls(dlg), "xxxxx- enabled:PDIC pppp dddd Go Cancel .... .");
+            Click(dlg, IDOK);
+        });
+        doc.OnVerify();
+        EXPECT_EQ(title, "Verifica");
+        const SListed listed = Listed();
+        ASSERT_EQ(listed.rows.size(), c.rowCount);
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(listed.rows[i], c.rows[i]);
+        EXPECT_EQ(listed.more, c.more);
+        if (c.rowCount) {
+            EXPECT_EQ(listed.title, "Verifica: differenze");
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption.str(), c.caption);
+        EXPECT_EQ(boxes.boxes[0].text.str(), c.box);
+        EXPECT_TRUE(sim->Memory() == before) << "a verify writes nothing";
+        EXPECT_FALSE(doc.IsModified()) << "nor does it change the image";
+        EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+    }
+    CloseCompareWindow();
+}
+
+// "Controllo vuoto..." lists the words that are not erased against 3FFF and
+// FF, over the blocks chosen; the tool's hedges where the words cannot tell.
+TEST_F(Transfer, BlankCheckListsTheWordsThatAreNotErased)
+{
+    OpenSample();
+    const struct {
+        const char* what;
+        const char* sim;
+        bool written;                    // the chip holds the sample
+        std::vector<int> clicks;         // in the dialog before Go
+        std::vector<std::string> rows;   // every row listed
+        std::string caption, box;
+    } cases[] = {
+        {"blank", "", false, {}, {}, "Info", "Il chip e` vergine."},
+        {"the sample, EEPROM and ID", "", true, {IDC_PROGRAM, IDC_CONFIG},
+         {"Data EEPROM 0x00 FF 4E", "Data EEPROM 0x01 FF 4F", "Data EEPROM 0x02 FF 52", "Data EEPROM 0x03 FF 56",
+          "Data EEPROM 0x04 FF 49", "Data EEPROM 0x05 FF 4B", "ID Words 0x0000 3FFF 0001", "ID Words 0x0001 3FFF 0002",
+          "ID Words 0x0002 3FFF 0003", "ID Words 0x0003 3FFF 0004"},
+         "Errore", "Il chip non e` vergine: 10 words non sono cancellate."},
+        {"the sample, configuration word", "", true, {IDC_PROGRAM, IDC_DATA, IDC_ID},
+         {"Configuration Word 0x2007 3FFF 3FF1"}, "Errore", "Il chip non e` vergine: 1 word non e` cancellata."},
+        {"blank, line held high", "pullup", false, {}, {}, "Errore",
+         "Il chip si legge vergine, ma ogni word letta valeva 3FFF e questo programmatore tiene alta la linea di "
+         "stato: un chip vergine e uno zoccolo vuoto si leggono allo stesso modo, e il confronto non li distingue; "
+         "norvik-cli probe dice cosa vede il programmatore."},
+        {"protected", "protect", false, {}, {}, "Errore",
+         "Il chip e` protetto (configuration word 3FEF), percio` non e` vergine, e la sua memoria si legge come "
+         "zeri; \"Rimuovi protezione...\" toglie la protezione, cancellando il chip."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseChip(c.sim);
+        const CCommandPortBinding named({sim.get(), "sim"});
+        if (c.written)
+            sim->SetMemory(SampleChip(doc));
+        CloseCompareWindow();
+        boxes.boxes.clear();
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
+            CDialog& dlg = DialogOfWindow(w);
+            EXPECT_EQ(w.windowTitle().toStdString(), "Controllo vuoto");
+            for (int id : c.clicks)
+                Click(dlg, id);
+            Click(dlg, IDOK);
+        });
+        doc.OnBlankCheck();
+        EXPECT_EQ(Listed().rows, c.rows);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption.str(), c.caption);
+        EXPECT_EQ(boxes.boxes[0].text.str(), c.box);
+    }
+    CloseCompareWindow();
+}
+
+// What stops a compare before its words: the tool's words, then that
+// nothing was compared; the image stays as it was.
+TEST_F(Transfer, ACompareThatCannotReadTheChipSaysWhyAndComparesNothing)
+{
+    const struct {
+        const char* sim;
+        SPartChoice part;
+        std::string box;
+    } cases[] = {
+        {"", SPartChoice{false, EPart::pic16f84a},
+         "La scelta Interfaccia > Chip nomina un PIC16F84A, ma il chip non ha il device ID di un PIC16F84A (a 0x2006 "
+         "legge 3FFF): e` un PIC16C84, PIC16F84 o PIC16F83; non si e` fatto nulla. Dare la parte giusta, o "
+         "Interfaccia > Chip > Automatico."},
+        {"noprogrammer", SPartChoice{},
+         "Nessun programmatore ha risposto su sim: ogni word letta valeva tutti uno e la linea di stato non ha "
+         "seguito RB7; controllare il cavo, l'alimentazione del programmatore e che NORVIK_PORT nomini la porta a "
+         "cui e` collegato; non si e` confrontato nulla."},
+        {"nochip", SPartChoice{},
+         "Ogni word letta valeva 0: nessun chip ha risposto, o il chip e` un PIC16F84 o PIC16F83 protetto con "
+         "configuration word e ID word 0000, e le word lette non distinguono i due casi. C'e` un chip nello "
+         "zoccolo, orientato nel verso giusto?; non si e` fatto nulla."},
+    };
+    OpenSample();
+    for (const auto& c : cases)
+        for (const bool blank : {false, true}) {
+            SCOPED_TRACE(std::string(c.sim) + (blank ? " blank" : " verify"));
+            UseChip(c.sim);
+            const CCommandPortBinding named({sim.get(), "sim", c.part});
+            CloseCompareWindow();
+            boxes.boxes.clear();
+            const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+            blank ? doc.OnBlankCheck() : doc.OnVerify();
+            EXPECT_FALSE(CompareWindow());
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].caption.str(), "Errore");
+            EXPECT_EQ(boxes.boxes[0].text.str(), c.box);
+            EXPECT_FALSE(doc.IsModified());
+        }
+}
+
+// "Verifica dopo la scrittura": off at first; with it the write reads its
+// blocks back once the walk is over and says whether they match, the
+// differences listed; a walk that failed a word compares nothing more.
+TEST_F(Transfer, VerifyAfterWritingComparesTheBlocksWrittenOnceTheWalkIsOver)
+{
+    const std::string counts = "Words scritte: 25;\r\nWords immutate: 1068.\r\n\r\n";
+    const struct {
+        const char* what;
+        const char* sim;
+        bool verifyAfter;
+        bool corrupt;     // program word 5 changes after the walk
+        WORD config;      // the image's configuration word
+        std::vector<std::string> rows;
+        std::string caption, box;
+    } cases[] = {
+        {"off", "", false, true, 0x3FF1, {}, "Info", "Words scritte: 25;\r\nWords immutate: 1068."},
+        {"a chip that keeps the image", "", true, false, 0x3FF1, {}, "Info",
+         counts + "Il chip corrisponde a blink.hex."},
+        {"a word that changed after it verified", "", true, true, 0x3FF1, {"Program EEPROM 0x0005 1006 0000"},
+         "Errore", counts + "Il chip differisce da blink.hex in 1 word."},
+        // The image protects the chip: its program memory reads back as zeros.
+        {"an image that protects the chip", "", true, false, 0x3FE1, {}, "Errore",
+         counts + "Il chip e` protetto (configuration word 3FE1): la memoria di programma e l'EEPROM si leggono come "
+                  "zeri e non si sono confrontate; corrispondono a blink.hex solo le ID word e la configuration word. "
+                  "\"Rimuovi protezione...\" toglie la protezione, cancellando il chip."},
+        // The walk ended at 511, as the chip has no word past it.
+        {"a PIC16F83", "part=16f83", true, false, 0x3FF1, {}, "Info",
+         "Words scritte: 25;\r\nWords immutate: 556.\r\n\r\nIl chip corrisponde a blink.hex."},
+        {"a word that does not program", "stuck=3", true, false, 0x3FF1, {}, "Errore",
+         "Errore in verifica (prog 0x0003)!\r\n\r\nWords scritte: 3;\r\nWords immutate: 0."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseChip(c.sim);
+        OpenSample();
+        doc.m_wConfig = c.config;
+        CorruptingPort corrupting(*sim, 5, 0x1006, 0x0000);
+        const CCommandPortBinding named({c.corrupt ? static_cast<CPortDevice*>(&corrupting) : sim.get(), "sim"});
+        CloseCompareWindow();
+        boxes.boxes.clear();
+        const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) {
+            CDialog& dlg = DialogOfWindow(w);
+            EXPECT_EQ(Controls(dlg), "xxxxx- enabled:PDIC pppp dddd Go Cancel Auto V") << "off at first";
+            if (c.verifyAfter)
+                Click(dlg, IDC_VERIFY_AFTER);
+            Click(dlg, IDOK);
+        });
+        doc.OnWrite();
+        EXPECT_EQ(Listed().rows, c.rows);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption.str(), c.caption);
+        EXPECT_EQ(boxes.boxes[0].text.str(), c.box);
+        EXPECT_EQ(trace.Lines().back(), "W 24") << "lines idle";
+    }
+    CloseCompareWindow();
 }

@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QCheckBox>
+#include <QTableWidget>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -61,6 +63,7 @@
 #include "base/Translate.h"
 #include "port/Port.h"
 #include "programmer/Timing.h"
+#include "ui/CompareWindow.h"
 #include "ui/WindowProgrammer.h"
 #include "ui/NorvikDoc.h"
 #include "ui/NorvikView.h"
@@ -655,8 +658,8 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         {0, ID_APP_EXIT, "&Esci", true},
         {1, ID_INTERFACE_WRITE, "&Scrivi...\tCtrl+W", true},
         {1, ID_INTERFACE_READ, "&Leggi...\tCtrl+R", true},
-        {1, ID_INTERFACE_VERIFY, "&Verifica...\tCtrl+E", false},
-        {1, ID_INTERFACE_BLANK, "Controllo v&uoto...\tCtrl+B", false},
+        {1, ID_INTERFACE_VERIFY, "&Verifica...\tCtrl+E", true},
+        {1, ID_INTERFACE_BLANK, "Controllo v&uoto...\tCtrl+B", true},
         {1, ID_INTERFACE_ERASE, "&Cancella...", true},
         {1, ID_INTERFACE_UNPROTECT, "Rimuovi &protezione...", true},
         {1, ID_INTERFACE_DETECT, "&Rileva chip\tCtrl+D", true},
@@ -1283,6 +1286,110 @@ TEST_F(MainFrameTest, UpdateAllViewsRepaintsTheView)
     QApplication::processEvents();
     ASSERT_TRUE(View()->GetLastPaint());
     EXPECT_EQ(View()->GetLastPaint()->m_texts[3].text.str().substr(0, 5), " 0042");
+}
+
+// "Verifica..." after a write of the sample with two words of the image
+// changed since: the compare window lists them, and a double click on a
+// row scrolls the dump to its word and marks it. "Verifica dopo la
+// scrittura" is kept in the settings from one write to the next.
+TEST_F(MainFrameTest, TheCompareWindowShowsADifferenceInTheDumpAndTheWriteKeepsItsVerifyChoice)
+{
+    ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+    QMainWindow* w = Frame()->GetMainWindow();
+    w->resize(420, 320);  // a few rows of the dump: the words are out of sight
+    QApplication::processEvents();
+    MessageBoxRecorder boxes;
+    const std::vector<bool> verifyAfterShown = [&] {
+        std::vector<bool> shown;
+        for (const bool tick : {true, false}) {
+            const CScriptedDialog scripted = OnNextDialog([&](QDialog& d) {
+                CDialog& dlg = *fw::DialogOf(&d);
+                auto* box = qobject_cast<QCheckBox*>(Control(dlg, IDC_VERIFY_AFTER));
+                shown.push_back(box->isChecked());
+                if (tick)
+                    QTest::mouseClick(box, Qt::LeftButton);
+                QTest::mouseClick(Control(dlg, IDOK), Qt::LeftButton);
+            });
+            Doc()->OnWrite();
+        }
+        return shown;
+    }();
+    EXPECT_EQ(verifyAfterShown, (std::vector<bool>{false, true}));
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text.str(), "Words scritte: 0;\r\nWords immutate: 1093.\r\n\r\nIl chip corrisponde a "
+                                         "blink.hex.");
+
+    Doc()->m_wProgram[0x203] = 0x1234;
+    Doc()->m_wData[0x0A] = 0x0012;
+    {
+        const CScriptedDialog scripted = OnNextDialog(
+            [](QDialog& d) { QTest::mouseClick(Control(*fw::DialogOf(&d), IDOK), Qt::LeftButton); });
+        Doc()->OnVerify();
+    }
+    EXPECT_EQ(boxes.boxes.back().text.str(), "Il chip differisce da blink.hex in 2 words.");
+    QDialog* list = CompareWindow();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->parentWidget(), w) << "it belongs to the main window";
+    EXPECT_TRUE(list->isVisible());
+    auto* table = list->findChild<QTableWidget*>("differences");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_FALSE(table->accessibleName().isEmpty());
+
+    CNorvikView* view = View();
+    const int W = view->m_nCharWidth, H = view->m_nLineHeight;
+    const struct {
+        int row;
+        const char* address;
+        CPoint word;    // the word's place in the dump
+        CPoint scroll;  // three rows above it
+        const char* value;
+    } rows[] = {
+        // Program word 0x203: line 64 (0x200) after the title, blank row and header; column 3.
+        {0, "0x0203", {21 * W, 67 * H}, {0, 64 * H}, "1234"},
+        // EEPROM byte 0x0A: the EEPROM's title at row 131 (128 + 3), line 1, column 2.
+        {1, "0x0A", {16 * W, 135 * H}, {0, 132 * H}, "0012"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.address);
+        EXPECT_EQ(table->item(r.row, 1)->text().toStdString(), r.address);
+        const QRect cell = table->visualItemRect(table->item(r.row, 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(view->GetScrollPosition(), r.scroll);
+        CDC dc;
+        view->OnDraw(&dc);
+        const auto marked = std::find_if(dc.m_texts.begin(), dc.m_texts.end(), [&](const CDC::Text& t) {
+            return t.x == r.word.x && t.y == r.word.y && t.text.str() == r.value;
+        });
+        ASSERT_NE(marked, dc.m_texts.end()) << "the word drawn on its own";
+        EXPECT_EQ(marked->color, RGB(w->palette().color(QPalette::Highlight).red(),
+                                     w->palette().color(QPalette::Highlight).green(),
+                                     w->palette().color(QPalette::Highlight).blue()));
+        // Its line keeps the place empty, so that the word is not drawn twice.
+        const auto line = std::find_if(dc.m_texts.begin(), dc.m_texts.end(),
+                                       [&](const CDC::Text& t) { return t.x == 5 * W && t.y == r.word.y; });
+        ASSERT_NE(line, dc.m_texts.end());
+        EXPECT_EQ(line->text.str().find(r.value), std::string::npos) << line->text;
+    }
+    // With the window open, the next command's dialog takes its clicks.
+    {
+        const size_t before = boxes.boxes.size();
+        const CScriptedDialog scripted = OnNextDialog(
+            [](QDialog& d) { QTest::mouseClick(Control(*fw::DialogOf(&d), IDOK), Qt::LeftButton); });
+        Doc()->OnBlankCheck();
+        ASSERT_EQ(boxes.boxes.size(), before + 1);
+        EXPECT_EQ(boxes.boxes.back().text.str(), "Il chip non e` vergine: 25 words non sono cancellate.");
+        ASSERT_TRUE(CompareWindow());
+        EXPECT_EQ(CompareWindow()->windowTitle().toStdString(), "Controllo vuoto: word scritte") << "in place of the verify's";
+    }
+    // A change of the image takes the mark away.
+    Doc()->UpdateAllViews(nullptr);
+    CDC dc;
+    view->OnDraw(&dc);
+    EXPECT_EQ(std::count_if(dc.m_texts.begin(), dc.m_texts.end(), [](const CDC::Text& t) { return t.text.str() == "0012"; }),
+              0);
+    CompareWindow()->close();
 }
 
 // ---------------------------------------------------------------- documents

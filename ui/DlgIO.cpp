@@ -23,7 +23,8 @@ CDlgIO::CDlgIO(CWnd* parent) : CDialog(IDD_DLGIO, parent) {}
 // The check boxes' clicks; "Cancel" is the framework's.
 MESSAGE_MAP(CDlgIO, CDialog, fw::OnCommand(IDC_PROGRAM, &CDlgIO::UpdateControls),
             fw::OnCommand(IDC_DATA, &CDlgIO::UpdateControls), fw::OnCommand(IDC_ID, &CDlgIO::UpdateControls),
-            fw::OnCommand(IDC_CONFIG, &CDlgIO::UpdateControls), fw::OnCommand(IDC_AUTO, &CDlgIO::UpdateControls))
+            fw::OnCommand(IDC_CONFIG, &CDlgIO::UpdateControls), fw::OnCommand(IDC_AUTO, &CDlgIO::UpdateControls),
+            fw::OnCommand(IDC_VERIFY_AFTER, &CDlgIO::UpdateControls))
 
 STransferRequest CDlgIO::Request() const
 {
@@ -117,8 +118,8 @@ void CDlgIO::StepProgress()
     // enough to wait for, the time left at the pace so far.
     const int total = ProgressTotal();
     const double elapsed = double(SteadyNs() - m_startNs) / 1e9;
-    CString text = CString::Formatted(fw::Tr(NT("%d di %d")), m_nDone, total);
-    if (m_nDone > 0 && m_nDone < total && elapsed >= 1.0) {
+    CString text = CString::Formatted(fw::Tr(m_bComparing ? NT("verifica: %d di %d") : NT("%d di %d")), m_nDone, total);
+    if (!m_bComparing && m_nDone > 0 && m_nDone < total && elapsed >= 1.0) {
         const int left = int(elapsed / m_nDone * (total - m_nDone) + 0.5);
         text += CString::Formatted(fw::Tr(NT(", %d s")), left);
     }
@@ -148,6 +149,53 @@ std::optional<SRunReport> CheckPartBeforeWrite(CProgrammerSession& session, cons
     return DecideWrite(choice, check, request, image);
 }
 
+// A compare's check at the start and its read, as the tool's verify and
+// blank make them: the part the chip shows (a part named that it
+// contradicts, an empty socket, no programmer), then `request`'s blocks
+// read into `chip`. Done when the words are there to compare; `request`
+// then has the part and `check` what the check read.
+SRunReport ReadChipToCompare(CProgrammerSession& session, const SPartChoice& choice, STransferRequest& request,
+                             CDeviceImage& chip, SPartCheck& check, CTransferObserver& observer)
+{
+    request.write = false;
+    check = session.CheckPart(!choice.autoDetect && choice.part == EPart::pic16f83, true);
+    if (!check.portFailure.empty()) {
+        STransferResult failed;
+        failed.outcome = ETransferOutcome::portFailed;
+        failed.portFailure = check.portFailure;
+        return Report(EFinding::portFailed, failed);
+    }
+    if (!check.programmerAnswered)
+        return Report(EFinding::noProgrammer);
+    if (observer.StopRequested()) {
+        STransferResult stopped;
+        stopped.outcome = ETransferOutcome::stopped;
+        return Report(EFinding::stopped, stopped);
+    }
+    SRunReport found;
+    found.check = check;
+    if (check.AllZero()) {
+        // A PIC16C84 reads configuration bits 13-5 as 1; an F8x part may be
+        // protected with every word it shows 0000.
+        found.finding = !choice.autoDetect && choice.part == EPart::pic16c84 ? EFinding::zerosNotC84
+                                                                             : EFinding::zerosUntold;
+        return found;
+    }
+    const SPartDecision decision = DecidePart(choice, check);
+    if (decision.contradicted) {
+        found.finding = EFinding::wrongPart;
+        found.named = *decision.contradicted;
+        found.found = decision.found;
+        return found;
+    }
+    const SPart& part = PartInfo(decision.part);
+    request.part = part.part;
+    request.c84OrF84 = decision.c84OrF84;
+    request.programWords = part.programWords;
+    request.progTo = std::min(request.progTo, UINT(part.programWords - 1));
+    return OutcomeReport(request, session.ReadForComparison(request, chip, observer));
+}
+
 } // namespace
 
 void CDlgIO::RunTransfer(bool checkFirst)
@@ -157,7 +205,10 @@ void CDlgIO::RunTransfer(bool checkFirst)
     m_strPortFailure.Empty();
     m_report = SRunReport{};
     m_report.write = m_bWrite;
-    if (!m_bWrite)
+    m_comparison.reset();
+    m_compareReport = SRunReport{};
+    const bool compareOnly = !m_bWrite && m_eCompare != ECompare::none;
+    if (!m_bWrite && !compareOnly)
         m_pDoc->SetModifiedFlag(TRUE);
     CProgrammerSession* session = CommandSession();
     if (!session) {
@@ -187,8 +238,28 @@ void CDlgIO::RunTransfer(bool checkFirst)
     CDeviceImage image = *m_pDoc;
     const bool check = m_bWrite && checkFirst;
     SPartCheck checked;
+    const bool verifyAfter = m_bWrite && m_bVerifyAfter;
+    std::optional<SComparison> comparison;
+    SRunReport compareReport;
+    // The words the chip holds for a compare, and the compare.
+    auto compare = [&](STransferRequest compared, bool blank) {
+        CDeviceImage chip;
+        SPartCheck partCheck;
+        compareReport = ReadChipToCompare(*session, choice, compared, chip, partCheck, observer);
+        if (compareReport.finding != EFinding::done)
+            return;
+        const SPart& part = PartInfo(compared.part);
+        comparison = blank ? CompareWithBlank(compared, chip, part, partCheck)
+                           : CompareWithImage(compared, image, chip, part, partCheck);
+        TakeWrappedCopies(*comparison, choice, partCheck, compared, blank ? ErasedImage() : image, chip);
+    };
     RunWhileLive(
         [&] {
+            if (compareOnly) {
+                compare(request, m_eCompare == ECompare::blank);
+                report = compareReport;
+                return;
+            }
             SPart part = PartInfo(choice.part);
             if (check) {
                 if (std::optional<SRunReport> refusal =
@@ -207,6 +278,16 @@ void CDlgIO::RunTransfer(bool checkFirst)
             }
             const STransferResult result = session->Transfer(request, image, observer);
             report = session->Diagnose(request, result, image, part);
+            // The walk verified each word as it went; the compare reads
+            // them all again once every word is in, as the chip keeps them.
+            if (verifyAfter && report.finding == EFinding::done) {
+                m_bComparing = true;
+                STransferRequest written = request;
+                // A PIC16F83 found at word 512 took the words up to 511.
+                if (result.foundSmallChip)
+                    written.progTo = std::min(written.progTo, UINT(PartInfo(EPart::pic16f83).programWords - 1));
+                compare(written, false);
+            }
         },
         [&] {
             m_nDone = observer.Done();
@@ -216,7 +297,8 @@ void CDlgIO::RunTransfer(bool checkFirst)
         },
         kProgressIntervalMs);
     m_bRunning = FALSE;
-    if (!m_bWrite)
+    m_bComparing = false;
+    if (!m_bWrite && !compareOnly)
         static_cast<CDeviceImage&>(*m_pDoc) = image;
     // What the check showed of the chip, for the status bar: a write on a
     // PIC16F83 found it at word 512.
@@ -233,6 +315,8 @@ void CDlgIO::RunTransfer(bool checkFirst)
         }
         NoteFoundPart(found);
     }
+    m_comparison = comparison;
+    m_compareReport = compareReport;
     m_report = report;
     m_nDone = report.result.done;
     m_nUnchanged = report.result.unchanged;
@@ -243,8 +327,9 @@ void CDlgIO::RunTransfer(bool checkFirst)
 void CDlgIO::OnClose()
 {
     if (m_bRunning &&
-        MessageBox(fw::Tr(m_bWrite ? NT("Fermare la scrittura? Il chip restera` scritto solo in parte.")
-                                   : NT("Fermare la lettura? L'immagine restera` com'era.")),
+        MessageBox(fw::Tr(m_bWrite                         ? NT("Fermare la scrittura? Il chip restera` scritto solo in parte.")
+                          : m_eCompare != ECompare::none ? NT("Fermare il confronto?")
+                                                         : NT("Fermare la lettura? L'immagine restera` com'era.")),
                    NT("Attenzione"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     OnCancel();
@@ -287,11 +372,14 @@ void CDlgIO::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_DATA_TO, m_nDataTo);
     DDV_MinMaxUInt(pDX, m_nDataTo, 0, 63);
     DDX_Check(pDX, IDC_AUTO, m_bAuto);
+    DDX_Check(pDX, IDC_VERIFY_AFTER, m_bVerifyAfter);
 }
 
 BOOL CDlgIO::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (m_eCompare != ECompare::none)
+        SetWindowText(fw::Tr(m_eCompare == ECompare::verify ? NT("Verifica") : NT("Controllo vuoto")));
     UpdateControls();
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
         bar->SetPos(0);
@@ -311,6 +399,7 @@ void CDlgIO::UpdateControls()
     Enable(*this, IDOK, p || d || i || c);
     Enable(*this, IDCANCEL, TRUE);
     Enable(*this, IDC_AUTO, m_bWrite);
+    Enable(*this, IDC_VERIFY_AFTER, m_bWrite);
     UpdateWindow();
 }
 
@@ -318,7 +407,7 @@ void CDlgIO::DisableAllControls()
 {
     for (int id : std::initializer_list<int>{IDC_PROGRAM, IDC_PROG_FROM_LABEL, IDC_PROG_TO_LABEL, IDC_PROG_FROM, IDC_PROG_TO, IDC_DATA,
                    IDC_DATA_FROM_LABEL, IDC_DATA_TO_LABEL, IDC_DATA_FROM, IDC_DATA_TO, IDC_ID, IDC_CONFIG, IDOK,
-                   IDCANCEL, IDC_AUTO})
+                   IDCANCEL, IDC_AUTO, IDC_VERIFY_AFTER})
         Enable(*this, id, FALSE);
     UpdateWindow();
 }

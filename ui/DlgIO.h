@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "framework/CDialog.h"
+#include "programmer/ChipCompare.h"
 #include "programmer/RunReport.h"
 #include "programmer/TransferEngine.h"
 #include "resources/Dialogs.h"
@@ -26,7 +27,8 @@ public:
     // "Go!": validates, disables the dialog, runs the engine, closes with IDOK.
     void OnOK() override;
     // The enabling rule: the range rows follow their check boxes, "Go!"
-    // wants a block, "Auto" belongs to writing.
+    // wants a block, "Auto" and "Verifica dopo la scrittura" belong to
+    // writing.
     void UpdateControls();
     void DisableAllControls();
 
@@ -43,6 +45,13 @@ public:
     BOOL m_bAuto = TRUE;
     CNorvikDoc* m_pDoc = nullptr;
     BOOL m_bWrite = FALSE;
+    // A write then reads the blocks written back and compares them with
+    // the image, once the walk has completed.
+    BOOL m_bVerifyAfter = FALSE;
+    // What "Go!" does when not writing: a read into the image, or a compare
+    // of the chip with the image (verify) or with an erased chip (blank).
+    enum class ECompare { none, verify, blank };
+    ECompare m_eCompare = ECompare::none;
     int m_nDone = 0;
     int m_nUnchanged = 0;
 
@@ -51,6 +60,12 @@ public:
     SRunReport m_report;
     ETransferOutcome m_nOutcome = ETransferOutcome::completed;
     CString m_strPortFailure;
+    // The compare's (verify, blank, or after a write): what it found when it
+    // got to compare the words, else nothing and m_compareReport says why
+    // not (a check that refused, a stop, a port failure). A write whose
+    // walk did not complete compares nothing.
+    std::optional<SComparison> m_comparison;
+    SRunReport m_compareReport;
     // Called on the dialog's thread as the progress bar moves, at most
     // every kProgressIntervalMs, with the words done so far.
     std::function<void(int done)> m_onProgress;
@@ -74,7 +89,8 @@ public:
     int ProgressTotal() const { return Request().ProgressTotal(); }
 
     // Carries the request out on the commands' programmer, the counters
-    // starting from 0; m_report then tells how it ended. With `checkFirst`
+    // starting from 0; m_report then tells how it ended (for a compare,
+    // m_compareReport's finding). With `checkFirst`
     // a write first checks the chip in the socket, as "Go!" does. The check
     // and the engine run on a thread of their own while this one keeps the
     // windows live. A read marks the document modified first.
@@ -87,6 +103,7 @@ public:
 protected:
     BOOL m_bRunning = FALSE;
     std::atomic<bool> m_bCancel{false};
+    std::atomic<bool> m_bComparing{false};  // a write's compare after its walk runs
     std::int64_t m_startNs = 0;
 
     void DoDataExchange(CDataExchange* pDX) override;
@@ -104,4 +121,9 @@ void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc);
 // The dialog as "Leggi..." opens it: every block, full ranges, read into
 // doc, so that an image read and saved restores the chip it came from.
 void PresetRead(CDlgIO& dlg, CNorvikDoc& doc);
+// The dialog as "Verifica..." opens it: the blocks the image has loaded,
+// full ranges, compared with doc.
+void PresetVerify(CDlgIO& dlg, CNorvikDoc& doc);
+// The dialog as "Controllo vuoto..." opens it: every block, full ranges.
+void PresetBlank(CDlgIO& dlg, CNorvikDoc& doc);
 

@@ -11,7 +11,9 @@ MESSAGE_MAP(CNorvikDoc, CDocument,
             fw::OnCommand(ID_INTERFACE_READ, &CNorvikDoc::OnRead),
             fw::OnCommand(ID_INTERFACE_UNPROTECT, &CNorvikDoc::OnRemoveProtection),
             fw::OnCommand(ID_INTERFACE_ERASE, &CNorvikDoc::OnErase),
-            fw::OnCommand(ID_INTERFACE_DETECT, &CNorvikDoc::OnDetect))
+            fw::OnCommand(ID_INTERFACE_DETECT, &CNorvikDoc::OnDetect),
+            fw::OnCommand(ID_INTERFACE_VERIFY, &CNorvikDoc::OnVerify),
+            fw::OnCommand(ID_INTERFACE_BLANK, &CNorvikDoc::OnBlankCheck))
 
 BOOL CNorvikDoc::OnOpenDocument(LPCTSTR path)
 {

@@ -7,6 +7,17 @@
 #include <string>
 
 #include "document/ImageDocument.h"
+#include "image/MemoryMap.h"
+
+// A view update that shows one word of the image (a difference a compare
+// listed): the dump scrolls to it and marks it.
+enum : LPARAM { kHintShowWord = 1 };
+class CShowWordHint : public CObject {
+public:
+    CShowWordHint(memmap::ESection b, int i) : block(b), index(i) {}
+    memmap::ESection block;
+    int index;
+};
 
 class CNorvikDoc : public CImageDocument {
 public:
@@ -20,6 +31,10 @@ public:
     void OnErase();
     // "Rileva chip" (DetectCommand.cpp).
     void OnDetect();
+    // The chip against the image, and against an erased chip: the
+    // differences listed in the compare window (ProgrammerCommands.cpp).
+    void OnVerify();
+    void OnBlankCheck();
 
     // Notes which file is being read, for the warning.
     BOOL OnOpenDocument(LPCTSTR path) override;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPalette>
 #include <QWidget>
@@ -48,7 +49,7 @@ CNorvikView::SColours CNorvikView::Colours() const
     const QPalette pal = w ? w->palette() : QApplication::palette();
     const bool dark = pal.color(QPalette::Base).lightness() < 128;
     return {ToColorRef(pal.color(QPalette::Text)), dark ? RGB(255, 110, 110) : RGB(255, 0, 0),
-            ToColorRef(pal.color(QPalette::Link))};
+            ToColorRef(pal.color(QPalette::Link)), ToColorRef(pal.color(QPalette::Highlight))};
 }
 
 CNorvikView::CNorvikView()
@@ -112,10 +113,57 @@ void CNorvikView::Relayout()
     SetScrollSizes(MM_TEXT, CSize(width, DumpRows() * H), CSize(20 * W, 20 * H), CSize(W, H));
 }
 
+namespace {
+
+// The row of a section's title: each section is its title, a blank row,
+// the header and one row per eight words.
+int SectionRow(memmap::ESection block)
+{
+    int row = 0;
+    for (const memmap::SSection& s : memmap::kSections) {
+        if (s.section == block)
+            break;
+        row += 3 + DumpLineCount(WordsShown(s));
+    }
+    return row;
+}
+
+} // namespace
+
 void CNorvikView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
 {
+    if (hint == kHintShowWord)
+        if (const auto* word = dynamic_cast<const CShowWordHint*>(hintObject)) {
+            ShowAddress(word->block, word->index);
+            return;
+        }
+    m_mark.reset();
     Relayout();
     CScrollView::OnUpdate(sender, hint, hintObject);
+}
+
+CPoint CNorvikView::WordPosition(memmap::ESection block, int index) const
+{
+    const int W = m_nCharWidth;
+    const int H = m_nLineHeight;
+    // Each word of a line is " %04X" after the five-column label.
+    return CPoint(5 * W + (index % 8) * 5 * W + W, (SectionRow(block) + 3 + index / 8) * H);
+}
+
+void CNorvikView::ShowAddress(memmap::ESection block, int index)
+{
+    m_mark = SMark{block, index};
+    // The word's row a few rows below the top, so that the lines around it
+    // show too; across only when the window is too narrow for it.
+    const CPoint at = WordPosition(block, index);
+    const QAbstractScrollArea* area = GetScrollArea();
+    const int width = area ? area->viewport()->width() : 0;
+    const CPoint now = GetScrollPosition();
+    int x = now.x;
+    if (at.x < now.x || at.x + 5 * m_nCharWidth > now.x + width)
+        x = std::max(0, at.x - 5 * m_nCharWidth);
+    ScrollToPosition(CPoint(x, std::max(0, at.y - 3 * m_nLineHeight)));
+    Invalidate(TRUE);
 }
 
 void CNorvikView::OnDraw(CDC* pDC)
@@ -134,6 +182,20 @@ void CNorvikView::OnDraw(CDC* pDC)
     pDC->SetTextColor(Colours().text);
     for (const CString& line : ConfigLines())
         pDC->TextOut(0, ++row * m_nLineHeight, line);
+    // The marked word over the gap its line left, framed.
+    if (m_mark && (m_mark->block != memmap::ESection::program || m_mark->index < PartInUse().programWords)) {
+        const int W = m_nCharWidth;
+        const int H = m_nLineHeight;
+        const CPoint at = WordPosition(m_mark->block, m_mark->index);
+        pDC->SetTextColor(Colours().mark);
+        pDC->TextOut(at.x, at.y, CString::Formatted("%04X", doc->Words(m_mark->block)[m_mark->index]));
+        const int x0 = at.x - W / 2, x1 = at.x + 4 * W + W / 2, y0 = at.y, y1 = at.y + H - 1;
+        pDC->MoveTo(x0, y0);
+        pDC->LineTo(x1, y0);
+        pDC->LineTo(x1, y1);
+        pDC->LineTo(x0, y1);
+        pDC->LineTo(x0, y0);
+    }
     pDC->SelectObject(previous);
 }
 
@@ -159,7 +221,14 @@ int CNorvikView::DrawSection(CDC* pDC, const WORD* pWords, int nRow, int nCount,
         pDC->SetTextColor(colours.label);
         pDC->TextOut(0, y, DumpLineLabel(line * 8));
         pDC->SetTextColor(colours.text);
-        pDC->TextOut(5 * W, y, DumpLineValues(pWords, line * 8, nCount));
+        CString values = DumpLineValues(pWords, line * 8, nCount);
+        // The marked word is drawn apart, in its own colour.
+        if (m_mark && m_mark->index / 8 == line && GetDocument() && pWords == GetDocument()->Words(m_mark->block)) {
+            std::string text = values.str();
+            text.replace(size_t(m_mark->index % 8) * 5 + 1, 4, "    ");
+            values = CString(text);
+        }
+        pDC->TextOut(5 * W, y, values);
     }
 
     const int x0 = W / 2;

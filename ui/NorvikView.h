@@ -3,11 +3,14 @@
 // The hex dump of the device image: program memory, data EEPROM, ID words
 // and configuration word, one titled and framed section below the other,
 // in a fixed-pitch font, the program memory as large as the part in use's,
-// the configuration word told in words under its value. The view only draws.
+// the configuration word told in words under its value. The view only draws,
+// and marks the one word a compare's list asked to see.
 
+#include <optional>
 #include <vector>
 
 #include "framework/CView.h"
+#include "image/MemoryMap.h"
 
 class CNorvikDoc;
 
@@ -18,6 +21,8 @@ public:
 
     void OnInitialUpdate() override;
     // The scroll range follows the part in use, then the view repaints.
+    // kHintShowWord (ui/NorvikDoc.h) shows its word; any other change of
+    // the document takes the mark away.
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     void OnDraw(CDC* pDC) override;
     // The rows the dump takes: its sections, then the configuration word
@@ -27,6 +32,13 @@ public:
     std::vector<CString> ConfigLines() const;
     void Relayout();
 
+    // Scrolls the dump to word `index` of `block` and marks it, framed in
+    // the theme's highlight colour, until the document changes.
+    void ShowAddress(memmap::ESection block, int index);
+    // Where the dump draws a word's four digits, in the drawing's
+    // coordinates: the top-left corner of its first digit.
+    CPoint WordPosition(memmap::ESection block, int index) const;
+
     // Draws nCount words from pWords under title nTitleId from row nRow;
     // returns the first row after the section.
     int DrawSection(CDC* pDC, const WORD* pWords, int nRow, int nCount, UINT nTitleId);
@@ -35,7 +47,7 @@ public:
 
     // The dump's colours, from the window's palette.
     struct SColours {
-        COLORREF text, header, label;
+        COLORREF text, header, label, mark;
     };
     SColours Colours() const;
 
@@ -43,4 +55,11 @@ public:
     int m_nCharWidth = 0;   // W
     int m_nLineHeight = 0;  // H
     int m_nTextWidth = 0;   // T: the header line's width
+
+    // The word marked, by its block and index.
+    struct SMark {
+        memmap::ESection block;
+        int index;
+    };
+    std::optional<SMark> m_mark;
 };

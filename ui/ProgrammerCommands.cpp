@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Interfaccia" menu's commands: "Scrivi..." and "Leggi..." (the
-// transfer dialog preset from the document, and what follows it) and
-// "Rimuovi protezione...", "Cancella...".
+// transfer dialog preset from the document, and what follows it),
+// "Verifica..." and "Controllo vuoto..." (the same dialog, then the compare
+// window), "Rimuovi protezione...", "Cancella...".
 
 #include <algorithm>
 #include <array>
@@ -9,13 +10,17 @@
 #include <chrono>
 
 #include <QCoreApplication>
+#include <QSettings>
 
 #include "base/Translate.h"
+#include "framework/CWinApp.h"
+#include "programmer/ChipCompare.h"
 #include "programmer/Erase.h"
 #include "programmer/RunReport.h"
 #include "programmer/StopRequest.h"
 #include "resources/Texts.h"
 #include "ui/WindowProgrammer.h"
+#include "ui/CompareWindow.h"
 #include "ui/DlgIO.h"
 #include "ui/EraseDlg.h"
 #include "ui/NorvikDoc.h"
@@ -42,6 +47,19 @@ void PresetWrite(CDlgIO& dlg, CNorvikDoc& doc)
     dlg.m_bConfig = doc.m_bConfigLoaded;
     dlg.m_bWrite = TRUE;
     dlg.m_pDoc = &doc;
+}
+
+void PresetVerify(CDlgIO& dlg, CNorvikDoc& doc)
+{
+    PresetWrite(dlg, doc);
+    dlg.m_bWrite = FALSE;
+    dlg.m_eCompare = CDlgIO::ECompare::verify;
+}
+
+void PresetBlank(CDlgIO& dlg, CNorvikDoc& doc)
+{
+    PresetRead(dlg, doc);
+    dlg.m_eCompare = CDlgIO::ECompare::blank;
 }
 
 void PresetRead(CDlgIO& dlg, CNorvikDoc& doc)
@@ -105,6 +123,73 @@ void ShowFindingBox(const SRunReport& report, const CString& detail)
                  MB_OK | (stopped ? MB_ICONEXCLAMATION : MB_ICONERROR));
 }
 
+// The image as a compare names it: its file's name, or "the image".
+std::string ImageName(const CNorvikDoc& doc)
+{
+    const std::string path = doc.GetPathName().str();
+    if (path.empty())
+        return fw::Tr(NT("l'immagine"));
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A compare's verdict as a box or the window says it: its sentences.
+CString VerdictText(const SCompareVerdict& verdict)
+{
+    if (verdict.passed)
+        return CString(verdict.done);
+    CString text;
+    for (const std::string& clause : verdict.clauses)
+        text += (text.IsEmpty() ? CString() : CString(" ")) + Sentence(clause);
+    return text;
+}
+
+// What a compare found: its differences in the compare window, and a box
+// for a verdict without any, `detail` first (a write's counts).
+void ShowComparison(CNorvikDoc& doc, bool blank, const SComparison& comparison, const CString& detail = CString())
+{
+    const SCompareVerdict verdict =
+        blank ? BlankVerdict(comparison, WindowWords()) : VerifyVerdict(comparison, ImageName(doc), WindowWords());
+    CString text = VerdictText(verdict);
+    if (comparison.wrapsAt512)
+        text = Sentence(WrappedChipText(blank ? kWrappedListed : kWrappedCompared,
+                                        fw::Tr(NT("il PIC16F84 scelto in Interfaccia > Chip")))) +
+               " " + text;
+    if (!comparison.differences.empty())
+        ShowCompareWindow(doc, {blank, comparison.differences, text});
+    FwMessageBox(AfxGetMainWnd(), detail.IsEmpty() ? text : detail + "\r\n\r\n" + text,
+                 verdict.passed ? NT("Info") : NT("Errore"), MB_OK | (verdict.passed ? MB_ICONINFORMATION : MB_ICONERROR));
+}
+
+// A compare that did not get to its words: why, `detail` first.
+void ShowUnfinishedComparison(const SRunReport& report, const CString& detail = CString())
+{
+    const bool stopped = report.finding == EFinding::stopped;
+    const CString text = Sentence(UnfinishedText(report, WindowWords(), fw::Tr(kNothingCompared)));
+    FwMessageBox(AfxGetMainWnd(), detail.IsEmpty() ? text : detail + "\r\n\r\n" + text,
+                 stopped ? NT("Interrotto") : NT("Errore"), MB_OK | (stopped ? MB_ICONEXCLAMATION : MB_ICONERROR));
+}
+
+// The settings key of "Verifica dopo la scrittura": the write dialog opens
+// with the choice the last write made.
+const char kVerifyAfterKey[] = "Write/verifyAfter";
+
+BOOL VerifyAfterSetting()
+{
+    const CWinApp* app = AfxGetApp();
+    const std::unique_ptr<QSettings> settings = app ? app->GetSettings() : nullptr;
+    return settings && settings->value(kVerifyAfterKey, false).toBool();
+}
+
+void KeepVerifyAfterSetting(BOOL on)
+{
+    const CWinApp* app = AfxGetApp();
+    if (const std::unique_ptr<QSettings> settings = app ? app->GetSettings() : nullptr) {
+        settings->setValue(kVerifyAfterKey, bool(on));
+        settings->sync();
+    }
+}
+
 // With no port, a programmer command says why again and how to choose one.
 BOOL PortMissing()
 {
@@ -159,8 +244,10 @@ void CNorvikDoc::OnWrite()
         return;
     CDlgIO dlg;
     PresetWrite(dlg, *this);
+    dlg.m_bVerifyAfter = VerifyAfterSetting();
     if (dlg.DoModal() != IDOK)
         return;  // closed before any run: nothing to tell
+    KeepVerifyAfterSetting(dlg.m_bVerifyAfter);
 
     const SRunReport& report = dlg.m_report;
     // Also a signal taken in the last word: the run ends as it asked.
@@ -180,7 +267,13 @@ void CNorvikDoc::OnWrite()
         break;
     }
     if (report.finding == EFinding::done) {
-        FwMessageBox(AfxGetMainWnd(), Counts(report), NT("Info"), MB_OK | MB_ICONINFORMATION);
+        // The compare after the walk, when asked for: its verdict after the counts.
+        if (dlg.m_comparison)
+            ShowComparison(*this, false, *dlg.m_comparison, Counts(report));
+        else if (dlg.m_bVerifyAfter)
+            ShowUnfinishedComparison(dlg.m_compareReport, Counts(report));
+        else
+            FwMessageBox(AfxGetMainWnd(), Counts(report), NT("Info"), MB_OK | MB_ICONINFORMATION);
         return;
     }
     // The counts of a run the port broke off, or of one with nothing on the
@@ -229,6 +322,32 @@ void CNorvikDoc::OnRead()
     detail += fw::Tr(NT("L'immagine e` rimasta com'era prima della lettura."));
     ShowFindingBox(report, detail);
 }
+
+namespace {
+
+// "Verifica..." and "Controllo vuoto...": the dialog chooses the blocks,
+// the compare runs as the tool's verify and blank run it.
+void RunCompareCommand(CNorvikDoc& doc, bool blank)
+{
+    if (PortMissing())
+        return;
+    CDlgIO dlg;
+    blank ? PresetBlank(dlg, doc) : PresetVerify(dlg, doc);
+    if (dlg.DoModal() != IDOK)
+        return;  // closed before any run
+    if (EndForSignal())
+        return;
+    if (dlg.m_comparison)
+        ShowComparison(doc, blank, *dlg.m_comparison);
+    else
+        ShowUnfinishedComparison(dlg.m_compareReport);
+}
+
+} // namespace
+
+void CNorvikDoc::OnVerify() { RunCompareCommand(*this, false); }
+
+void CNorvikDoc::OnBlankCheck() { RunCompareCommand(*this, true); }
 
 void CNorvikDoc::OnRemoveProtection()
 {
