@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/BatchStore.h"
+#include "production/BatchStore.h"
 #include "cli/CliContext.h"
 
 // What a batch is made of; every PC that goes on with it gives the same.
