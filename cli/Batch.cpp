@@ -74,7 +74,6 @@ constexpr SText kTooManyPortsFmt{NT("--port e` dato %zu volte; un batch guida al
 constexpr SText kPortTwiceFmt{NT("--port %s e` dato due volte; ogni stazione vuole un programmatore suo")};
 constexpr SText kNeedsSerialFmt{NT("%s vuole --serial START, che attiva i numeri di serie")};
 constexpr SText kNoBlock{NT("%s non fornisce alcun blocco da scrivere")};
-constexpr SText kStartTooLargeFmt{NT("il numero di serie %llu non sta in %s, che ne tiene al piu` %llu")};
 constexpr char kPlaceRefusedFmt[] = "--serial-at %s";
 constexpr SText kTimingFmt{NT("norvik-cli: NORVIK_TIMING=%s: %s\n")};
 constexpr SText kPortOpenFmt{NT("norvik-cli: la porta della stazione %d non si e` potuta aprire, percio` nessuna stazione e` partita: %s\n")};
@@ -310,19 +309,6 @@ struct SOptions {
     bool ignoreErrors = false;
 };
 
-std::optional<std::uint64_t> ParseSerialNumber(const std::string& text)
-{
-    int radix = 10;
-    std::string_view t = text;
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
-        t.remove_prefix(2), radix = 16;
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, radix);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        return std::nullopt;
-    return value;
-}
-
 // The options as the command line gave them; an error text, empty when
 // they make sense.
 std::string ParseOptions(const Args& files, const SCommandLine& line, SOptions& o)
@@ -426,13 +412,6 @@ void ServeEnter(SBatch& batch, const std::atomic<int>& running)
     }
 }
 
-// With auto the part is known only at the socket: the largest of the
-// family bounds what a part must hold.
-const SPart& BoundingPart(const Context& context)
-{
-    return context.part.autoDetect ? PartInfo(EPart::pic16c84) : PartInfo(context.part.part);
-}
-
 // The image and the request every chip gets, the serial number's place
 // checked against it: the exit status when the batch cannot start (said
 // already), else nothing.
@@ -466,10 +445,10 @@ std::optional<int> PrepareBatch(const SOptions& o, const Context& context, CCliI
         const std::optional<SSerialPlace> place = ParseSerialPlace(o.serialAt.value_or("id"), error);
         if (!place)
             return Usage(error);
-        if (const std::string e = CheckSerialPlace(*place, BoundingPart(context), doc); !e.empty())
+        if (const std::string e = CheckSerialPlace(*place, BoundingPart(context.part), doc); !e.empty())
             return Usage(Fmt(kPlaceRefusedFmt, e.c_str()));
         if (*o.serial > place->Largest())
-            return Usage(Fmt(kStartTooLargeFmt, static_cast<unsigned long long>(*o.serial), place->Describe().c_str(),
+            return Usage(Fmt(kSerialTooLargeFmt, static_cast<unsigned long long>(*o.serial), place->Describe().c_str(),
                              static_cast<unsigned long long>(place->Largest())));
         batch.plan.place = place;
         request.program = request.program || SerialInProgram(*place);
@@ -490,7 +469,7 @@ std::unique_ptr<CBatchStore> OpenStore(const SOptions& o, const Context& context
                                        const CCliImage& doc, int& status)
 {
     if (o.db) {
-        const SBatchDefinition definition{*o.name, ImageChecksum(doc, BoundingPart(context)), *o.serial, o.step,
+        const SBatchDefinition definition{*o.name, ImageChecksum(doc, BoundingPart(context.part)), *o.serial, o.step,
                                           batch.plan.place->Describe(), batch.plan.place->Largest()};
         return OpenBatchDatabase(*o.db, definition, status);
     }

@@ -2,6 +2,8 @@
 #include "production/Station.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <thread>
 
 #include "base/CString.h"
@@ -34,6 +36,24 @@ private:
 };
 
 } // namespace
+
+std::optional<std::uint64_t> ParseSerialNumber(const std::string& text)
+{
+    int radix = 10;
+    std::string_view t = text;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+        t.remove_prefix(2), radix = 16;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, radix);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        return std::nullopt;
+    return value;
+}
+
+const SPart& BoundingPart(const SPartChoice& choice)
+{
+    return choice.autoDetect ? PartInfo(EPart::pic16c84) : PartInfo(choice.part);
+}
 
 CBatchRun::CBatchRun(const SBatchPlan& plan, CBatchStore& store, CStationObserver& observer)
     : m_plan(plan), m_store(store), m_observer(observer)

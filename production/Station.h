@@ -40,6 +40,17 @@ inline constexpr SText kStationEnded{NT("finita")};
 inline constexpr SText kStationLogFailedFmt{
     NT("%s; il batch si ferma, perche' il suo registro sarebbe incompleto. Il risultato del chip era %s")};
 
+// A first serial number past its place's largest.
+inline constexpr SText kSerialTooLargeFmt{NT("il numero di serie %llu non sta in %s, che ne tiene al piu` %llu")};
+
+// A serial number, a step or a count as the user types it: decimal, or
+// hex after 0x; nothing when it is not one.
+std::optional<std::uint64_t> ParseSerialNumber(const std::string& text);
+
+// The part whose memory bounds the serial number's place: the largest of
+// the family under auto, whose part is known only at the socket.
+const SPart& BoundingPart(const SPartChoice& choice);
+
 // What every chip of the batch gets.
 struct SBatchPlan {
     const CDeviceImage* image = nullptr;  // without a serial number

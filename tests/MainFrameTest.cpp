@@ -657,7 +657,7 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         {1, ID_INTERFACE_ERASE, "&Cancella...", true},
         {1, ID_INTERFACE_UNPROTECT, "Rimuovi &protezione...", true},
         {1, ID_INTERFACE_DETECT, "&Rileva chip\tCtrl+D", false},
-        {1, ID_INTERFACE_PRODUCTION, "Pro&duzione...", false},
+        {1, ID_INTERFACE_PRODUCTION, "Pro&duzione...", true},
         {1, ID_INTERFACE_SETTINGS, "Porta e &tempi...", false},
         {2, ID_IMAGE_CONFIG, "&Configurazione e ID...", false},
         {3, ID_VIEW_TOOLBAR, "Barra degli st&rumenti", true},

@@ -8,6 +8,7 @@
 #include "resources/Resource.h"
 #include "image/ImageDump.h"
 #include "ui/NorvikDoc.h"
+#include "ui/ProductionDlg.h"
 
 namespace {
 
@@ -25,6 +26,15 @@ CNorvikView::SColours CNorvikView::Colours() const
     const bool dark = pal.color(QPalette::Base).lightness() < 128;
     return {ToColorRef(pal.color(QPalette::Text)), dark ? RGB(255, 110, 110) : RGB(255, 0, 0),
             ToColorRef(pal.color(QPalette::Link))};
+}
+
+MESSAGE_MAP(CNorvikView, CScrollView, fw::OnCommand(ID_INTERFACE_PRODUCTION, &CNorvikView::OnProduction))
+
+void CNorvikView::OnProduction()
+{
+    if (CNorvikDoc* doc = GetDocument())
+        OpenProductionWindow(*doc, doc->GetPathName().IsEmpty() ? doc->GetTitle().str() : doc->GetPathName().str(),
+                             GetWidget() ? GetWidget()->window() : nullptr);
 }
 
 CNorvikView::CNorvikView()

@@ -22,6 +22,9 @@ public:
 
     CNorvikDoc* GetDocument() const;
 
+    // "Produzione...": the production window over the document's image.
+    void OnProduction();
+
     // The dump's colours, from the window's palette.
     struct SColours {
         COLORREF text, header, label;
@@ -32,4 +35,6 @@ public:
     int m_nCharWidth = 0;   // W
     int m_nLineHeight = 0;  // H
     int m_nTextWidth = 0;   // T: the header line's width
+
+    DECLARE_MESSAGE_MAP()
 };
