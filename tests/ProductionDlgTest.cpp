@@ -73,6 +73,13 @@ std::vector<std::string> LogLines(const QString& path)
     return lines;
 }
 
+// How many chips the log holds so far.
+int LogLinesSoFar(const QString& path)
+{
+    const std::vector<std::string> lines = Lines(ReadWholeFile(path.toStdString()));
+    return lines.empty() ? 0 : int(lines.size()) - 1;
+}
+
 // A line without its time stamp, which is checked for its form.
 std::string WithoutTime(const std::string& line)
 {
@@ -418,6 +425,39 @@ TEST_F(Production, StopMidChipLeavesTheLinesIdleAndLogsStopped)
         << Messages();
     EXPECT_NE(Messages().find("Batch finito: 0 programmati, 1 falliti; prossimo numero di serie 41"), std::string::npos)
         << Messages();
+}
+
+// A programmer that pulls the status line high cannot tell an empty socket
+// from a blank chip: the window says so once and programs a chip each time
+// "Chip inserito" is pressed.
+TEST_F(Production, APullUpStationProgramsAChipAtEachChipIn)
+{
+    const QString tray = dir.filePath("tray"), log = dir.filePath("log.csv");
+    Open();
+    SetPorts({"sim:clock=virtual,pullup,tray=" + tray + ":2"});
+    Fill({"7", "1", "id", "0", 2, "2", {}, log});
+    QPushButton* go = Find<QPushButton>("go");
+    EXPECT_FALSE(go->isEnabled());
+    QTest::mouseClick(Find<QPushButton>("start"), Qt::LeftButton);
+    ASSERT_TRUE(dlg->Running()) << Error();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return go->isEnabled(); }, 10000));
+    EXPECT_EQ(Cell(0, CProductionDlg::kColumnState), "inserire un chip e premere \"Chip inserito\"");
+    const std::string why = "Stazione 1: il programmatore tiene alta la linea di stato";
+    EXPECT_NE(Messages().find(why), std::string::npos) << Messages();
+    EXPECT_FALSE(QFile::exists(tray + "/chip-1.hex")) << "nothing before Chip inserito";
+    for (int k = 1; k <= 2; ++k) {
+        SCOPED_TRACE(k);
+        QTest::mouseClick(go, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return LogLinesSoFar(log) == k; }, 10000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->Running(); }, 10000));
+    EXPECT_EQ(Messages().find(why, Messages().find(why) + 1), std::string::npos) << "said once";
+    for (int k = 1; k <= 2; ++k) {
+        const SChip chip = ReadChip(tray, k);
+        ASSERT_TRUE(chip.read) << k;
+        EXPECT_EQ(chip.image.m_wId[3], WORD(6 + k)) << k;
+    }
+    EXPECT_FALSE(go->isEnabled());
 }
 
 // The settings the tool refuses, the window refuses alike, before anything

@@ -131,7 +131,14 @@ public:
     {
         m_goMode[size_t(station - 1)] = true;
         const std::string why = Fmt(kPullUpFmt, station);
-        QMetaObject::invokeMethod(&m_dlg, [this, why] { m_dlg.Say(why); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_dlg,
+            [this, why] {
+                m_dlg.Say(why);
+                m_dlg.m_goWanted = true;
+                m_dlg.UpdateControls();
+            },
+            Qt::QueuedConnection);
         Post(station, std::nullopt, kWaitGo);
     }
     bool WaitForGo(int, const std::function<bool()>& ending) override { return m_dlg.WaitForGo(ending); }
@@ -163,7 +170,6 @@ CProductionDlg::~CProductionDlg()
 {
     if (m_thread.joinable()) {
         m_stopAsked = true;
-        m_goChanged.notify_all();
         m_thread.join();
     }
     m_run.reset();
@@ -291,7 +297,10 @@ void CProductionDlg::Build()
         {Q(NT("Stazione")), Q(NT("Porta")), Q(NT("Numero di serie")), Q(NT("Stato"))});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false);
+    for (int c = 0; c < kColumnState; ++c)
+        m_table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(kColumnState, QHeaderView::Stretch);
     m_table->setMinimumHeight(120);
     top->addWidget(m_table, 1);
     m_counts = new QLabel;
@@ -363,8 +372,8 @@ void CProductionDlg::UpdateControls()
     m_placeBytes->setEnabled(idle && serial && placed);
     for (QWidget* w : std::initializer_list<QWidget*>{m_count, m_auto, m_log, m_browseLog, m_start, m_close})
         w->setEnabled(idle);
-    m_stop->setEnabled(!idle);
-    m_go->setEnabled(!idle);
+    m_stop->setEnabled(!idle && !m_stopAsked);
+    m_go->setEnabled(!idle && m_goWanted);
 }
 
 void CProductionDlg::AddPort()
@@ -610,11 +619,10 @@ void CProductionDlg::Start()
         for (int c = 0; c < kColumns; ++c)
             m_table->setItem(int(i), c, new QTableWidgetItem(cells[c]));
     }
-    m_table->resizeColumnsToContents();
-    m_table->horizontalHeader()->setStretchLastSection(true);
     ShowCounts({});
 
     m_stopAsked = false;
+    m_goWanted = false;
     {
         const std::lock_guard lock(m_goMutex);
         m_goPresses = 0;
@@ -635,24 +643,27 @@ void CProductionDlg::Start()
 void CProductionDlg::Stop()
 {
     m_stopAsked = true;
-    m_goChanged.notify_all();
-    m_stop->setEnabled(false);
+    UpdateControls();
 }
 
 void CProductionDlg::Go()
 {
     const std::lock_guard lock(m_goMutex);
     ++m_goPresses;
-    m_goChanged.notify_all();
 }
 
 bool CProductionDlg::WaitForGo(const std::function<bool()>& ending)
 {
-    std::unique_lock lock(m_goMutex);
-    const unsigned long seen = m_goPresses;
-    while (m_goPresses == seen && !ending())
-        m_goChanged.wait_for(lock, std::chrono::milliseconds(50));
-    return m_goPresses != seen;
+    // Slept rather than waited on: on the simulator's virtual clock the
+    // wait is time that passes, in which its tray takes a chip out.
+    const auto pressed = [this] {
+        const std::lock_guard lock(m_goMutex);
+        return m_goPresses;
+    };
+    const unsigned long seen = pressed();
+    while (pressed() == seen && !ending())
+        Sleep(50);
+    return pressed() != seen;
 }
 
 void CProductionDlg::Finished()

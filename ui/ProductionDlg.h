@@ -10,7 +10,6 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -129,9 +128,9 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stopAsked{false};
     bool m_closeWhenDone = false;
+    bool m_goWanted = false;  // a station waits for "Chip inserito"
 
     std::mutex m_goMutex;
-    std::condition_variable m_goChanged;
     unsigned long m_goPresses = 0;
 };
 
