@@ -2,6 +2,7 @@
 #include "production/SerialCounter.h"
 
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cstring>
 
@@ -22,7 +23,8 @@
 namespace {
 
 // The texts of this file.
-constexpr SText kInUseFmt{NT("il file di stato %s e` in uso da parte di un altro batch; lasciarlo finire, o dare a %s un altro file")};
+constexpr SText kInUseFmt{NT("il file di stato %s e` in uso da parte di un altro batch%s; lasciarlo finire, o dare a %s un altro file")};
+constexpr SText kHolderFmt{NT(" (%s, processo %ld)")};
 constexpr SText kNoLockFmt{NT("il file di stato %s non si puo` bloccare (%s: %s); controllare che la sua directory esista e sia scrivibile")};
 constexpr SText kUnreadableFmt{NT("il file di stato %s non si puo` leggere (%s); renderlo leggibile, o dare a %s un altro file")};
 constexpr SText kNoNumberFmt{NT("il file di stato %s non contiene un numero di serie (un numero decimale su una riga); dare a %s un altro file, o scriverci il prossimo numero")};
@@ -99,6 +101,36 @@ std::string RemoveSaveLeftovers(const std::string& file)
     return removed;
 }
 
+// Writes who holds the lock into the lock file, for the batch it refuses:
+// the program's name and its process.
+void WriteHolder(int fd)
+{
+    const std::string text = std::string(program_invocation_short_name) + " " + std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, text.data(), text.size(), 0);
+}
+
+// Who holds the lock, as the lock file says: " (norvik-cli, process 1234)",
+// empty when it says nothing or names a process that ended.
+std::string Holder(int fd)
+{
+    char buffer[256];
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    if (n <= 0)
+        return {};
+    const std::string text(buffer, size_t(n));
+    const size_t space = text.rfind(' ');
+    if (space == std::string::npos || space == 0)
+        return {};
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(text.data() + space + 1, text.data() + text.size(), pid);
+    if (ec != std::errc() || pid <= 0 || (end != text.data() + text.size() && *end != '\n'))
+        return {};
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return {};
+    return CString::Formatted(kHolderFmt, text.substr(0, space).c_str(), pid).str();
+}
+
 } // namespace
 
 std::string CSerialCounter::FileOf(const std::string& path)
@@ -147,16 +179,23 @@ std::unique_ptr<CSerialCounter> CSerialCounter::Open(std::uint64_t start, std::u
     // The lock file stays: a save replaces the state file, and the lock is
     // the kernel's, dropped with its holder.
     const std::string lockPath = file + ".lock";
-    counter->m_lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // Read and written, for the holder's name; read alone where it may not
+    // be written, the holder then unnamed.
+    counter->m_lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    const bool writable = counter->m_lockFd >= 0;
+    if (!writable && (errno == EACCES || errno == EROFS))
+        counter->m_lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (counter->m_lockFd < 0) {
         error = CString::Formatted(kNoLockFmt, path, lockPath.c_str(), std::strerror(errno)).str();
         return nullptr;
     }
     if (::flock(counter->m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        error = errno == EWOULDBLOCK ? CString::Formatted(kInUseFmt, path, option.c_str()).str()
+        error = errno == EWOULDBLOCK ? CString::Formatted(kInUseFmt, path, Holder(counter->m_lockFd).c_str(), option.c_str()).str()
                                      : CString::Formatted(kNoLockFmt, path, lockPath.c_str(), std::strerror(errno)).str();
         return nullptr;
     }
+    if (writable)
+        WriteHolder(counter->m_lockFd);
     if (const std::string removed = RemoveSaveLeftovers(file); !removed.empty())
         counter->m_notice = CString::Formatted(kLeftoverFmt, removed.c_str()).str();
     struct stat st {};

@@ -89,8 +89,8 @@ const STranslation kEnglish[] = {
      "log %s could not be written (%s)"},
     {"il disco ha preso solo una parte della riga",
      "the disk took only part of the line"},
-    {"il file di stato %s e` in uso da parte di un altro batch; lasciarlo finire, o dare a %s un altro file",
-     "state file %s is in use by another batch; let it finish, or give %s another file"},
+    {"il file di stato %s e` in uso da parte di un altro batch%s; lasciarlo finire, o dare a %s un altro file",
+     "state file %s is in use by another batch%s; let it finish, or give %s another file"},
     {"il file di stato %s non si puo` bloccare (%s: %s); controllare che la sua directory esista e sia scrivibile",
      "state file %s cannot be locked (%s: %s); check that its directory exists and is writable"},
     {"il file di stato %s non si puo` leggere (%s); renderlo leggibile, o dare a %s un altro file",
@@ -1347,6 +1347,8 @@ const STranslation kEnglish[] = {
      "Log"},
     {"Registri CSV (*.csv);;Tutti i file (*)",
      "CSV logs (*.csv);;All files (*)"},
+    {" (%s, processo %ld)",
+     " (%s, process %ld)"},
 };
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -359,9 +361,9 @@ TEST_F(Production, AStateFileTheToolHoldsIsRefused)
     Fill({"7", "1", "id", "0", 2, "1", state, {}});
     QTest::mouseClick(Find<QPushButton>("start"), Qt::LeftButton);
     EXPECT_FALSE(dlg->Running());
-    EXPECT_EQ(Error(), "il file di stato " + state.toStdString() +
-                           " e` in uso da parte di un altro batch; lasciarlo finire, o dare a \"File di stato\" un "
-                           "altro file");
+    EXPECT_EQ(Error(), "il file di stato " + state.toStdString() + " e` in uso da parte di un altro batch (norvik-cli, "
+                           "processo " + std::to_string(tool.processId()) +
+                           "); lasciarlo finire, o dare a \"File di stato\" un altro file");
     EXPECT_TRUE(Find<QLabel>("error")->isVisible());
     EXPECT_FALSE(QFile::exists(tray + "/chip-1.hex")) << "nothing written";
 
@@ -372,6 +374,32 @@ TEST_F(Production, AStateFileTheToolHoldsIsRefused)
     RunToTheEnd();
     EXPECT_EQ(Error(), "");
     EXPECT_EQ(ReadWholeFile(state.toStdString()), "9\n") << "7 went to the tool's chip, 8 to the window's";
+}
+
+// And the other way: while the window's batch holds the state file, the
+// tool is refused, told which program holds it.
+TEST_F(Production, TheToolIsRefusedAStateFileTheWindowHolds)
+{
+    const QString state = dir.filePath("state");
+    Open();
+    SetPorts({"sim:clock=virtual,pullup,tray=" + dir.filePath("w") + ":1"});
+    Fill({"7", "1", "id", "0", 2, "1", state, {}});
+    QTest::mouseClick(Find<QPushButton>("start"), Qt::LeftButton);
+    ASSERT_TRUE(dlg->Running()) << Error();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("go")->isEnabled(); }, 10000));
+
+    const CliRun tool = RunCli({"batch", Blink(), "--port", Tray(dir.filePath("t"), 1), "--count", "1", "--serial",
+                                "7", "--state", state},
+                               {"NORVIK_LANG=en"});
+    EXPECT_EQ(tool.exitCode, 1);
+    EXPECT_NE(tool.err.find("state file " + state.toStdString() + " is in use by another batch (production_tests, "
+                            "process " + std::to_string(::getpid()) + "); let it finish, or give --state another file"),
+              std::string::npos)
+        << tool.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("t") + "/chip-1.hex")) << "nothing written";
+    QTest::mouseClick(Find<QPushButton>("stop"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->Running(); }, 10000));
+    EXPECT_EQ(ReadWholeFile(state.toStdString()), "") << "no chip took a number";
 }
 
 // Stop in the middle of a chip: the chip is logged as stopped, the lines

@@ -109,6 +109,9 @@ public:
         if (m_percent[size_t(station - 1)].exchange(percent) == percent)
             return;
         Post(station, serial, Fmt(kProgressFmt, static_cast<const char*>(kStationWriting), percent));
+        // A chip begun took its number: the next one moved.
+        if (percent == 0)
+            QMetaObject::invokeMethod(&m_dlg, [this] { m_dlg.ShowCounts(m_dlg.m_shownCounts); }, Qt::QueuedConnection);
     }
     void OnChipDone(int station, const SBatchRecord& record, bool ok, bool stopped, SBatchCounts counts) override
     {
@@ -431,6 +434,7 @@ void CProductionDlg::SetRow(int station, const std::optional<std::uint64_t>& ser
 
 void CProductionDlg::ShowCounts(SBatchCounts counts)
 {
+    m_shownCounts = counts;
     const std::optional<std::uint64_t> next = m_store ? m_store->Next() : std::nullopt;
     const std::string nextText = next ? std::to_string(*next) : std::string("-");
     m_counts->setText(Q(Fmt(kCountsFmt, counts.programmed, counts.failed, nextText.c_str())));

@@ -128,7 +128,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stopAsked{false};
     bool m_closeWhenDone = false;
-    bool m_goWanted = false;  // a station waits for "Chip inserito"
+    bool m_goWanted = false;
+    SBatchCounts m_shownCounts;  // a station waits for "Chip inserito"
 
     std::mutex m_goMutex;
     unsigned long m_goPresses = 0;
