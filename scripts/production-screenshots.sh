@@ -19,12 +19,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 norvik="$build/app/norvik"
 
 me=production-screenshots
-# The window's accelerators: add a station, the first number, write only
+# The menu item's accelerator, then the window's: add a station, the first number, write only
 # what differs, the state file, the log, start.
 if [ "${NORVIK_LANG:-it}" = en ]; then
-    sfx=-en; title="^Production$"; add=alt+a; first=alt+f; differ=alt+d; state=alt+s; log=alt+l; start=alt+r
+    sfx=-en; title="^Production$"; item=o; add=alt+a; first=alt+f; differ=alt+d; state=alt+s; log=alt+l; start=alt+r
 else
-    sfx=; title="^Produzione$"; add=alt+g; first=alt+m; differ=alt+d; state=alt+s; log=alt+r; start=alt+v
+    sfx=; title="^Produzione$"; item=d; add=alt+g; first=alt+m; differ=alt+d; state=alt+s; log=alt+r; start=alt+v
 fi
 # shellcheck source=scripts/xvfb-session.sh
 source "$root/scripts/xvfb-session.sh"
@@ -44,7 +44,7 @@ settle 1
 # "Interfaccia" > "Produzione...": the menu bar from File, one to the right.
 xdotool key --window "$main" alt+f; settle 0.3
 xdotool key Right; settle 0.3
-xdotool key d
+xdotool key "$item"
 dlg=$(window "$title")
 settle 1
 
