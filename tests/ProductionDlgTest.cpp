@@ -37,31 +37,9 @@
 #include "tests/TestSupport.h"
 #include "ui/ProductionDlg.h"
 #include "ui/WindowProgrammer.h"
+#include "tests/ProductionFixture.h"
 
 namespace {
-
-QString Blink() { return QString::fromStdString(SourcePath("examples/blink.hex")); }
-
-// A simulated programmer with a tray of `chips` in `dir`, on the virtual
-// clock unless `realTime`.
-QString Tray(const QString& dir, int chips, bool realTime = false)
-{
-    return QString(realTime ? "sim:" : "sim:clock=virtual,") + "tray=" + dir + ":" + QString::number(chips);
-}
-
-// A chip of a tray as the simulator kept it.
-struct SChip {
-    bool read = false;
-    CDeviceImage image;
-};
-SChip ReadChip(const QString& tray, int k)
-{
-    CImageDocument doc;
-    SChip chip;
-    chip.read = doc.OnOpenDocument((tray + "/chip-" + QString::number(k) + ".hex").toStdString().c_str());
-    chip.image = doc;
-    return chip;
-}
 
 // The log's lines after its header.
 std::vector<std::string> LogLines(const QString& path)
@@ -96,86 +74,8 @@ std::string WithoutTime(const std::string& line)
     return line.substr(25);
 }
 
-class Production : public testing::Test {
-protected:
-    Production()
-    {
-        CImageDocument doc;
-        EXPECT_TRUE(doc.OnOpenDocument(Blink().toStdString().c_str()));
-        image = doc;
-    }
-    ~Production() override
-    {
-        dlg.reset();
-    }
-
-    void Open()
-    {
-        dlg = std::make_unique<CProductionDlg>(image, "blink.hex");
-        dlg->show();
-    }
-    template <class W>
-    W* Find(const char* name)
-    {
-        W* w = dlg->findChild<W*>(name);
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
-    void SetPorts(const QStringList& ports)
-    {
-        QListWidget* list = Find<QListWidget>("ports");
-        list->clear();
-        list->addItems(ports);
-    }
-    struct SSettings {
-        SSettings(QString first_ = "1", QString step_ = "1", QString kind_ = "id", QString address_ = "0",
-                  int bytes_ = 2, QString count_ = {}, QString state_ = {}, QString log_ = {})
-            : first(first_), step(step_), kind(kind_), address(address_), bytes(bytes_), count(count_),
-              state(state_), log(log_)
-        {
-        }
-        QString first, step, kind, address;
-        int bytes;
-        QString count, state, log;
-    };
-    void Fill(const SSettings& s)
-    {
-        Find<QCheckBox>("serialOn")->setChecked(true);
-        Find<QLineEdit>("first")->setText(s.first);
-        Find<QLineEdit>("step")->setText(s.step);
-        QComboBox* kind = Find<QComboBox>("placeKind");
-        kind->setCurrentIndex(kind->findData(s.kind));
-        Find<QLineEdit>("placeAddress")->setText(s.address);
-        Find<QSpinBox>("placeBytes")->setValue(s.bytes);
-        Find<QLineEdit>("count")->setText(s.count);
-        Find<QLineEdit>("state")->setText(s.state);
-        Find<QLineEdit>("log")->setText(s.log);
-    }
-    // Starts the batch and waits until it ended.
-    void RunToTheEnd(int seconds = 60)
-    {
-        QTest::mouseClick(Find<QPushButton>("start"), Qt::LeftButton);
-        ASSERT_TRUE(dlg->Running()) << Error();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->Running(); }, seconds * 1000)) << "still running";
-    }
-    std::string Error() { return Find<QLabel>("error")->text().toStdString(); }
-    std::string Messages() { return Find<QPlainTextEdit>("messages")->toPlainText().toStdString(); }
-    std::string Cell(int row, int column)
-    {
-        const QTableWidgetItem* item = Find<QTableWidget>("stations")->item(row, column);
-        return item ? item->text().toStdString() : "<none>";
-    }
-
-    fw::ScopedHook<SetTiming> m_timing{CurrentTiming()};
-    fw::ScopedHook<fw::SetVirtualClock> m_clock{true};
-    // No port of the window's own unless a test binds one.
-    CCommandPortBinding m_port{SCommandPort(nullptr, "")};
-    CDeviceImage image;
-    QTemporaryDir dir;
-    std::unique_ptr<CProductionDlg> dlg;
-};
-
 } // namespace
+
 
 // A tray of three in each place: the chips hold START, START + step,
 // START + 2 step where the place says, each log line is the tool's, and

@@ -28,6 +28,7 @@
 #include "base/Translate.h"
 #include "devices/Devices.h"
 #include "devices/Settings.h"
+#include "production/BatchDatabase.h"
 #include "production/BatchLog.h"
 #include "production/SerialCounter.h"
 #include "programmer/StopRequest.h"
@@ -51,6 +52,8 @@ constexpr SText kStepRange{NT("Il passo vuole un numero da 1 in su")};
 constexpr SText kCountRange{NT("Chip da programmare: un numero da 1 in su, o niente per programmare fino a \"Ferma\"")};
 constexpr SText kPlaceFmt{NT("Posto del numero di serie: %s")};
 constexpr SText kSameFileFmt{NT("Il file di stato %s e il registro %s sono lo stesso file: il salvataggio del numero sostituirebbe il registro; sceglierne due diversi")};
+constexpr SText kDbNeedsSerial{NT("Il database tiene i numeri di serie: attivare \"Numeri di serie\"")};
+constexpr SText kDbNeedsName{NT("Il database vuole il nome del batch, che ogni PC del batch da` uguale")};
 constexpr SText kNoBlock{NT("L'immagine non fornisce alcun blocco da scrivere")};
 constexpr SText kPortOpenFmt{NT("La porta della stazione %d non si e` potuta aprire, percio` nessuna stazione e` partita: %s")};
 constexpr SText kPortDeadFmt{NT("La porta della stazione %d, %s, non risponde: %s; controllare che il programmatore sia collegato e alimentato; nessuna stazione e` partita")};
@@ -89,6 +92,9 @@ constexpr const char* kStateLabel = NT("File di &stato:");
 constexpr const char* kLogLabel = NT("&Registro:");
 constexpr const char* kFirstLabel = NT("Pri&mo numero:");
 constexpr const char* kStepLabel = NT("P&asso:");
+constexpr const char* kPlaceLabel = NT("P&osto:");
+constexpr const char* kDbUrlLabel = NT("Indiri&zzo del database:");
+constexpr const char* kDbBatchLabel = NT("Nome de&l batch:");
 
 } // namespace
 
@@ -243,7 +249,7 @@ void CProductionDlg::Build()
     m_placeKind->addItem(Q(NT("ID word (16 bit)")), "id");
     m_placeKind->addItem(Q(NT("EEPROM dati")), "data");
     m_placeKind->addItem(Q(NT("Memoria di programma (RETLW)")), "prog");
-    form->addRow(Q(NT("P&osto:")), m_placeKind);
+    form->addRow(Q(kPlaceLabel), m_placeKind);
     m_placeAddress = new QLineEdit("0");
     m_placeAddress->setObjectName("placeAddress");
     m_placeAddress->setAccessibleName(Q(NT("Indirizzo del numero di serie")));
@@ -290,6 +296,25 @@ void CProductionDlg::Build()
     };
     fileRow(kStateLabel, "state", m_state, m_browseState);
     fileRow(kLogLabel, "log", m_log, m_browseLog);
+    // Or the numbers and records in the database several PCs share, as
+    // norvik-cli batch --db URL --batch NAME keeps them.
+    m_dbOn = new QCheckBox(Q(NT("Databas&e condiviso")));
+    m_dbOn->setObjectName("dbOn");
+    m_dbOn->setAccessibleName(Q(NT("Database condiviso")));
+    form->addRow(m_dbOn);
+    m_dbUrl = new QLineEdit;
+    m_dbUrl->setObjectName("dbUrl");
+    m_dbUrl->setAccessibleName(Q(NT("Indirizzo del database")));
+    m_dbUrl->setPlaceholderText(Q(NT("postgresql://UTENTE@HOST/DB; vuoto: le variabili PG*")));
+    auto* urlLabel = new QLabel(Q(kDbUrlLabel));
+    urlLabel->setBuddy(m_dbUrl);
+    form->addRow(urlLabel, m_dbUrl);
+    m_dbBatch = new QLineEdit;
+    m_dbBatch->setObjectName("dbBatch");
+    m_dbBatch->setAccessibleName(Q(NT("Nome del batch")));
+    auto* batchLabel = new QLabel(Q(kDbBatchLabel));
+    batchLabel->setBuddy(m_dbBatch);
+    form->addRow(batchLabel, m_dbBatch);
     settings->addWidget(batchBox, 1);
 
     // The live table and the counts.
@@ -350,6 +375,7 @@ void CProductionDlg::Build()
     connect(m_removePort, &QPushButton::clicked, this, [this] { RemovePort(); });
     connect(m_ports, &QListWidget::currentRowChanged, this, [this] { UpdateControls(); });
     connect(m_serialOn, &QCheckBox::toggled, this, [this] { UpdateControls(); });
+    connect(m_dbOn, &QCheckBox::toggled, this, [this] { UpdateControls(); });
     connect(m_placeKind, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
     connect(m_browseState, &QPushButton::clicked, this, [this] { BrowseState(); });
     connect(m_browseLog, &QPushButton::clicked, this, [this] { BrowseLog(); });
@@ -369,12 +395,19 @@ void CProductionDlg::UpdateControls()
     m_addPort->setEnabled(idle && m_ports->count() < kMaxStations);
     m_removePort->setEnabled(idle && m_ports->currentRow() >= 0);
     m_serialOn->setEnabled(idle);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_first, m_step, m_placeKind, m_state, m_browseState})
+    const bool db = m_dbOn->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_first, m_step, m_placeKind})
         w->setEnabled(idle && serial);
+    m_state->setEnabled(idle && serial && !db);
+    m_browseState->setEnabled(idle && serial && !db);
     m_placeAddress->setEnabled(idle && serial && placed);
     m_placeBytes->setEnabled(idle && serial && placed);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_count, m_auto, m_log, m_browseLog, m_start, m_close})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_count, m_auto, m_dbOn, m_start, m_close})
         w->setEnabled(idle);
+    m_log->setEnabled(idle && !db);
+    m_browseLog->setEnabled(idle && !db);
+    m_dbUrl->setEnabled(idle && db);
+    m_dbBatch->setEnabled(idle && db);
     m_stop->setEnabled(!idle && !m_stopAsked);
     m_go->setEnabled(!idle && m_goWanted);
 }
@@ -498,6 +531,13 @@ std::string CProductionDlg::MakePlan(SBatchPlan& plan, std::optional<std::uint64
     }
     if (!request.AnyBlockSelected())
         return kNoBlock;
+    if (m_dbOn->isChecked()) {
+        if (!m_serialOn->isChecked())
+            return kDbNeedsSerial;
+        if (Trimmed(m_dbBatch->text()).empty())
+            return kDbNeedsName;
+        return {};
+    }
     const std::string state = m_serialOn->isChecked() ? Trimmed(m_state->text()) : std::string();
     const std::string log = Trimmed(m_log->text());
     if (!state.empty() && !log.empty() && CSerialCounter::FileOf(state) == CSerialCounter::FileOf(log))
@@ -507,6 +547,23 @@ std::string CProductionDlg::MakePlan(SBatchPlan& plan, std::optional<std::uint64
 
 std::string CProductionDlg::OpenStore(const std::optional<std::uint64_t>& first, std::uint64_t step)
 {
+    if (m_dbOn->isChecked()) {
+        const SBatchDefinition definition{Trimmed(m_dbBatch->text()), ImageChecksum(m_image, BoundingPart(m_plan.part)),
+                                          *first, step, m_plan.place->Describe(), m_plan.place->Largest()};
+        SDatabaseWords words;
+        words.application = "norvik";
+        words.batch = Quoted(kDbBatchLabel);
+        words.serial = Quoted(kFirstLabel);
+        words.step = Quoted(kStepLabel);
+        words.place = Quoted(kPlaceLabel);
+        std::string notice, error;
+        EDatabaseFault fault{};
+        m_store = OpenBatchDatabase(Trimmed(m_dbUrl->text()), definition, words, notice, error, fault);
+        if (!m_store)
+            return error;
+        Say(notice);
+        return {};
+    }
     std::unique_ptr<CSerialCounter> counter;
     const std::string state = Trimmed(m_state->text());
     if (first) {

@@ -108,6 +108,9 @@ private:
     QPushButton* m_browseState = nullptr;
     QLineEdit* m_log = nullptr;
     QPushButton* m_browseLog = nullptr;
+    QCheckBox* m_dbOn = nullptr;
+    QLineEdit* m_dbUrl = nullptr;
+    QLineEdit* m_dbBatch = nullptr;
     QTableWidget* m_table = nullptr;
     QLabel* m_counts = nullptr;
     QLabel* m_error = nullptr;
