@@ -305,7 +305,8 @@ void CProductionDlg::Build()
     m_dbUrl = new QLineEdit;
     m_dbUrl->setObjectName("dbUrl");
     m_dbUrl->setAccessibleName(Q(NT("Indirizzo del database")));
-    m_dbUrl->setPlaceholderText(Q(NT("postgresql://UTENTE@HOST/DB; vuoto: le variabili PG*")));
+    m_dbUrl->setPlaceholderText("postgresql://...");
+    m_dbUrl->setToolTip(Q(NT("postgresql://UTENTE@HOST/DB; vuoto: le variabili PG*")));
     auto* urlLabel = new QLabel(Q(kDbUrlLabel));
     urlLabel->setBuddy(m_dbUrl);
     form->addRow(urlLabel, m_dbUrl);
