@@ -27,6 +27,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -1392,3 +1393,31 @@ TEST_F(MainFrameTest, SettingsLiveUnderTheMakerAndApplicationNames)
 }
 
 } // namespace
+
+// "Produzione..." opens the production window over the window's port and
+// image, one at a time, modal while it is open.
+TEST_F(MainFrameTest, ProductionOpensOneWindowOnTheWindowsPort)
+{
+    ASSERT_TRUE(Start());
+    const auto production = [] {
+        std::vector<QDialog*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName().isEmpty() && w->findChild<QListWidget*>("ports"))
+                open.push_back(qobject_cast<QDialog*>(w));
+        return open;
+    };
+    for (int i = 0; i < 2; ++i)
+        Frame()->FindMenuItem(ID_INTERFACE_PRODUCTION)->trigger();
+    const std::vector<QDialog*> open = production();
+    ASSERT_EQ(open.size(), 1u);
+    QDialog* window = open[0];
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Produzione");
+    EXPECT_TRUE(window->isModal());
+    const QListWidget* ports = window->findChild<QListWidget*>("ports");
+    ASSERT_EQ(ports->count(), 1);
+    EXPECT_EQ(ports->item(0)->text().toStdString(), "sim:clock=virtual");
+    window->close();
+    QTest::qWait(0);
+    EXPECT_TRUE(production().empty());
+}
