@@ -388,6 +388,30 @@ TEST_F(Production, APullUpStationProgramsAChipAtEachChipIn)
     EXPECT_FALSE(go->isEnabled());
 }
 
+// Closing the window mid-batch stops the batch first: the window stays
+// until the chip in progress is recorded, then goes.
+TEST_F(Production, ClosingMidBatchStopsItFirst)
+{
+    const fw::ScopedHook<fw::SetVirtualClock> realTime(false);
+    for (WORD& w : image.m_wProgram)
+        w = 0x1234;
+    const QString log = dir.filePath("log.csv");
+    Open();
+    SetPorts({Tray(dir.filePath("tray"), 1, true)});
+    Fill({"1", "1", "id", "0", 2, {}, {}, log});
+    QTest::mouseClick(Find<QPushButton>("start"), Qt::LeftButton);
+    ASSERT_TRUE(dlg->Running()) << Error();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(0, CProductionDlg::kColumnState).rfind("scrittura", 0) == 0; },
+                                30000));
+    EXPECT_FALSE(dlg->close()) << "not while a chip is written";
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg->Running(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->isVisible(); }, 1000)) << "closed once the batch ended";
+    const std::vector<std::string> lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(",stopped,stopped by the operator after "), std::string::npos) << lines[0];
+}
+
 // The settings the tool refuses, the window refuses alike, before anything
 // is written.
 TEST_F(Production, RefusalsBeforeAnythingIsWritten)
