@@ -7,6 +7,8 @@
 // marked NT where it is written, so that one check can find every text
 // that needs a translation.
 
+#include <string>
+
 #include <QString>
 
 #include "base/ScopedHook.h"
@@ -32,3 +34,10 @@ QString SetQtCatalogue(QString name);
 const QString& QtCatalogue();
 
 } // namespace fw
+
+// A text constant that turns into the run's language where it is used.
+struct SText {
+    const char* italian;
+    operator const char*() const { return fw::Tr(italian); }
+    operator std::string() const { return fw::Tr(italian); }
+};

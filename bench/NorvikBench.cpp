@@ -26,7 +26,7 @@
 #include <string>
 
 #include "cli/BatchDatabase.h"
-#include "cli/SerialCounter.h"
+#include "production/SerialCounter.h"
 #include "base/Clock.h"
 #include "base/Trace.h"
 #include "programmer/ProgrammerSession.h"

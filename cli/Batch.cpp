@@ -2,6 +2,7 @@
 #include "cli/Batch.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -24,13 +25,14 @@
 #include <QJsonObject>
 
 #include "cli/BatchDatabase.h"
-#include "cli/BatchLog.h"
-#include "cli/BatchStore.h"
+#include "production/BatchLog.h"
+#include "production/BatchStore.h"
 #include "cli/Cli.h"
 #include "cli/CliImage.h"
 #include "cli/CliOptions.h"
 #include "cli/CliText.h"
-#include "cli/SerialCounter.h"
+#include "production/SerialCounter.h"
+#include "production/Station.h"
 #include "base/CString.h"
 #include "base/Clock.h"
 #include "base/ParseNumber.h"
@@ -72,7 +74,6 @@ constexpr SText kTooManyPortsFmt{NT("--port e` dato %zu volte; un batch guida al
 constexpr SText kPortTwiceFmt{NT("--port %s e` dato due volte; ogni stazione vuole un programmatore suo")};
 constexpr SText kNeedsSerialFmt{NT("%s vuole --serial START, che attiva i numeri di serie")};
 constexpr SText kNoBlock{NT("%s non fornisce alcun blocco da scrivere")};
-constexpr SText kStartTooLargeFmt{NT("il numero di serie %llu non sta in %s, che ne tiene al piu` %llu")};
 constexpr char kPlaceRefusedFmt[] = "--serial-at %s";
 constexpr SText kTimingFmt{NT("norvik-cli: NORVIK_TIMING=%s: %s\n")};
 constexpr SText kPortOpenFmt{NT("norvik-cli: la porta della stazione %d non si e` potuta aprire, percio` nessuna stazione e` partita: %s\n")};
@@ -86,29 +87,19 @@ constexpr SText kEndFmt{NT("norvik-cli: batch finito: %d programmati, %d falliti
 constexpr SText kNextSerialFmt{NT("; prossimo numero di serie %llu")};
 constexpr SText kStoppedFmt{NT("norvik-cli: fermato; le linee di ogni porta sono a riposo, e i chip in corso sono stati registrati come stopped\n")};
 
-// What a station does, for its status line.
-constexpr SText kWaitChip{NT("in attesa di un chip")};
+// What a station does, for its status line, besides the station texts
+// of production/Station.h.
 constexpr SText kWaitEnter{NT("inserire un chip e premere Invio")};
-constexpr SText kWriting{NT("scrittura")};
-constexpr SText kOkFmt{NT("ok: %d scritte, %d immutate; togliere il chip")};
-constexpr SText kFailedFmt{NT("FALLITO (%s: %s); togliere il chip")};
 constexpr SText kOkEnterFmt{NT("ok: %d scritte, %d immutate; inserire il chip seguente e premere Invio")};
 constexpr SText kFailedEnterFmt{NT("FALLITO (%s: %s); inserire il chip seguente e premere Invio")};
 constexpr SText kNoChipEnter{NT("nessun chip ha risposto: ogni word letta valeva 0; inserire un chip e premere Invio")};
-constexpr SText kNoProgrammer{NT("nessun programmatore ha risposto: controllare il cavo, l'alimentazione del programmatore e la porta")};
-constexpr SText kPortFailedFmt{NT("la porta non risponde: %s; controllare il cavo e l'alimentazione del programmatore")};
-constexpr SText kStationEnded{NT("finita")};
 constexpr SText kStationLineFmt{NT("stazione %d  %-24.24s  %-7s  %s")};
 constexpr SText kEventFmt{NT("stazione %d (%s): %s%s\n")};
 constexpr SText kSerialTag{NT("numero di serie %llu: ")};
 constexpr char kProgressFmt[] = "%s  %3d %%";
 constexpr SText kNoStdin{NT("l'ingresso standard e` finito; la stazione finisce")};
 
-constexpr int kMaxStations = 16;
-constexpr unsigned kChipPollMs = 200;     // between checks for a chip
-constexpr unsigned kRemovalPollMs = 1000; // between checks for its removal: the socket unpowered meanwhile
-constexpr unsigned kPortRetryMs = 1000;   // after a port failure or a missing programmer
-constexpr unsigned kPauseSliceMs = 50;    // a wait looks at the stop this often
+constexpr unsigned kPauseSliceMs = 50;    // the Enter reader looks at the stations this often
 
 std::string Fmt(const char* fmt, auto... args) { return CString::Formatted(fmt, args...).str(); }
 
@@ -237,216 +228,73 @@ private:
     bool m_ended = false;
 };
 
-struct SBatch {
-    const CDeviceImage* image = nullptr;
-    STransferRequest request;
-    SPartChoice part;
-    std::optional<SSerialPlace> place;
-    CBatchStore* store = nullptr;  // the numbers and the records
-    std::optional<std::uint64_t> count;
+// The stations' events on the board, Enter for those that wait for it,
+// and a signal's stop.
+class CBoardObserver : public CStationObserver {
+public:
+    void OnWaitingForChip(int station) override { board.Set(station, std::nullopt, kStationWaitChip); }
+    void OnWriting(int station, const std::optional<std::uint64_t>& serial, int percent) override
+    {
+        board.Set(station, serial, kStationWriting, percent);
+    }
+    void OnChipDone(int station, const SBatchRecord& record, bool ok, bool stopped, SBatchCounts) override
+    {
+        if (stopped)
+            return;
+        const bool enterMode = m_goMode[size_t(station - 1)];
+        board.Set(station, record.serial,
+                  ok ? Fmt(enterMode ? kOkEnterFmt : kStationOkFmt, record.written, record.unchanged)
+                     : Fmt(enterMode ? kFailedEnterFmt : kStationFailedFmt, record.result.c_str(),
+                           record.detail.c_str()),
+                  -1, !ok);
+    }
+    void OnPortFailed(int station, const std::string& portFailure) override
+    {
+        const std::string told = !portFailure.empty() ? Fmt(kStationPortFailedFmt, portFailure.c_str())
+                                                      : std::string(kStationNoProgrammer);
+        board.Set(station, std::nullopt, told, -1, true);
+    }
+    void OnEnded(int station) override { board.Set(station, std::nullopt, kStationEnded); }
+    void OnPullUp(int station) override
+    {
+        m_goMode[size_t(station - 1)] = true;
+        board.Say(Fmt(kPullUpFmt, station));
+        board.Set(station, std::nullopt, kWaitEnter);
+    }
+    bool WaitForGo(int, const std::function<bool()>& ending) override { return enter.Wait(ending); }
+    std::string GoEnded(int station, std::optional<std::uint64_t> count, int programmed) override
+    {
+        board.Set(station, std::nullopt, kNoStdin);
+        return count ? Fmt(kInputEndedFmt, static_cast<unsigned long long>(*count), programmed) : std::string();
+    }
+    void OnNoChipAtGo(int station) override { board.Set(station, std::nullopt, kNoChipEnter); }
+    bool StopRequested() override { return TransferStopRequested(); }
+    int StopSignal() override { return TransferStopSignal() ? TransferStopSignal() : SIGINT; }
+
     CStatusBoard board;
     CEnterGate enter;
 
-    std::mutex mutex;  // guards what follows
-    int programmed = 0, failed = 0, inProgress = 0;
-    std::string fatal;  // why the batch ends early, told once
-    std::atomic<bool> done{false};
-
-    bool Ending() const { return done.load() || TransferStopRequested(); }
-
-    // A place for one more chip, while the count leaves room.
-    bool BeginChip()
-    {
-        const std::lock_guard lock(mutex);
-        if (done || (count && std::uint64_t(programmed + inProgress) >= *count))
-            return false;
-        ++inProgress;
-        return true;
-    }
-    void EndChip(bool ok)
-    {
-        const std::lock_guard lock(mutex);
-        --inProgress;
-        ++(ok ? programmed : failed);
-        if (count && std::uint64_t(programmed) >= *count)
-            done = true;
-    }
-    void Fail(const std::string& why)
-    {
-        const std::lock_guard lock(mutex);
-        if (fatal.empty())
-            fatal = why;
-        done = true;
-    }
-};
-
-// A station's observer: its progress on its line; a signal stops it.
-class CStationObserver : public CTransferObserver {
-public:
-    CStationObserver(SBatch& batch, int station, std::optional<std::uint64_t> serial, int total)
-        : m_batch(batch), m_station(station), m_serial(serial), m_total(std::max(total, 1))
-    {
-    }
-    void OnProgress(int done) override { m_batch.board.Set(m_station, m_serial, kWriting, done * 100 / m_total); }
-    bool StopRequested() override { return TransferStopRequested(); }
-
 private:
-    SBatch& m_batch;
-    int m_station;
-    std::optional<std::uint64_t> m_serial;
-    int m_total;
+    std::array<bool, kMaxStations> m_goMode{};  // each station's, written by its thread alone
 };
 
-struct SStation {
+// The batch as the command sets it up.
+struct SBatch {
+    SBatchPlan plan;
+    CBatchStore* store = nullptr;  // the numbers and the records
+    CBoardObserver observer;
+    SBatchCounts counts;  // once the stations ended
+    std::string fatal;
+};
+
+// A station's port, opened by the command.
+struct SStationPort {
     int number = 0;
     std::string setting;
     std::unique_ptr<CPortDevice> device;
     // On `device`, once every station's port opened.
     std::unique_ptr<CProgrammerSession> session;
 };
-
-// Waits `ms` with the lines as they are, looking at the stop meanwhile.
-void Pause(const SBatch& batch, unsigned ms)
-{
-    for (unsigned waited = 0; waited < ms && !batch.Ending(); waited += kPauseSliceMs)
-        Sleep(std::min(kPauseSliceMs, ms - waited));
-}
-
-// Programs the chip in the socket; false when the batch had no room for it
-// (the count is reached, or it ends).
-bool ProgramChip(SBatch& batch, SStation& station, bool enterMode)
-{
-    if (!batch.BeginChip())
-        return false;
-    SBatchRecord record;
-    record.station = station.number;
-    record.port = station.setting;
-    // The part named, or the family's first under auto, until the check
-    // below tells; the record that follows the write names the one found.
-    record.part = PartInfo(batch.part.part).name;
-    if (std::string error; !batch.store->Claim(record, error)) {
-        batch.Fail(error);
-        batch.EndChip(false);
-        return false;
-    }
-    const std::optional<std::uint64_t> serial = record.serial;
-    CDeviceImage image = *batch.image;
-    if (serial)
-        PutSerial(image, *batch.place, *serial);
-    STransferRequest request = batch.request;
-    // The part check at the start, as every face makes it: a part named
-    // that the chip contradicts, a protected chip, or a size that nothing
-    // this write changes can tell, fails the chip before it is programmed.
-    const SPartCheck check = station.session->CheckPart(request.program && request.progTo >= 512, false);
-    const SPartDecision decision = DecidePart(batch.part, check);
-    const SPart* part = &PartInfo(decision.part);
-    std::optional<SRunReport> refusal;
-    if (!check.portFailure.empty()) {
-        STransferResult failed;
-        failed.outcome = ETransferOutcome::portFailed;
-        failed.portFailure = check.portFailure;
-        refusal = Report(EFinding::portFailed, failed, true);
-    } else {
-        refusal = DecideWrite(batch.part, check, request, image);
-    }
-    CStationObserver observer(batch, station.number, serial, request.ProgressTotal());
-    batch.board.Set(station.number, serial, kWriting, 0);
-    SRunReport report;
-    if (refusal) {
-        report = *refusal;
-    } else {
-        report = OutcomeReport(request, station.session->Transfer(request, image, observer));
-    }
-    const STransferResult& result = report.result;
-    if (result.foundSmallChip)
-        part = &PartInfo(EPart::pic16f83);
-
-    record.part = part->name;
-    record.checksum = ImageChecksum(image, *part);
-    record.written = result.Written();
-    record.unchanged = result.unchanged;
-    const SFaceOutcome outcome = FaceOutcome(report, TransferStopSignal() ? TransferStopSignal() : SIGINT);
-    record.result = outcome.logResult;
-    record.detail = outcome.logDetail;
-    const bool ok = outcome.exit == EExitClass::ok;
-    if (std::string error; !batch.store->Record(record, error))
-        batch.Fail(Fmt(kLogFailedFmt, error.c_str(), record.result.c_str()));
-    batch.EndChip(ok);
-    if (outcome.exit != EExitClass::stopped)
-        batch.board.Set(station.number, serial,
-                        ok ? Fmt(enterMode ? kOkEnterFmt : kOkFmt, result.Written(), result.unchanged)
-                           : Fmt(enterMode ? kFailedEnterFmt : kFailedFmt, record.result.c_str(),
-                                 record.detail.c_str()),
-                        -1, !ok);
-    return true;
-}
-
-// One station's loop, on its own thread and port.
-void RunStation(SBatch& batch, SStation& station)
-{
-    enum class EWait { chip, removal } wait = EWait::chip;
-    bool enterMode = false;
-    std::string lastTold;
-    batch.board.Set(station.number, std::nullopt, kWaitChip);
-    while (!batch.Ending()) {
-        if (enterMode) {
-            if (!batch.enter.Wait([&] { return batch.Ending(); })) {
-                if (!batch.Ending()) {
-                    batch.board.Set(station.number, std::nullopt, kNoStdin);
-                    // Fewer chips than asked for is no success.
-                    const std::lock_guard lock(batch.mutex);
-                    if (batch.count && std::uint64_t(batch.programmed) < *batch.count && batch.fatal.empty())
-                        batch.fatal = Fmt(kInputEndedFmt, static_cast<unsigned long long>(*batch.count),
-                                          batch.programmed);
-                }
-                break;
-            }
-        } else if (wait == EWait::removal) {
-            Pause(batch, kRemovalPollMs);
-            if (batch.Ending())
-                break;
-        }
-        const SProbeResult probe = station.session->Probe();
-        if (!probe.portFailure.empty() || !probe.programmerAnswered) {
-            const std::string told = !probe.portFailure.empty() ? Fmt(kPortFailedFmt, probe.portFailure.c_str())
-                                                                : std::string(kNoProgrammer);
-            batch.board.Set(station.number, std::nullopt, told, -1, true);
-            Pause(batch, kPortRetryMs);
-            continue;
-        }
-        if (probe.released && !enterMode) {
-            enterMode = true;
-            batch.board.Say(Fmt(kPullUpFmt, station.number));
-            batch.board.Set(station.number, std::nullopt, kWaitEnter);
-            continue;
-        }
-        const bool present = !probe.AllZero();
-        if (enterMode) {
-            if (!present)
-                batch.board.Set(station.number, std::nullopt, kNoChipEnter);
-            else if (!ProgramChip(batch, station, true))
-                break;
-            continue;
-        }
-        if (wait == EWait::removal) {
-            if (!present) {
-                wait = EWait::chip;
-                batch.board.Set(station.number, std::nullopt, kWaitChip);
-            }
-            continue;
-        }
-        if (!present) {
-            batch.board.Set(station.number, std::nullopt, kWaitChip);
-            Pause(batch, kChipPollMs);
-            continue;
-        }
-        if (!ProgramChip(batch, station, false))
-            break;
-        wait = EWait::removal;
-    }
-    station.session->SetIdle();
-    batch.board.Set(station.number, std::nullopt, kStationEnded);
-}
 
 // ---- The command's options ---------------------------------------------------
 
@@ -460,19 +308,6 @@ struct SOptions {
     bool noAuto = false;
     bool ignoreErrors = false;
 };
-
-std::optional<std::uint64_t> ParseSerialNumber(const std::string& text)
-{
-    int radix = 10;
-    std::string_view t = text;
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
-        t.remove_prefix(2), radix = 16;
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, radix);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        return std::nullopt;
-    return value;
-}
 
 // The options as the command line gave them; an error text, empty when
 // they make sense.
@@ -526,7 +361,7 @@ std::string ParseOptions(const Args& files, const SCommandLine& line, SOptions& 
 }
 
 // Opens every station's port, or none: the exit status when one failed.
-std::optional<int> OpenStations(const std::vector<SSetting>& settings, std::vector<SStation>& stations)
+std::optional<int> OpenStations(const std::vector<SSetting>& settings, std::vector<SStationPort>& stations)
 {
     std::optional<size_t> simulated, real;
     for (size_t i = 0; i < settings.size(); ++i) {
@@ -544,7 +379,7 @@ std::optional<int> OpenStations(const std::vector<SSetting>& settings, std::vect
     }
     if (simulated)
         fw::SetVirtualClock(true);
-    for (SStation& s : stations) {
+    for (SStationPort& s : stations) {
         s.session = std::make_unique<CProgrammerSession>(*s.device, s.setting);
         if (const std::optional<SFailure>& failure = s.session->OpenFailure()) {
             std::fprintf(stderr, kPortDeadFmt, s.number, s.setting.c_str(), failure->cause.c_str());
@@ -559,7 +394,7 @@ void ServeEnter(SBatch& batch, const std::atomic<int>& running)
 {
     bool inputEnded = false;
     while (running.load() > 0) {
-        if (inputEnded || !batch.enter.AnyWaiting()) {
+        if (inputEnded || !batch.observer.enter.AnyWaiting()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPauseSliceMs));
             continue;
         }
@@ -570,18 +405,11 @@ void ServeEnter(SBatch& batch, const std::atomic<int>& running)
         const ssize_t n = ::read(STDIN_FILENO, &c, 1);
         if (n <= 0 && !(n < 0 && errno == EINTR)) {
             inputEnded = true;
-            batch.enter.End();
+            batch.observer.enter.End();
         } else if (n == 1 && c == '\n') {
-            batch.enter.Line();
+            batch.observer.enter.Line();
         }
     }
-}
-
-// With auto the part is known only at the socket: the largest of the
-// family bounds what a part must hold.
-const SPart& BoundingPart(const Context& context)
-{
-    return context.part.autoDetect ? PartInfo(EPart::pic16c84) : PartInfo(context.part.part);
 }
 
 // The image and the request every chip gets, the serial number's place
@@ -599,11 +427,11 @@ std::optional<int> PrepareBatch(const SOptions& o, const Context& context, CCliI
     if (o.state && o.log && CSerialCounter::FileOf(*o.state) == CSerialCounter::FileOf(*o.log))
         return Usage(Fmt(kStateIsLogFmt, o.state->c_str(), o.log->c_str()));
 
-    batch.image = &doc;
-    batch.part = context.part;
-    batch.count = o.count;
+    batch.plan.image = &doc;
+    batch.plan.part = context.part;
+    batch.plan.count = o.count;
     const SPart& named = PartInfo(context.part.part);
-    STransferRequest& request = batch.request;
+    STransferRequest& request = batch.plan.request;
     request.write = true;
     request.programWords = named.programWords;
     request.progTo = UINT(memmap::kProgramWords - 1);
@@ -617,12 +445,12 @@ std::optional<int> PrepareBatch(const SOptions& o, const Context& context, CCliI
         const std::optional<SSerialPlace> place = ParseSerialPlace(o.serialAt.value_or("id"), error);
         if (!place)
             return Usage(error);
-        if (const std::string e = CheckSerialPlace(*place, BoundingPart(context), doc); !e.empty())
+        if (const std::string e = CheckSerialPlace(*place, BoundingPart(context.part), doc); !e.empty())
             return Usage(Fmt(kPlaceRefusedFmt, e.c_str()));
         if (*o.serial > place->Largest())
-            return Usage(Fmt(kStartTooLargeFmt, static_cast<unsigned long long>(*o.serial), place->Describe().c_str(),
+            return Usage(Fmt(kSerialTooLargeFmt, static_cast<unsigned long long>(*o.serial), place->Describe().c_str(),
                              static_cast<unsigned long long>(place->Largest())));
-        batch.place = place;
+        batch.plan.place = place;
         request.program = request.program || SerialInProgram(*place);
         request.data = request.data || SerialInData(*place);
         request.id = request.id || SerialInId(*place);
@@ -641,14 +469,14 @@ std::unique_ptr<CBatchStore> OpenStore(const SOptions& o, const Context& context
                                        const CCliImage& doc, int& status)
 {
     if (o.db) {
-        const SBatchDefinition definition{*o.name, ImageChecksum(doc, BoundingPart(context)), *o.serial, o.step,
-                                          batch.place->Describe(), batch.place->Largest()};
+        const SBatchDefinition definition{*o.name, ImageChecksum(doc, BoundingPart(context.part)), *o.serial, o.step,
+                                          batch.plan.place->Describe(), batch.plan.place->Largest()};
         return OpenBatchDatabase(*o.db, definition, status);
     }
     std::unique_ptr<CSerialCounter> counter;
     if (o.serial) {
         std::string error;
-        counter = CSerialCounter::Open(*o.serial, o.step, batch.place->Largest(), o.state, error);
+        counter = CSerialCounter::Open(*o.serial, o.step, batch.plan.place->Largest(), o.state, error);
         if (!counter) {
             Say(error);
             status = kExitFileError;
@@ -676,23 +504,20 @@ std::unique_ptr<CBatchStore> OpenStore(const SOptions& o, const Context& context
 
 // Runs a station on each port in a thread of its own until every one
 // ended; the exit status of a stop by signal, else kExitOk.
-int RunStations(SBatch& batch, std::vector<SStation>& stations)
+int RunStations(SBatch& batch, std::vector<SStationPort>& ports)
 {
     // Short pauses overshoot less; the threads inherit the slack.
     fw::LowerTimerSlack();
     const CStopOnSignals stopOnSignals;
-    for (const SStation& s : stations)
-        batch.board.AddStation(s.setting);
-    std::atomic<int> running{int(stations.size())};
-    std::vector<std::thread> threads;
-    for (SStation& s : stations)
-        threads.emplace_back([&batch, &s, &running] {
-            RunStation(batch, s);
-            --running;
-        });
-    ServeEnter(batch, running);
-    for (std::thread& t : threads)
-        t.join();
+    std::vector<SStation> stations;
+    for (const SStationPort& s : ports) {
+        batch.observer.board.AddStation(s.setting);
+        stations.push_back({s.number, s.setting, s.session.get()});
+    }
+    CBatchRun run(batch.plan, *batch.store, batch.observer);
+    run.Run(stations, [&batch](const std::atomic<int>& running) { ServeEnter(batch, running); });
+    batch.counts = run.Counts();
+    batch.fatal = run.Fatal();
     if (!TransferStopRequested())
         return kExitOk;
     std::fputs(kStoppedFmt, stderr);
@@ -701,10 +526,10 @@ int RunStations(SBatch& batch, std::vector<SStation>& stations)
 
 // Gives every station's port back; false when a simulated chip could not
 // be kept.
-bool ReleaseStations(std::vector<SStation>& stations)
+bool ReleaseStations(std::vector<SStationPort>& stations)
 {
     bool kept = true;
-    for (SStation& s : stations) {
+    for (SStationPort& s : stations) {
         s.session.reset();  // the lines idle first
         kept = ReleaseDevice(s.device) && kept;
     }
@@ -717,12 +542,12 @@ void PrintSummary(const SBatch& batch, CBatchStore& store, bool stopped, bool js
     if (!batch.fatal.empty())
         Say(batch.fatal);
     const std::optional<std::uint64_t> next = store.Next();
-    std::fprintf(stderr, kEndFmt, batch.programmed, batch.failed,
+    std::fprintf(stderr, kEndFmt, batch.counts.programmed, batch.counts.failed,
                  next ? Fmt(kNextSerialFmt, static_cast<unsigned long long>(*next)).c_str() : "");
     if (!json)
         return;
-    const QJsonObject summary{{"programmed", batch.programmed},
-                              {"failed", batch.failed},
+    const QJsonObject summary{{"programmed", batch.counts.programmed},
+                              {"failed", batch.counts.failed},
                               {"stopped", stopped},
                               {"fatal", batch.fatal.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(batch.fatal))},
                               {"nextSerial", next ? QJsonValue(qint64(*next)) : QJsonValue()}};
@@ -740,7 +565,7 @@ int CmdBatch(const Args& args, const Context& context)
     SBatch batch;
     if (const std::optional<int> stop = PrepareBatch(o, context, doc, batch))
         return *stop;
-    batch.board.SetOutput(context.json, Verbosity() == EVerbosity::quiet);
+    batch.observer.board.SetOutput(context.json, Verbosity() == EVerbosity::quiet);
 
     // NORVIK_TIMING's profile, unless --timing gave one.
     if (context.timing.source == ESettingSource::environment) {
@@ -760,7 +585,7 @@ int CmdBatch(const Args& args, const Context& context)
         ports.push_back(ResolveSetting(kPortSetting, p, {}));
     if (ports.empty())
         ports.push_back(context.port);
-    std::vector<SStation> stations;
+    std::vector<SStationPort> stations;
     if (const std::optional<int> failed = OpenStations(ports, stations)) {
         ReleaseStations(stations);
         return *failed;
@@ -770,7 +595,7 @@ int CmdBatch(const Args& args, const Context& context)
 
     status = RunStations(batch, stations);
     PrintSummary(batch, *store, status != kExitOk, context.json);
-    if (status == kExitOk && (batch.failed > 0 || !batch.fatal.empty()))
+    if (status == kExitOk && (batch.counts.failed > 0 || !batch.fatal.empty()))
         status = kExitFileError;
     return !ReleaseStations(stations) && status == kExitOk ? kExitNoPort : status;
 }

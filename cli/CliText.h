@@ -11,13 +11,6 @@
 #include "image/DeviceImage.h"
 #include "programmer/Parts.h"
 
-// A text constant that turns into the run's language where it is used.
-struct SText {
-    const char* italian;
-    operator const char*() const { return fw::Tr(italian); }
-    operator std::string() const { return fw::Tr(italian); }
-};
-
 // A text in the run's language, formatted as printf formats it.
 std::string Text(const char* italianFormat, ...);
 // A box's text for a terminal: its lines end in LF alone.

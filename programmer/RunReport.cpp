@@ -240,6 +240,8 @@ SFaceOutcome FaceOutcome(const SRunReport& report, int signal)
     case EFinding::notProtected:
         return {EExitClass::ok, "ok", {}};
     case EFinding::stopped:
+        if (signal == 0)
+            return {EExitClass::stopped, "stopped", Format("stopped by the operator after %d words", r.done)};
         return {EExitClass::stopped, "stopped", Format("stopped by signal %d after %d words", signal, r.done)};
     case EFinding::verifyError:
         return {EExitClass::chipFault, "verify-error",

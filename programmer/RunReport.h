@@ -121,7 +121,8 @@ struct SFaceOutcome {
     const char* logResult = "ok";  // "ok", "verify-error", "port-failed", "stopped", "wrong-part"
     std::string logDetail;         // in the log's fixed English; empty for ok
 };
-// `signal`: the signal that stopped a run, for the log's detail.
+// `signal`: the signal that stopped a run, for the log's detail; 0 when
+// the user stopped it from the face.
 SFaceOutcome FaceOutcome(const SRunReport& report, int signal = 0);
 
 // The check at the start of a write, decided for `choice`: `request` takes

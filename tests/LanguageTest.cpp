@@ -74,7 +74,7 @@ std::multimap<std::string, std::string> MarkedTexts()
 {
     std::multimap<std::string, std::string> marked;
     for (const char* folder : {"base", "desktop", "framework", "resources", "image", "port", "sim", "devices", "programmer",
-                               "document", "ui", "app", "cli"}) {
+                               "production", "document", "ui", "app", "cli"}) {
         for (const auto& entry : std::filesystem::directory_iterator(SourcePath(folder))) {
             const std::string path = entry.path().string();
             if (!path.ends_with(".cpp") && !path.ends_with(".h"))

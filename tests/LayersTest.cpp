@@ -45,15 +45,17 @@ TEST(Layers, NoFolderIncludesOrLinksALayerAboveIt)
         const char* folder;
         std::set<std::string> above;
     } cases[] = {
-        {"base", {"desktop", "framework", "resources", "document", "image", "port", "sim", "programmer", "ui", "app",
-                  "cli", "bench"}},
-        {"desktop", {"framework", "resources", "document", "image", "port", "sim", "programmer", "ui", "app", "cli"}},
-        {"framework", {"resources", "document", "image", "port", "sim", "programmer", "ui", "app", "cli"}},
-        {"image", {}},
-        {"port", {"image", "sim", "programmer"}},
-        {"sim", {"programmer"}},
-        {"programmer", {}},
-        {"document", {"resources", "port", "sim", "programmer", "ui", "app", "cli"}},
+        {"base", {"desktop", "framework", "resources", "document", "image", "port", "sim", "programmer", "production",
+                  "ui", "app", "cli", "bench"}},
+        {"desktop", {"framework", "resources", "document", "image", "port", "sim", "programmer", "production", "ui",
+                     "app", "cli"}},
+        {"framework", {"resources", "document", "image", "port", "sim", "programmer", "production", "ui", "app", "cli"}},
+        {"image", {"production"}},
+        {"port", {"image", "sim", "programmer", "production"}},
+        {"sim", {"programmer", "production"}},
+        {"programmer", {"production"}},
+        {"production", {"document", "ui", "app", "cli", "bench"}},
+        {"document", {"resources", "port", "sim", "programmer", "production", "ui", "app", "cli"}},
         {"ui", {"app", "cli", "bench"}},
         {"cli", {"ui", "app", "bench"}},
     };

@@ -31,6 +31,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -668,7 +669,7 @@ TEST_F(MainFrameTest, MenusHoldTheResourceItemsWithTheirPromptsAndStates)
         {1, ID_PART_16F84, "PIC16F84", true},
         {1, ID_PART_16F84A, "PIC16F84A", true},
         {1, ID_PART_16F83, "PIC16F83", true},
-        {1, ID_INTERFACE_PRODUCTION, "Pro&duzione...", false},
+        {1, ID_INTERFACE_PRODUCTION, "Pro&duzione...", true},
         {1, ID_INTERFACE_SETTINGS, "Porta e &tempi...", true},
         {2, ID_IMAGE_CONFIG, "&Configurazione e ID...", true},
         {3, ID_VIEW_TOOLBAR, "Barra degli st&rumenti", true},
@@ -1729,3 +1730,31 @@ TEST_F(MainFrameTest, SettingsLiveUnderTheMakerAndApplicationNames)
 }
 
 } // namespace
+
+// "Produzione..." opens the production window over the window's port and
+// image, one at a time, modal while it is open.
+TEST_F(MainFrameTest, ProductionOpensOneWindowOnTheWindowsPort)
+{
+    ASSERT_TRUE(Start());
+    const auto production = [] {
+        std::vector<QDialog*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName().isEmpty() && w->findChild<QListWidget*>("ports"))
+                open.push_back(qobject_cast<QDialog*>(w));
+        return open;
+    };
+    for (int i = 0; i < 2; ++i)
+        Frame()->FindMenuItem(ID_INTERFACE_PRODUCTION)->trigger();
+    const std::vector<QDialog*> open = production();
+    ASSERT_EQ(open.size(), 1u);
+    QDialog* window = open[0];
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Produzione");
+    EXPECT_TRUE(window->isModal());
+    const QListWidget* ports = window->findChild<QListWidget*>("ports");
+    ASSERT_EQ(ports->count(), 1);
+    EXPECT_EQ(ports->item(0)->text().toStdString(), "sim:clock=virtual");
+    window->close();
+    QTest::qWait(0);
+    EXPECT_TRUE(production().empty());
+}

@@ -15,6 +15,7 @@
 #include "programmer/ProbeReport.h"
 #include "ui/NorvikDoc.h"
 #include "ui/WindowProgrammer.h"
+#include "ui/ProductionDlg.h"
 
 namespace {
 
@@ -50,6 +51,15 @@ CNorvikView::SColours CNorvikView::Colours() const
     const bool dark = pal.color(QPalette::Base).lightness() < 128;
     return {ToColorRef(pal.color(QPalette::Text)), dark ? RGB(255, 110, 110) : RGB(255, 0, 0),
             ToColorRef(pal.color(QPalette::Link)), ToColorRef(pal.color(QPalette::Highlight))};
+}
+
+MESSAGE_MAP(CNorvikView, CScrollView, fw::OnCommand(ID_INTERFACE_PRODUCTION, &CNorvikView::OnProduction))
+
+void CNorvikView::OnProduction()
+{
+    if (CNorvikDoc* doc = GetDocument())
+        OpenProductionWindow(*doc, doc->GetPathName().IsEmpty() ? doc->GetTitle().str() : doc->GetPathName().str(),
+                             GetWidget() ? GetWidget()->window() : nullptr);
 }
 
 CNorvikView::CNorvikView()

@@ -45,6 +45,9 @@ public:
 
     CNorvikDoc* GetDocument() const;
 
+    // "Produzione...": the production window over the document's image.
+    void OnProduction();
+
     // The dump's colours, from the window's palette.
     struct SColours {
         COLORREF text, header, label, mark;
@@ -62,4 +65,5 @@ public:
         int index;
     };
     std::optional<SMark> m_mark;
+    DECLARE_MESSAGE_MAP()
 };

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/SerialCounter.h"
+#include "production/SerialCounter.h"
 
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cstring>
 
@@ -15,23 +16,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/CliText.h"
+#include "base/Translate.h"
 #include "framework/CFile.h"
 #include "base/CString.h"
 
 namespace {
 
 // The texts of this file.
-constexpr SText kInUseFmt{NT("il file di stato %s e` in uso da parte di un altro batch; lasciarlo finire, o dare a --state un altro file")};
+constexpr SText kInUseFmt{NT("il file di stato %s e` in uso da parte di un altro batch%s; lasciarlo finire, o dare a %s un altro file")};
+constexpr SText kHolderFmt{NT(" (%s, processo %ld)")};
 constexpr SText kNoLockFmt{NT("il file di stato %s non si puo` bloccare (%s: %s); controllare che la sua directory esista e sia scrivibile")};
-constexpr SText kUnreadableFmt{NT("il file di stato %s non si puo` leggere (%s); renderlo leggibile, o dare a --state un altro file")};
-constexpr SText kNoNumberFmt{NT("il file di stato %s non contiene un numero di serie (un numero decimale su una riga); dare a --state un altro file, o scriverci il prossimo numero")};
-constexpr SText kPastLargestFmt{NT("il file di stato %s riprende da %llu, che non sta al posto del numero di serie (al piu` %llu); dare a --state un altro file o un posto piu` grande")};
+constexpr SText kUnreadableFmt{NT("il file di stato %s non si puo` leggere (%s); renderlo leggibile, o dare a %s un altro file")};
+constexpr SText kNoNumberFmt{NT("il file di stato %s non contiene un numero di serie (un numero decimale su una riga); dare a %s un altro file, o scriverci il prossimo numero")};
+constexpr SText kPastLargestFmt{NT("il file di stato %s riprende da %llu, che non sta al posto del numero di serie (al piu` %llu); dare a %s un altro file o un posto piu` grande")};
 constexpr SText kUsedUpFmt{NT("i numeri di serie sono finiti: il prossimo, %llu, non sta al suo posto (al piu` %llu)")};
 constexpr SText kLastGiven{NT("i numeri di serie sono finiti: anche l'ultimo, 18446744073709551615, e` stato dato")};
-constexpr SText kNotRegularFmt{NT("il file di stato %s non e` un file regolare; dare a --state un file normale")};
-constexpr SText kLinkedFmt{NT("il file di stato %s ha %llu nomi (hard link): un salvataggio li separerebbe e un batch sull'altro nome ridarebbe gli stessi numeri; dare a --state un file con un nome solo (un link simbolico va bene)")};
-constexpr SText kAllUsedFmt{NT("il file di stato %s dice che i numeri di serie sono finiti: anche l'ultimo, 18446744073709551615, e` stato dato; dare a --state un altro file")};
+constexpr SText kNotRegularFmt{NT("il file di stato %s non e` un file regolare; dare a %s un file normale")};
+constexpr SText kLinkedFmt{NT("il file di stato %s ha %llu nomi (hard link): un salvataggio li separerebbe e un batch sull'altro nome ridarebbe gli stessi numeri; dare a %s un file con un nome solo (un link simbolico va bene)")};
+constexpr SText kAllUsedFmt{NT("il file di stato %s dice che i numeri di serie sono finiti: anche l'ultimo, 18446744073709551615, e` stato dato; dare a %s un altro file")};
 constexpr SText kLeftoverFmt{NT("tolto %s, lasciato da un salvataggio del file di stato interrotto (un batch ucciso); il file di stato e` intatto")};
 constexpr SText kNotSavedFmt{NT("il file di stato %s non si e` potuto salvare (%s), percio` il numero di serie %llu non e` stato dato; liberare spazio o rendere il file scrivibile, poi ripartire col batch")};
 
@@ -99,6 +101,36 @@ std::string RemoveSaveLeftovers(const std::string& file)
     return removed;
 }
 
+// Writes who holds the lock into the lock file, for the batch it refuses:
+// the program's name and its process.
+void WriteHolder(int fd)
+{
+    const std::string text = std::string(program_invocation_short_name) + " " + std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, text.data(), text.size(), 0);
+}
+
+// Who holds the lock, as the lock file says: " (norvik-cli, process 1234)",
+// empty when it says nothing or names a process that ended.
+std::string Holder(int fd)
+{
+    char buffer[256];
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    if (n <= 0)
+        return {};
+    const std::string text(buffer, size_t(n));
+    const size_t space = text.rfind(' ');
+    if (space == std::string::npos || space == 0)
+        return {};
+    long pid = 0;
+    const auto [end, ec] = std::from_chars(text.data() + space + 1, text.data() + text.size(), pid);
+    if (ec != std::errc() || pid <= 0 || (end != text.data() + text.size() && *end != '\n'))
+        return {};
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return {};
+    return CString::Formatted(kHolderFmt, text.substr(0, space).c_str(), pid).str();
+}
+
 } // namespace
 
 std::string CSerialCounter::FileOf(const std::string& path)
@@ -130,7 +162,8 @@ CSerialCounter::~CSerialCounter()
 }
 
 std::unique_ptr<CSerialCounter> CSerialCounter::Open(std::uint64_t start, std::uint64_t step, std::uint64_t largest,
-                                                     const std::optional<std::string>& statePath, std::string& error)
+                                                     const std::optional<std::string>& statePath, std::string& error,
+                                                     const std::string& option)
 {
     std::unique_ptr<CSerialCounter> counter(new CSerialCounter);
     counter->m_next = start;
@@ -146,27 +179,34 @@ std::unique_ptr<CSerialCounter> CSerialCounter::Open(std::uint64_t start, std::u
     // The lock file stays: a save replaces the state file, and the lock is
     // the kernel's, dropped with its holder.
     const std::string lockPath = file + ".lock";
-    counter->m_lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // Read and written, for the holder's name; read alone where it may not
+    // be written, the holder then unnamed.
+    counter->m_lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    const bool writable = counter->m_lockFd >= 0;
+    if (!writable && (errno == EACCES || errno == EROFS))
+        counter->m_lockFd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (counter->m_lockFd < 0) {
         error = CString::Formatted(kNoLockFmt, path, lockPath.c_str(), std::strerror(errno)).str();
         return nullptr;
     }
     if (::flock(counter->m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        error = errno == EWOULDBLOCK ? CString::Formatted(kInUseFmt, path).str()
+        error = errno == EWOULDBLOCK ? CString::Formatted(kInUseFmt, path, Holder(counter->m_lockFd).c_str(), option.c_str()).str()
                                      : CString::Formatted(kNoLockFmt, path, lockPath.c_str(), std::strerror(errno)).str();
         return nullptr;
     }
+    if (writable)
+        WriteHolder(counter->m_lockFd);
     if (const std::string removed = RemoveSaveLeftovers(file); !removed.empty())
         counter->m_notice = CString::Formatted(kLeftoverFmt, removed.c_str()).str();
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 && errno == ENOENT)
         return counter;
     if (!S_ISREG(st.st_mode)) {
-        error = CString::Formatted(kNotRegularFmt, path).str();
+        error = CString::Formatted(kNotRegularFmt, path, option.c_str()).str();
         return nullptr;
     }
     if (st.st_nlink > 1) {
-        error = CString::Formatted(kLinkedFmt, path, static_cast<unsigned long long>(st.st_nlink)).str();
+        error = CString::Formatted(kLinkedFmt, path, static_cast<unsigned long long>(st.st_nlink), option.c_str()).str();
         return nullptr;
     }
     CFile stateFile;
@@ -183,16 +223,16 @@ std::unique_ptr<CSerialCounter> CSerialCounter::Open(std::uint64_t start, std::u
         }
         stateFile.Close();
     } catch (const CFileException& e) {
-        error = CString::Formatted(kUnreadableFmt, path, std::strerror(e.m_lOsError ? e.m_lOsError : EIO)).str();
+        error = CString::Formatted(kUnreadableFmt, path, std::strerror(e.m_lOsError ? e.m_lOsError : EIO), option.c_str()).str();
         return nullptr;
     }
     if (Trimmed(text) == kPastAll) {
-        error = CString::Formatted(kAllUsedFmt, path).str();
+        error = CString::Formatted(kAllUsedFmt, path, option.c_str()).str();
         return nullptr;
     }
     const std::optional<std::uint64_t> stored = ParseState(text);
     if (!stored) {
-        error = CString::Formatted(kNoNumberFmt, path).str();
+        error = CString::Formatted(kNoNumberFmt, path, option.c_str()).str();
         return nullptr;
     }
     if (*stored > start) {
@@ -201,7 +241,7 @@ std::unique_ptr<CSerialCounter> CSerialCounter::Open(std::uint64_t start, std::u
     }
     if (counter->m_next > largest) {
         error = CString::Formatted(kPastLargestFmt, path, static_cast<unsigned long long>(counter->m_next),
-                                   static_cast<unsigned long long>(largest))
+                                   static_cast<unsigned long long>(largest), option.c_str())
                     .str();
         return nullptr;
     }

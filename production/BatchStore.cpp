@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/BatchStore.h"
+#include "production/BatchStore.h"
 
-#include "cli/SerialCounter.h"
+#include "production/SerialCounter.h"
 
 CFileBatchStore::CFileBatchStore(std::unique_ptr<CSerialCounter> counter, std::unique_ptr<CBatchLog> log)
     : m_counter(std::move(counter)), m_log(std::move(log))

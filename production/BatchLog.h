@@ -30,8 +30,10 @@ public:
     CBatchLog& operator=(const CBatchLog&) = delete;
 
     // Opens `path` for appending, writing the header when the file is
-    // empty. Null with the cause.
-    static std::unique_ptr<CBatchLog> Open(const std::string& path, std::string& error);
+    // empty. Null with the cause, which tells to give `option` (how the face
+    // names the log) another file.
+    static std::unique_ptr<CBatchLog> Open(const std::string& path, std::string& error,
+                                           const std::string& option = "--log");
 
     // Appends the record's line, stamped with the time in UTC; false with
     // the cause when it could not be written and synced, the file then

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/BatchLog.h"
+#include "production/BatchLog.h"
 
 class CSerialCounter;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/BatchLog.h"
+#include "production/BatchLog.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,16 +11,16 @@
 
 #include <QDateTime>
 
-#include "cli/CliText.h"
+#include "base/Translate.h"
 #include "base/CString.h"
 
 namespace {
 
 // The texts of this file.
 constexpr char kHeader[] = "time,station,port,part,serial,checksum,written,unchanged,result,detail\n";
-constexpr SText kNoOpenFmt{NT("il registro %s non si puo` aprire in aggiunta (%s); dare a --log un file che si possa scrivere")};
+constexpr SText kNoOpenFmt{NT("il registro %s non si puo` aprire in aggiunta (%s); dare a %s un file che si possa scrivere")};
 constexpr SText kNoWriteFmt{NT("il registro %s non si e` potuto scrivere (%s)")};
-constexpr SText kNotRegularFmt{NT("il registro %s non e` un file regolare (una FIFO, un dispositivo, una directory); dare a --log un file normale")};
+constexpr SText kNotRegularFmt{NT("il registro %s non e` un file regolare (una FIFO, un dispositivo, una directory); dare a %s un file normale")};
 constexpr SText kNoNewlineFmt{NT("il registro %s finiva a meta` riga; si e` aggiunto un a capo, cosi` la riga seguente resta sua")};
 constexpr SText kShortWrite{NT("il disco ha preso solo una parte della riga")};
 
@@ -46,7 +46,7 @@ CBatchLog::~CBatchLog()
 
 const char* CBatchLog::Header() { return kHeader; }
 
-std::unique_ptr<CBatchLog> CBatchLog::Open(const std::string& path, std::string& error)
+std::unique_ptr<CBatchLog> CBatchLog::Open(const std::string& path, std::string& error, const std::string& option)
 {
     std::unique_ptr<CBatchLog> log(new CBatchLog);
     log->m_path = path;
@@ -58,11 +58,11 @@ std::unique_ptr<CBatchLog> CBatchLog::Open(const std::string& path, std::string&
     struct stat st {};
     if (log->m_fd < 0 ? ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)
                       : ::fstat(log->m_fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-        error = CString::Formatted(kNotRegularFmt, path.c_str()).str();
+        error = CString::Formatted(kNotRegularFmt, path.c_str(), option.c_str()).str();
         return nullptr;
     }
     if (log->m_fd < 0 || ::fstat(log->m_fd, &st) != 0) {
-        error = CString::Formatted(kNoOpenFmt, path.c_str(), std::strerror(log->m_fd < 0 ? openError : errno)).str();
+        error = CString::Formatted(kNoOpenFmt, path.c_str(), std::strerror(log->m_fd < 0 ? openError : errno), option.c_str()).str();
         return nullptr;
     }
     ::fcntl(log->m_fd, F_SETFL, O_APPEND);

@@ -24,9 +24,11 @@ public:
 
     // Numbers from `start` by `step`, up to `largest`; with `statePath`, from
     // the number kept there when it is past `start`. Null with the cause
-    // when the file is in use, unreadable or holds no number.
+    // when the file is in use, unreadable or holds no number; the cause
+    // tells to give `option` (how the face names the state file) another.
     static std::unique_ptr<CSerialCounter> Open(std::uint64_t start, std::uint64_t step, std::uint64_t largest,
-                                                const std::optional<std::string>& statePath, std::string& error);
+                                                const std::optional<std::string>& statePath, std::string& error,
+                                                const std::string& option = "--state");
 
     // The next number, the state file saved past it first. Nothing when the
     // numbers are used up or the save failed, with the cause.
