@@ -1556,6 +1556,8 @@ const STranslation kEnglish[] = {
      "The database keeps serial numbers: check \"Serial numbers\""},
     {"Il database vuole il nome del batch, che ogni PC del batch da` uguale",
      "The database needs the batch's name, which every PC of the batch gives alike"},
+    {"le word dell'immagine da 0x0200 sono rimaste com'erano",
+     "the image's words from 0x0200 were left as they were"},
 };
 
 } // namespace

@@ -352,6 +352,35 @@ TEST_F(Transfer, EachFaultHasItsOwnErrorBoxAndAFailedReadKeepsTheImage)
     }
 }
 
+// Under auto a PIC16F83 reads its first words again from 0x0200: the read
+// keeps the image's own words there, says why, and the chip found is the
+// F83, whose 512 words the dump then shows.
+TEST_F(Transfer, AReadOfAPic16f83UnderAutoKeepsTheImagesWordsPastItsEnd)
+{
+    UseChip("part=16f83");
+    const CCommandPortBinding autoPart({sim.get(), "sim"});
+    NoteFoundPart(std::nullopt);
+    SChipMemory chip = SChipMemory::Blank();
+    for (size_t i = 0; i < 512; ++i)
+        chip.program[i] = WORD(0x0100 + i);
+    sim->SetMemory(chip);
+    doc.m_wProgram[0x0200] = 0x2ABC;  // the image's own word past the F83's end
+
+    const CScriptedDialog scripted = OnNextDialog([&](QDialog& w) { Click(DialogOfWindow(w), IDOK); });
+    doc.OnRead();
+    EXPECT_EQ(doc.m_wProgram[0x0000], 0x0100);
+    EXPECT_EQ(doc.m_wProgram[0x01FF], 0x02FF);
+    EXPECT_EQ(doc.m_wProgram[0x0200], 0x2ABC);
+    EXPECT_EQ(doc.m_wProgram[0x03FF], 0x3FFF);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.str(),
+              "Le word da 0x0200 ripetono quelle da 0x0000: il chip e` un PIC16F83, di 512 word (o un chip di 1024 "
+              "che tiene due volte la stessa meta`, e le word non li distinguono); le word dell'immagine da 0x0200 "
+              "sono rimaste com'erano; il PIC16F84 scelto in Interfaccia > Chip le prende tutte e 1024.");
+    EXPECT_EQ(PartInUse().programWords, 512);
+    NoteFoundPart(std::nullopt);
+}
+
 TEST_F(Transfer, ReadFillsTheImageAndRefreshesTheViews)
 {
     SChipMemory chip = SChipMemory::Blank();

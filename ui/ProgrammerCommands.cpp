@@ -308,9 +308,31 @@ void CNorvikDoc::OnRead()
         m_wConfig = config;
         SetModifiedFlag(modified);
     }
+    // Under auto, a chip whose words from 0x0200 repeat those below is a
+    // PIC16F83 reading its first words again: the image keeps its own words
+    // there, and the chip found is the F83 (a PIC16F84A's device ID, when a
+    // Detect read it, says otherwise).
+    bool wrapped = false;
+    if (result == IDOK && !failed && CommandPortPart().autoDetect &&
+        !(FoundPart() && FoundPart()->part == EPart::pic16f84a)) {
+        const STransferRequest read = dlg.Request();
+        if (ProgramWrapsAt512(read, *this)) {
+            for (UINT i = std::max(read.progFrom, 512u); i <= read.progTo; ++i)
+                m_wProgram[i] = program[i];
+            SFoundPart found;
+            found.part = EPart::pic16f83;
+            NoteFoundPart(found);
+            wrapped = true;
+        }
+    }
     UpdateAllViews(nullptr, 0, nullptr);  // after Cancel too
     if (EndForSignal())
         return;  // a stop, or a signal taken in the last word
+    if (wrapped)
+        FwMessageBox(AfxGetMainWnd(),
+                     Sentence(WrappedChipText(NT("le word dell'immagine da 0x0200 sono rimaste com'erano"),
+                                              fw::Tr(NT("il PIC16F84 scelto in Interfaccia > Chip")))),
+                     NT("Info"), MB_OK | MB_ICONINFORMATION);
     if (!failed)
         return;
     CString detail;
