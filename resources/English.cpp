@@ -1558,6 +1558,16 @@ const STranslation kEnglish[] = {
      "The database needs the batch's name, which every PC of the batch gives alike"},
     {"le word dell'immagine da 0x0200 sono rimaste com'erano",
      "the image's words from 0x0200 were left as they were"},
+    {"Program EEPROM: da",
+     "Program EEPROM: from"},
+    {"Program EEPROM: a",
+     "Program EEPROM: to"},
+    {"Data EEPROM: da",
+     "Data EEPROM: from"},
+    {"Data EEPROM: a",
+     "Data EEPROM: to"},
+    {"Il dump esadecimale dell'immagine",
+     "The image's hex dump"},
 };
 
 } // namespace

@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QTableWidget>
 #include <QGuiApplication>
@@ -1757,4 +1759,52 @@ TEST_F(MainFrameTest, ProductionOpensOneWindowOnTheWindowsPort)
     window->close();
     QTest::qWait(0);
     EXPECT_TRUE(production().empty());
+}
+
+// A screen reader names every control a user reaches with Tab: the main
+// window's, and those of each window a command opens, in both languages.
+TEST_F(MainFrameTest, EveryControlReachedByTabHasAnAccessibleName)
+{
+    auto unnamed = [](QWidget* root) {
+        std::vector<std::string> missing;
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(root) || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            // A spin box's or a list's own editor speaks as part of it.
+            if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget()))
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+                missing.push_back(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString());
+        }
+        return missing;
+    };
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Italian");
+        const fw::ScopedHook<fw::SetTranslator> language(english ? EnglishText : nullptr);
+        ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+        EXPECT_EQ(unnamed(Frame()->GetMainWindow()), std::vector<std::string>{});
+        for (UINT id : {ID_INTERFACE_WRITE, ID_INTERFACE_READ, ID_INTERFACE_VERIFY, ID_INTERFACE_BLANK,
+                        ID_INTERFACE_ERASE, ID_INTERFACE_SETTINGS, ID_IMAGE_CONFIG}) {
+            SCOPED_TRACE(id);
+            std::vector<std::string> missing{"not opened"};
+            const auto ran = OnNextDialog([&](QDialog& d) {
+                missing = unnamed(&d);
+                d.reject();
+            });
+            EXPECT_TRUE(Frame()->ExecuteCommand(id));
+            EXPECT_EQ(missing, std::vector<std::string>{});
+        }
+        // The production window stays open beside the main one.
+        EXPECT_TRUE(Frame()->ExecuteCommand(ID_INTERFACE_PRODUCTION));
+        QDialog* production = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->findChild<QListWidget*>("ports"))
+                production = qobject_cast<QDialog*>(w);
+        ASSERT_TRUE(production);
+        EXPECT_EQ(unnamed(production), std::vector<std::string>{});
+        production->close();
+        QTest::qWait(0);
+        Stop();
+    }
 }

@@ -12,6 +12,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
+
+#include "framework/WidgetDialogs.h"
 
 #include "programmer/StopRequest.h"
 #include "resources/Texts.h"
@@ -383,6 +386,18 @@ BOOL CDlgIO::OnInitDialog()
     UpdateControls();
     if (CWnd* bar = GetDlgItem(IDC_PROGRESS))
         bar->SetPos(0);
+    // The range fields' labels say only "Da" and "A": a screen reader names
+    // each with its block.
+    const struct {
+        int id;
+        const char* name;
+    } ranges[] = {{IDC_PROG_FROM, NT("Program EEPROM: da")},
+                  {IDC_PROG_TO, NT("Program EEPROM: a")},
+                  {IDC_DATA_FROM, NT("Data EEPROM: da")},
+                  {IDC_DATA_TO, NT("Data EEPROM: a")}};
+    for (const auto& range : ranges)
+        if (QWidget* field = fw::WidgetOf(GetDlgItem(range.id)))
+            field->setAccessibleName(QString::fromUtf8(fw::Tr(range.name)));
     return TRUE;
 }
 

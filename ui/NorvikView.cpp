@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "base/Translate.h"
 #include "resources/Resource.h"
 #include "image/ImageDump.h"
 #include "programmer/ProbeReport.h"
@@ -75,6 +76,8 @@ CNorvikDoc* CNorvikView::GetDocument() const { return dynamic_cast<CNorvikDoc*>(
 void CNorvikView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
+    if (QAbstractScrollArea* area = GetScrollArea())
+        area->setAccessibleName(QString::fromUtf8(fw::Tr(NT("Il dump esadecimale dell'immagine"))));
     const CString header = LoadResourceString(IDS_DUMP_HEADER);
 
     HDC hdc = ::GetDC(this);
