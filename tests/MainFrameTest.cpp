@@ -1798,9 +1798,13 @@ TEST_F(MainFrameTest, EveryControlReachedByTabHasAnAccessibleName)
         // The production window stays open beside the main one.
         EXPECT_TRUE(Frame()->ExecuteCommand(ID_INTERFACE_PRODUCTION));
         QDialog* production = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->findChild<QListWidget*>("ports"))
-                production = qobject_cast<QDialog*>(w);
+        for (int tries = 0; !production && tries < 200; ++tries) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->findChild<QListWidget*>("ports"))
+                    production = qobject_cast<QDialog*>(w);
+            if (!production)
+                QTest::qWait(10);
+        }
         ASSERT_TRUE(production);
         EXPECT_EQ(unnamed(production), std::vector<std::string>{});
         production->close();
