@@ -1568,6 +1568,8 @@ const STranslation kEnglish[] = {
      "Data EEPROM: to"},
     {"Il dump esadecimale dell'immagine",
      "The image's hex dump"},
+    {"Il file aperto aveva righe rifiutate (%llu): le loro word si confronterebbero come vergini. Verificare lo stesso?",
+     "The open file had rejected lines (%llu): their words would be compared as blank. Verify anyway?"},
 };
 
 } // namespace

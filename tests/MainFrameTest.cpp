@@ -517,7 +517,8 @@ TEST_F(MainFrameTest, ASignalDuringARunEndsTheProgramWithTheLinesIdle)
 }
 
 // An image that lost a line as it was opened is written only after a
-// Yes to the question, whose default is No; No touches no port.
+// Yes to the question, whose default is No; No touches no port, and a
+// verify asks the same.
 TEST_F(MainFrameTest, AnImageWithRejectedLinesIsWrittenOnlyAfterAYes)
 {
     std::string text = ReadWholeFile(kSample);
@@ -555,6 +556,12 @@ TEST_F(MainFrameTest, AnImageWithRejectedLinesIsWrittenOnlyAfterAYes)
                                   "chip. Scrivere lo stesso?");
         if (answer == IDNO) {
             EXPECT_EQ(boxes.boxes.size(), 2u);
+            // A verify asks too: its words would be compared as blank.
+            Doc()->OnVerify();
+            ASSERT_EQ(boxes.boxes.size(), 3u);
+            EXPECT_EQ(boxes.boxes[2].type, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+            EXPECT_EQ(boxes.boxes[2].text.str(), "Il file aperto aveva righe rifiutate (1): le loro word si "
+                                                 "confronterebbero come vergini. Verificare lo stesso?");
             EXPECT_TRUE(trace.Lines().empty()) << "no port traffic";
         } else {
             ASSERT_EQ(boxes.boxes.size(), 3u);

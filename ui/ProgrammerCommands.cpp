@@ -353,6 +353,14 @@ void RunCompareCommand(CNorvikDoc& doc, bool blank)
 {
     if (PortMissing())
         return;
+    // The words of the lines the open rejected would be compared as blank.
+    if (!blank && doc.m_rejectedLines > 0 &&
+        FwMessageBox(AfxGetMainWnd(),
+                     CString::Formatted(fw::Tr(NT("Il file aperto aveva righe rifiutate (%llu): le loro word si "
+                                                  "confronterebbero come vergini. Verificare lo stesso?")),
+                                        static_cast<unsigned long long>(doc.m_rejectedLines)),
+                     NT("Attenzione"), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+        return;
     CDlgIO dlg;
     blank ? PresetBlank(dlg, doc) : PresetVerify(dlg, doc);
     if (dlg.DoModal() != IDOK)
