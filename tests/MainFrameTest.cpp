@@ -1807,7 +1807,7 @@ TEST_F(MainFrameTest, EveryControlReachedByTabHasAnAccessibleName)
         QDialog* production = nullptr;
         for (int tries = 0; !production && tries < 200; ++tries) {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->findChild<QListWidget*>("ports"))
+                if (w->isVisible() && w->windowTitle() == (english ? "Production" : "Produzione"))
                     production = qobject_cast<QDialog*>(w);
             if (!production)
                 QTest::qWait(10);

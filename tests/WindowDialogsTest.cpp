@@ -459,7 +459,8 @@ TEST_F(WindowDialogs, TheSimulatorChosenAnswersTheProbeAndOkOpensItNowAndAtTheNe
                           "Chip: presente (vergine: ogni word letta valeva 3FFF)\n"
                           "Modello: PIC16C84, PIC16F84 o PIC16F83 (nessun device ID)\n"
                           "Configuration word: 3FFF: oscillatore RC, watchdog acceso, power-up timer acceso, "
-                          "protezione disattivata (come su un PIC16C84)\n");
+                          "protezione disattivata (come su un PIC16C84)\n"
+                          "ID words: 3FFF 3FFF 3FFF 3FFF\n");
     const QSettings file(QString::fromStdString(SettingsFile()), QSettings::IniFormat);
     EXPECT_EQ(file.value("Port/device").toString().toStdString(), "sim:chip=" + chip);
     EXPECT_EQ(file.value("Timing/profile").toString().toStdString(), "fast:margin=3");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/PortSettingsDlg.h"
 
+#include "programmer/ProbeReport.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -86,38 +88,10 @@ std::string PortStateText(const SPortChoice& c)
 
 std::string ProbeReportText(const std::string& portName, const SProbeResult& r)
 {
-    auto line = [](const char* italianFormat, auto... args) {
-        return CString::Formatted(fw::Tr(italianFormat), args...).str() + "\n";
-    };
-    std::string text = line(NT("Porta: %s"), portName.c_str());
-    if (!r.programmerAnswered)
-        return text + line(NT("Programmatore: nessuna risposta (la linea di stato valeva %d con RB7 portato alto e %d "
-                              "con RB7 portato basso)"),
-                           r.drivenHigh, r.drivenLow);
-    text += line(r.released ? NT("Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, RB7 vale %d: "
-                                 "il programmatore lo tiene alto)")
-                            : NT("Programmatore: risponde (la linea di stato ha seguito RB7; rilasciato, RB7 vale %d)"),
-                 r.released);
-    const bool pullsHigh = r.released != 0;
-    if (r.AllZero() && !pullsHigh)
-        return text + line(NT("Chip: nessuna risposta (ogni word letta valeva 0000, anche a 0x2006), o un PIC16F84 o "
-                              "PIC16F83 protetto con ID word e configuration word 0000; la prova non distingue i due "
-                              "casi"));
-    if (r.AllOnes() && pullsHigh)
-        text += line(NT("Chip: ogni word letta valeva 3FFF: un chip vergine, o uno zoccolo vuoto su questo "
-                        "programmatore, che tiene alta la linea; la prova non distingue i due casi"));
-    else
-        text += line(r.AllOnes() ? NT("Chip: presente (vergine: ogni word letta valeva 3FFF)") : NT("Chip: presente"));
-    const std::optional<int> revision = F84aRevision(r.deviceId);
-    if (revision)
-        text += line(NT("Modello: PIC16F84A, revisione %d (device ID %04X)"), *revision, unsigned(r.deviceId));
-    else
-        text += line(NT("Modello: PIC16C84, PIC16F84 o PIC16F83 (nessun device ID)"));
-    const SPart& part = PartInfo(revision                                                ? EPart::pic16f84a
-                                 : PartInfo(EPart::pic16c84).ConfigImpossible(r.config) ? EPart::pic16f84
-                                                                                        : kDefaultPart);
-    text += line(NT("Configuration word: %04X: %s (come su un %s)"), unsigned(r.config),
-                 DescribeConfig(part, r.config).c_str(), part.name);
+    const SProbeReport report = DescribeProbe(r, portName, std::nullopt);
+    std::string text;
+    for (const std::string& line : report.lines)
+        text += line + "\n";
     return text;
 }
 
