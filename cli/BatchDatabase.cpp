@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/BatchDatabase.h"
 
+#include "production/BatchLog.h"
+
 #include <charconv>
 #include <cstring>
 #include <cstdio>
@@ -56,17 +58,6 @@ std::unique_ptr<CConnection> Connect(const std::string& url, std::string& where,
         status = fault == EDatabaseFault::unreachable ? kExitNoPort : kExitFileError;
     }
     return c;
-}
-
-// A CSV field as the log file writes it.
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string out = "\"";
-    for (char c : text)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
 }
 
 // The batch's id by name; nothing when there is none, told.

@@ -24,9 +24,9 @@ constexpr SText kNotRegularFmt{NT("il registro %s non e` un file regolare (una F
 constexpr SText kNoNewlineFmt{NT("il registro %s finiva a meta` riga; si e` aggiunto un a capo, cosi` la riga seguente resta sua")};
 constexpr SText kShortWrite{NT("il disco ha preso solo una parte della riga")};
 
-// A CSV field: quoted when it holds a comma, a quote or a line break, a
-// quote doubled inside.
-std::string Field(const std::string& text)
+} // namespace
+
+std::string CsvField(const std::string& text)
 {
     if (text.find_first_of(",\"\r\n") == std::string::npos)
         return text;
@@ -35,8 +35,6 @@ std::string Field(const std::string& text)
         out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
 }
-
-} // namespace
 
 CBatchLog::~CBatchLog()
 {
@@ -84,14 +82,14 @@ std::string CBatchLog::Line(const std::string& time, const SBatchRecord& r)
     const std::string fields[] = {
         time,
         std::to_string(r.station),
-        Field(r.port),
-        Field(r.part),
+        CsvField(r.port),
+        CsvField(r.part),
         r.serial ? std::to_string(*r.serial) : std::string(),
         CString::Formatted("%04X", r.checksum & 0xFFFF).str(),
         std::to_string(r.written),
         std::to_string(r.unchanged),
         r.result,
-        Field(r.detail),
+        CsvField(r.detail),
     };
     std::string line;
     for (size_t i = 0; i < std::size(fields); ++i)

@@ -23,6 +23,10 @@ struct SBatchRecord {
     std::string detail;
 };
 
+// A CSV field as the log writes it: quoted when it holds a comma, a quote
+// or a line break, a quote doubled inside.
+std::string CsvField(const std::string& text);
+
 class CBatchLog {
 public:
     ~CBatchLog();

@@ -14,17 +14,10 @@ const char kNothingCompared[] = NT("non si e` confrontato nulla");
 namespace {
 
 // printf into a string.
-std::string Format(const char* format, ...)
+template <typename... Args>
+std::string Format(const char* format, Args... args)
 {
-    va_list args, copy;
-    va_start(args, format);
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::vector<char> buffer(size_t(std::max(n, 0)) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    va_end(args);
-    return buffer.data();
+    return CString::Formatted(format, args...).str();
 }
 
 } // namespace
