@@ -48,7 +48,7 @@ xdotool key Escape; settle 0.3
 xdotool key Escape; settle 0.3
 xdotool key Escape; settle 0.3
 
-xdotool key --window "$main" ctrl+d
+shortcut "$main" ctrl+d
 box=$(window "^Info$")
 settle 1
 shot "$box" "detect$sfx.png"

@@ -8,7 +8,7 @@
 # optionally $port_in_settings.
 # $sim_options, when set, adds simulator options (part=16f84a,rev=3).
 # Leaves: $home, $pids (killed at exit), DISPLAY and the XDG variables set,
-# and window_shot.
+# window_shot and shortcut.
 
 missing=()
 for tool in Xvfb xdotool import xprop xwininfo; do
@@ -55,6 +55,17 @@ window_shot() {
     w=$(xwininfo -id "$1" | sed -n 's/^ *Width: *//p')
     h=$(xwininfo -id "$1" | sed -n 's/^ *Height: *//p')
     import -window root -crop "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))" +repage "$2"
+}
+
+# A shortcut for window `$1` that opens a window: the window made active,
+# then the keys through XTEST to it. `xdotool key --window` picks XTEST or
+# a sent event for each press and release by the window that has the focus
+# at that moment: once the dialog has the focus the releases go as sent
+# events, the X server still holds Ctrl and the letter down, the letter
+# repeats into the dialog and Esc reaches it as Ctrl+Esc.
+shortcut() {  # window id, keys
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool key "${@:2}"
 }
 
 export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache

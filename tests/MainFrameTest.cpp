@@ -49,6 +49,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -799,6 +800,64 @@ TEST_F(MainFrameTest, AcceleratorsMatchTheTableAndTheEditAndPaneKeysDoNothing)
     nextFileName = TempPath("keys.hex").toStdString();
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(Title(), "keys.hex - Velmora");
+}
+
+// Dialogs opened by the keys, one after the other, each after a run, its
+// box and the compare window, or after the last one was closed: each takes
+// keys and clicks. They go to the windows through the path a display's
+// input takes (shortcut map, modality, the window's focus widget), not to
+// a widget picked by the test.
+TEST_F(MainFrameTest, DialogsOpenedOneAfterAnotherByTheirKeysTakeKeysAndClicks)
+{
+    ASSERT_TRUE(Start("sim:clock=virtual", {kSample}));
+    QMainWindow* w = Frame()->GetMainWindow();
+    MessageBoxRecorder boxes;
+    enum class EClose { go, esc, cancel };
+    const struct {
+        Qt::Key key;
+        const char* title;
+        EClose close;
+        size_t boxes;  // result boxes once it has closed
+    } rows[] = {
+        {Qt::Key_E, "Verifica", EClose::go, 1},  // a blank chip: the compare window lists its words
+        {Qt::Key_B, "Controllo vuoto", EClose::esc, 0},
+        {Qt::Key_W, "PIC I/O", EClose::cancel, 0},
+        {Qt::Key_R, "PIC I/O", EClose::esc, 0},
+        {Qt::Key_B, "Controllo vuoto", EClose::go, 1},
+        {Qt::Key_E, "Verifica", EClose::cancel, 0},
+        {Qt::Key_E, "Verifica", EClose::esc, 0},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& r = rows[i];
+        SCOPED_TRACE(testing::Message() << i << ": " << r.title);
+        // Back to the main window, as a click on it does (a compare window
+        // may have the focus).
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        const size_t before = boxes.boxes.size();
+        QString title;
+        {
+            const CScriptedDialog scripted = OnNextDialog([&](QDialog& d) {
+                title = d.windowTitle();
+                // Offscreen, a window is not made active: the keys go to the
+                // dialog's window as the display would send them there.
+                QWindow* window = d.windowHandle();
+                CDialog& dlg = *fw::DialogOf(&d);
+                if (r.close == EClose::esc) {
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    return;
+                }
+                QWidget* button = Control(dlg, r.close == EClose::go ? IDOK : IDCANCEL);
+                QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(&d, button->rect().center()));
+            });
+            QTest::keyClick(w->windowHandle(), r.key, Qt::ControlModifier);
+        }
+        EXPECT_EQ(title.toStdString(), r.title);
+        EXPECT_EQ(boxes.boxes.size(), before + r.boxes);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    ASSERT_TRUE(CompareWindow()) << "the verify's, still open";
+    CompareWindow()->close();
 }
 
 TEST_F(MainFrameTest, ToolbarButtonsCarryTheirTipsPromptsAndCommands)
