@@ -49,7 +49,7 @@ bench: build
 	else \
 	  $(BUILD)/bench/norvik-bench; \
 	fi
-	$(BUILD)/bench/norvik-gui-bench
+	$(BUILD)/app/norvik-gui-bench
 
 deps-package:
 	scripts/install-deps --package

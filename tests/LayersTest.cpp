@@ -58,6 +58,8 @@ TEST(Layers, NoFolderIncludesOrLinksALayerAboveIt)
         {"document", {"resources", "port", "sim", "programmer", "production", "ui", "app", "cli"}},
         {"ui", {"app", "cli", "bench"}},
         {"cli", {"ui", "app", "bench"}},
+        // The engine's benchmarks; the window's is the window's own (app/bench/).
+        {"bench", {"ui", "app"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
