@@ -37,8 +37,10 @@ const std::array kDlgIOItems = {
     DlgItemTemplate{K::Edit, IDC_DATA_TO, NT(""), 152, 28, 40, 12, kEdit, NT("L'ultimo byte della EEPROM dati, da 0 a 63")},
     DlgItemTemplate{K::AutoCheckBox, IDC_ID, NT("ID Words"), 12, 40, 76, 10, kCheck, NT("Le quattro ID word")},
     DlgItemTemplate{K::AutoCheckBox, IDC_CONFIG, NT("Configuration Word"), 12, 52, 76, 10, kCheck, NT("La configuration word: oscillatore, watchdog, power-up timer, protezione")},
-    DlgItemTemplate{K::AutoCheckBox, IDC_AUTO, NT("Auto"), 100, 40, 30, 10, kCheck | WS_GROUP, NT("Scrivendo, legge prima ogni word e lascia com'e` quella che vale gia` come nell'immagine: molto piu` veloce su un chip quasi uguale")},
-    DlgItemTemplate{K::AutoCheckBox, IDC_VERIFY_AFTER, NT("Verifica dopo la scrittura"), 100, 52, 96, 10, kCheck, NT("Finita la scrittura, rilegge i blocchi scritti e li confronta con l'immagine, elencando le differenze")},
+    DlgItemTemplate{K::AutoCheckBox, IDC_AUTO, NT("Auto"), 124, 48, 30, 10, kCheck | WS_GROUP, NT("Scrivendo, legge prima ogni word e lascia com'e` quella che vale gia` come nell'immagine: molto piu` veloce su un chip quasi uguale")},
+    // After Auto in the tab order, on a row of its own below the buttons,
+    // so that every other control keeps its place.
+    DlgItemTemplate{K::AutoCheckBox, IDC_VERIFY_AFTER, NT("Verifica dopo la scrittura"), 4, 86, 150, 10, kCheck, NT("Finita la scrittura, rilegge i blocchi scritti e li confronta con l'immagine, elencando le differenze")},
     DlgItemTemplate{K::DefPushButton, IDOK, NT("Go!"), 100, 68, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, NT("Avvia il trasferimento")},
     DlgItemTemplate{K::PushButton, IDCANCEL, NT("Cancel"), 152, 68, 50, 14, kChild | BS_PUSHBUTTON, NT("Chiude la finestra; durante il trasferimento lo ferma alla word successiva")},
     DlgItemTemplate{K::ProgressBar, IDC_PROGRESS, "Progress1", 4, 68, 92, 12, kChild | WS_BORDER | WS_GROUP},
@@ -53,7 +55,7 @@ const std::array kEraseItems = {
 
 const DialogTemplate kTemplates[] = {
     {IDD_ABOUTBOX, NT("Informazioni su Norvik..."), 0, 0, 217, 55, kModal, 8, "MS Sans Serif", kItalian, kAboutItems},
-    {IDD_DLGIO, NT("PIC I/O"), 0, 0, 206, 86, kModal, 8, "MS Sans Serif", kItalian, kDlgIOItems},
+    {IDD_DLGIO, NT("PIC I/O"), 0, 0, 206, 100, kModal, 8, "MS Sans Serif", kItalian, kDlgIOItems},
     {IDD_ERASE, NT("Cancella Memoria"), 0, 0, 150, 58, kModal, 8, "MS Sans Serif", kItalian, kEraseItems},
 };
 
