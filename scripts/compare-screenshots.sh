@@ -42,19 +42,6 @@ window() {  # name [xdotool search options]
     echo "$me: no window '$1'" >&2
     return 1
 }
-shot() {  # window id, file: the window with its frame
-    window_shot "$1" "$out/$2"
-    echo "$me: $out/$2"
-}
-settle() { sleep "${1:-0.6}"; }
-gone() {  # waits until no visible window has this name
-    for _ in $(seq 300); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    echo "$me: '$1' did not close" >&2
-    return 1
-}
 
 # The chip: the sample written, then program words 3 and 5 and EEPROM byte
 # 2 programmed otherwise (word 4 as the sample has it).

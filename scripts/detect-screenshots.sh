@@ -24,12 +24,6 @@ sim_options=part=16f84a,rev=3
 # shellcheck source=scripts/xvfb-session.sh
 source "$root/scripts/xvfb-session.sh"
 
-window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
-shot() {  # window id, file: the window with its frame
-    window_shot "$1" "$out/$2"
-    echo "$me: $out/$2"
-}
-settle() { sleep "${1:-0.6}"; }
 
 main=$(window "blink.hex - Velmora")
 xdotool windowactivate --sync "$main" 2>/dev/null || true

@@ -23,7 +23,6 @@ me=main-window-screenshots
 source "$root/scripts/xvfb-session.sh"
 mkdir -p "$root/docs"
 
-settle() { sleep "${1:-0.6}"; }
 # The windows' titles in the language the program speaks (NORVIK_LANG).
 if [ "${NORVIK_LANG:-it}" = en ]; then
     about_title="About Norvik"; error_title="^Error$"; readme_picture=main-window-en.png

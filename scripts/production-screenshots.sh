@@ -29,8 +29,6 @@ fi
 # shellcheck source=scripts/xvfb-session.sh
 source "$root/scripts/xvfb-session.sh"
 
-window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
-settle() { sleep "${1:-0.6}"; }
 field() {  # accelerator, text: the field emptied and typed into
     xdotool key "$1"; settle 0.2
     xdotool key ctrl+a BackSpace

@@ -30,20 +30,6 @@ port_in_settings=1
 # shellcheck source=scripts/xvfb-session.sh
 source "$root/scripts/xvfb-session.sh"
 
-window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
-shot() {  # window id, file: the window with its frame
-    window_shot "$1" "$out/$2"
-    echo "settings-screenshots: $out/$2"
-}
-settle() { sleep "${1:-0.6}"; }
-gone() {  # waits until no visible window has this name
-    for _ in $(seq 300); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    echo "settings-screenshots: '$1' did not close" >&2
-    return 1
-}
 
 main=$(window "Velmora")
 xdotool windowactivate --sync "$main" 2>/dev/null || true

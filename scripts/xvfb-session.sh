@@ -8,7 +8,8 @@
 # optionally $port_in_settings.
 # $sim_options, when set, adds simulator options (part=16f84a,rev=3).
 # Leaves: $home, $pids (killed at exit), DISPLAY and the XDG variables set,
-# window_shot and shortcut.
+# and window_shot, window, shot, settle, gone and shortcut ($me names the
+# script in their messages; shot saves under $out).
 
 missing=()
 for tool in Xvfb xdotool import xprop xwininfo; do
@@ -55,6 +56,24 @@ window_shot() {
     w=$(xwininfo -id "$1" | sed -n 's/^ *Width: *//p')
     h=$(xwininfo -id "$1" | sed -n 's/^ *Height: *//p')
     import -window root -crop "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))" +repage "$2"
+}
+
+# The first visible window named (a regular expression) `$1`, waiting for it.
+window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
+# The window `$1` with its frame into `$out/$2`, said on the terminal.
+shot() {
+    window_shot "$1" "$out/$2"
+    echo "$me: $out/$2"
+}
+settle() { sleep "${1:-0.6}"; }
+# Waits until no visible window is named `$1`.
+gone() {
+    for _ in $(seq 300); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    echo "$me: '$1' did not close" >&2
+    return 1
 }
 
 # A shortcut for window `$1` that opens a window: the window made active,
