@@ -777,7 +777,7 @@ int CmdRead(const Args& args, const Context& context)
     }
     // A PIC16F83's second half is its first read again: the file keeps the
     // chip's 512 words.
-    if (SComparison read; TakeWrappedCopies(read, context.part, part.check, request, doc, doc)) {
+    if (ReadsAsWrappedPic16f83(context.part, part.check, request, doc)) {
         TakeWrappedChip(part, kWrappedSaved);
         request.progTo = std::min(request.progTo, 511u);
     }

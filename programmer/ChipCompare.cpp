@@ -67,12 +67,18 @@ void DropWrappedCopies(std::vector<SDifference>& differences, const CDeviceImage
     });
 }
 
+bool ReadsAsWrappedPic16f83(const SPartChoice& choice, const SPartCheck& check, const STransferRequest& request,
+                            const CDeviceImage& chip)
+{
+    // A protected chip reads zeros everywhere: its halves tell nothing.
+    return choice.autoDetect && !F84aRevision(check.deviceId) && !PartInfo(request.part).CodeProtected(check.config) &&
+           ProgramWrapsAt512(request, chip);
+}
+
 bool TakeWrappedCopies(SComparison& comparison, const SPartChoice& choice, const SPartCheck& check,
                        const STransferRequest& request, const CDeviceImage& expected, const CDeviceImage& chip)
 {
-    // A protected chip reads zeros everywhere: its halves tell nothing.
-    if (!choice.autoDetect || F84aRevision(check.deviceId) || comparison.protectedChip ||
-        PartInfo(request.part).CodeProtected(check.config) || !ProgramWrapsAt512(request, chip))
+    if (comparison.protectedChip || !ReadsAsWrappedPic16f83(choice, check, request, chip))
         return false;
     DropWrappedCopies(comparison.differences, expected);
     comparison.wrapsAt512 = true;

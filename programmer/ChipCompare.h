@@ -71,9 +71,12 @@ SComparison CompareWithBlank(const STransferRequest& request, const CDeviceImage
 
 // Under auto, a chip that shows neither a PIC16F84A's device ID nor
 // protection and whose program words from 0x0200 repeat those below
-// (ProgramWrapsAt512) is a PIC16F83: drops the differences that are its
-// first words read again, where `expected` holds nothing, and marks the
-// comparison. True when it did.
+// (ProgramWrapsAt512) is a PIC16F83 reading its first words again.
+bool ReadsAsWrappedPic16f83(const SPartChoice& choice, const SPartCheck& check, const STransferRequest& request,
+                            const CDeviceImage& chip);
+// On such a chip, drops the differences that are its first words read
+// again, where `expected` holds nothing, and marks the comparison. True
+// when it did.
 bool TakeWrappedCopies(SComparison& comparison, const SPartChoice& choice, const SPartCheck& check,
                        const STransferRequest& request, const CDeviceImage& expected, const CDeviceImage& chip);
 // A read, verify or blank check that took the chip for a PIC16F83 from
